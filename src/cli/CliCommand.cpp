@@ -1,0 +1,67 @@
+#include "cli/CliCommand.h"
+
+namespace tessarin::cli {
+
+namespace {
+
+QList<CliCommand> &registry()
+{
+    static QList<CliCommand> list;
+    return list;
+}
+
+} // namespace
+
+CliContext::CliContext(QString dataDir, QTextStream &out, QTextStream &err)
+    : m_dataDir(std::move(dataDir))
+    , m_out(out)
+    , m_err(err)
+{
+}
+
+Session &CliContext::session()
+{
+    if (!m_session)
+        m_session = std::make_unique<Session>(m_dataDir);
+    return *m_session;
+}
+
+Session *CliContext::openSession()
+{
+    Session &s = session();
+    if (Status status = s.openConnection(); !status) {
+        fail(status.message());
+        return nullptr;
+    }
+    return &s;
+}
+
+void CliContext::print(const QString &message)
+{
+    QString text = message;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_out << text << '\n';
+    m_out.flush();
+}
+
+int CliContext::fail(const QString &message)
+{
+    QString text = message;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_err << text << '\n';
+    m_err.flush();
+    return 1;
+}
+
+bool registerCommand(CliCommand command)
+{
+    registry().append(std::move(command));
+    return true;
+}
+
+const QList<CliCommand> &commands()
+{
+    return registry();
+}
+
+} // namespace tessarin::cli

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "store/Session.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <functional>
+#include <memory>
+
+namespace tessarin::cli {
+
+// What a command is given: its arguments (after the command name), the data
+// folder and text streams for results (stdout) and messages (stderr).
+class CliContext
+{
+public:
+    CliContext(QString dataDir, QTextStream &out, QTextStream &err);
+
+    const QString &dataDir() const { return m_dataDir; }
+    QTextStream &out() { return m_out; }
+    QTextStream &err() { return m_err; }
+
+    // The session on the data folder with its connection open; prints the
+    // reason and returns null when data.dat cannot be opened.
+    Session *openSession();
+    // The session without opening the connection (for commands that create data.dat).
+    Session &session();
+
+    // Prints a message the way a window would show it (line breaks for the
+    // CR-LF pairs) on stderr and returns the exit status for a refusal.
+    int fail(const QString &message);
+    void print(const QString &message);
+
+private:
+    QString m_dataDir;
+    QTextStream &m_out;
+    QTextStream &m_err;
+    std::unique_ptr<Session> m_session;
+};
+
+struct CliCommand
+{
+    QString name;
+    QString usage;   // arguments after the name, e.g. "TABLE"
+    QString summary; // one line
+    std::function<int(CliContext &, const QStringList &)> run;
+};
+
+// Commands register themselves from their own source file:
+//   static const bool registered = registerCommand({...});
+bool registerCommand(CliCommand command);
+const QList<CliCommand> &commands();
+
+} // namespace tessarin::cli

@@ -1,0 +1,62 @@
+// tessarin-cli: the same core as the windows, without a window.
+#include "cli/CliCommand.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <algorithm>
+
+using namespace tessarin;
+using namespace tessarin::cli;
+
+namespace {
+
+void printHelp(QTextStream &out)
+{
+    out << "用法: tessarin-cli [--data-dir DIR] COMMAND [ARGS...]\n\n"
+           "DIR 是存放 data.dat 和 tessarin.ini 的文件夹，默认是程序所在的文件夹。\n\n"
+           "命令:\n";
+    QList<CliCommand> sorted = commands();
+    std::sort(sorted.begin(), sorted.end(), [](const CliCommand &a, const CliCommand &b) { return a.name < b.name; });
+    for (const CliCommand &c : sorted)
+        out << "  " << (c.name + QLatin1Char(' ') + c.usage).leftJustified(48) << c.summary << '\n';
+    out.flush();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QStringList args = app.arguments().mid(1);
+    QString dataDir = takeDataDirArgument(args);
+    if (dataDir.isEmpty())
+        dataDir = defaultDataDir();
+
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")
+        || args.first() == QLatin1String("help")) {
+        printHelp(out);
+        return args.isEmpty() ? 2 : 0;
+    }
+    const QString name = args.takeFirst();
+    for (const CliCommand &command : commands()) {
+        if (command.name == name) {
+            if (args.contains(QLatin1String("--help"))) {
+                out << "用法: tessarin-cli [--data-dir DIR] " << command.name << ' ' << command.usage << '\n'
+                    << command.summary << '\n';
+                return 0;
+            }
+            if (!QDir(dataDir).exists()) {
+                err << "数据文件夹“" << QDir::toNativeSeparators(dataDir) << "”不存在！\n";
+                return 1;
+            }
+            CliContext context(QDir(dataDir).absolutePath(), out, err);
+            return command.run(context, args);
+        }
+    }
+    err << "未知的命令：" << name << "（tessarin-cli --help 列出所有命令）\n";
+    return 2;
+}

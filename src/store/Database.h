@@ -1,0 +1,129 @@
+#pragma once
+
+#include "store/RecordSet.h"
+#include "store/Status.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tessarin {
+
+class Database;
+
+// A prepared statement. Values are always bound, never spliced into the text.
+class Statement
+{
+public:
+    Statement() = default;
+    ~Statement();
+    Statement(Statement &&other) noexcept;
+    Statement &operator=(Statement &&other) noexcept;
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    bool isValid() const { return m_stmt != nullptr; }
+
+    // Binds values to the parameters 1..n in order (null QVariant: NULL).
+    Status bind(const QVariantList &values);
+    Status bind(int index, const QVariant &value);
+
+    // Runs the statement to completion (for statements without rows), then resets it.
+    Status execute(const QVariantList &values = {});
+
+    // Steps once. Returns true while a row is available; on the end of rows or an
+    // error returns false, and status() tells which.
+    bool next();
+    Status status() const { return m_status; }
+    int columnCount() const;
+    QString columnName(int column) const;
+    QVariant value(int column) const;
+    void reset();
+
+private:
+    friend class Database;
+    Statement(Database *db, sqlite3_stmt *stmt)
+        : m_db(db)
+        , m_stmt(stmt)
+    {
+    }
+
+    Database *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    Status m_status;
+};
+
+// One open connection to an encrypted database file.
+class Database
+{
+public:
+    enum class OpenMode { ExistingOnly, CreateNew };
+
+    // Opens `path` with `key`: the key is issued first, then the file is read to
+    // prove the key; a plaintext file, a wrong key or another format is refused.
+    static std::unique_ptr<Database> open(const QString &path, const QByteArray &key, Status *status,
+                                          OpenMode mode = OpenMode::ExistingOnly);
+
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    const QString &path() const { return m_path; }
+    sqlite3 *handle() const { return m_db; }
+
+    Status exec(const QString &sql, const QVariantList &params = {});
+    // Several statements without parameters (schema scripts).
+    Status execScript(const QString &sql);
+    Status query(const QString &sql, const QVariantList &params, RecordSet *out);
+    Statement prepare(const QString &sql, Status *status);
+
+    // Exact, case-sensitive comparison with the names of ordinary tables:
+    // SQLite's own lookup ignores case, so `bjxxb` would find `Bjxxb`.
+    bool tableExists(const QString &name);
+    QStringList tableNames();
+    QStringList columnNames(const QString &table);
+    Status dropTableIfExists(const QString &name);
+
+    qint64 lastInsertRowId() const;
+    int changes() const;
+
+    // The message for the last error, with constraint refusals put in words.
+    QString errorMessage() const;
+
+private:
+    Database(sqlite3 *db, QString path);
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+};
+
+// A unit of work that is undone unless committed. Nests (savepoints).
+class Transaction
+{
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    Status status() const { return m_begin; }
+    Status commit();
+    void rollback();
+
+private:
+    Database &m_db;
+    QString m_name;
+    Status m_begin;
+    bool m_open = false;
+};
+
+// Turns the store's refusal of a named constraint into a sentence for the user:
+// "len:<column>:<n>" -> the column holds at most n characters, and so on.
+QString describeStoreError(const QString &engineMessage);
+
+} // namespace tessarin

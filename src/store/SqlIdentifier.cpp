@@ -1,0 +1,12 @@
+#include "store/SqlIdentifier.h"
+
+namespace tessarin {
+
+QString quoteIdentifier(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace tessarin

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace tessarin {
+
+// The one way a name that is not a fixed fragment (a subject name, a column or
+// table derived from one) enters SQL text: double quotes, inner quotes doubled.
+// Nothing a user types can then change what a statement does.
+QString quoteIdentifier(const QString &name);
+
+} // namespace tessarin

@@ -1,0 +1,202 @@
+#include "TestData.h"
+
+#include "app/Startup.h"
+#include "store/BaseSchema.h"
+#include "store/Database.h"
+#include "store/PasswordHash.h"
+#include "store/SqlIdentifier.h"
+#include "store/TableLayout.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tessarin;
+using namespace tessarin::test;
+
+namespace {
+
+QByteArray fileHead(const QString &path, int n)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.read(n);
+}
+
+} // namespace
+
+TEST(Store, FirstStartCreatesEncryptedFileWithTheFifteenTables)
+{
+    QTemporaryDir dir;
+    Session session(dir.path());
+    StartupResult result;
+    ASSERT_TRUE(prepareStore(session, &result).ok());
+    EXPECT_TRUE(result.createdDatabase);
+    EXPECT_EQ(result.userNames, QStringList{QStringLiteral("admin")});
+    EXPECT_EQ(result.hint, QStringLiteral("默认用户名：admin  密码：tovek 你应该修改默认密码。"));
+
+    EXPECT_NE(fileHead(session.databasePath(), 16), QByteArray("SQLite format 3\0", 16));
+    EXPECT_EQ(session.db().tableNames(), baseTableNames());
+    EXPECT_EQ(session.db().columnNames(QStringLiteral("Bllyfb")),
+              (QStringList{"序号", "学校", "科目", "任课教师", "班级", "学生基数", "参评人数", "参考人数", "平均分",
+                           "优秀率", "及格率", "平均分排名", "优秀率排名", "及格率排名"}));
+    EXPECT_EQ(session.db().columnNames(QStringLiteral("Yhb")),
+              (QStringList{"用户ID", "用户名称", "用户密码", "用户类型", "密码保存"}));
+}
+
+TEST(Store, KeyIsRequiredAndComesFromTheSettings)
+{
+    TempStore store;
+    const QString path = store.session().databasePath();
+    store.session().closeConnection();
+
+    Status status;
+    EXPECT_FALSE(Database::open(path, "wrong", &status));
+    EXPECT_FALSE(status.ok());
+    EXPECT_FALSE(Database::open(path, QByteArray(), &status));
+    EXPECT_TRUE(Database::open(path, "quorvida", &status)) << status.message().toStdString();
+
+    // Another tessarin.ini with another key cannot open this file.
+    QTemporaryDir other;
+    QFile::copy(path, other.path() + "/data.dat");
+    QFile ini(other.path() + "/tessarin.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[database]\nkey=somethingelse\n");
+    ini.close();
+    Session otherSession(other.path());
+    EXPECT_FALSE(otherSession.openConnection().ok());
+}
+
+TEST(Store, SecondCreateBaseTablesGivesTheSameEmptyTables)
+{
+    TempStore store;
+    Database &db = store.db();
+    ASSERT_TRUE(db.exec("INSERT INTO Yhb(用户名称) VALUES ('x')").ok());
+    ASSERT_TRUE(db.exec("CREATE TABLE Fszb(学校 varchar(10))").ok());
+    ASSERT_TRUE(createBaseTables(db).ok());
+    QStringList expected = baseTableNames() << "Fszb";
+    QStringList actual = db.tableNames();
+    expected.sort();
+    actual.sort();
+    EXPECT_EQ(actual, expected);
+    for (const QString &t : baseTableNames())
+        EXPECT_EQ(scalar(db, "SELECT count(*) FROM " + quoteIdentifier(t)).toInt(), 0) << t.toStdString();
+    EXPECT_TRUE(db.tableExists("Fszb")); // tables outside the fifteen stay
+}
+
+TEST(Store, TableNamesCompareExactly)
+{
+    TempStore store;
+    ASSERT_TRUE(store.db().exec("CREATE TABLE Bjxxb(x)").ok());
+    EXPECT_TRUE(store.db().tableExists("Bjxxb"));
+    EXPECT_FALSE(store.db().tableExists("bjxxb"));
+    EXPECT_TRUE(store.db().dropTableIfExists("nothing here").ok());
+    EXPECT_TRUE(store.db().dropTableIfExists("bjxxb").ok());
+    EXPECT_TRUE(store.db().tableExists("Bjxxb"));
+}
+
+TEST(Store, MissingFileIsAnErrorNotACreation)
+{
+    QTemporaryDir dir;
+    Session session(dir.path());
+    Status s = session.openConnection();
+    EXPECT_FALSE(s.ok());
+    EXPECT_FALSE(s.message().isEmpty());
+    EXPECT_FALSE(session.isOpen());
+    EXPECT_FALSE(QFile::exists(session.databasePath()));
+}
+
+TEST(Store, WidthsAndTypesBind)
+{
+    TempStore store;
+    Database &db = store.db();
+    Status tooLong = db.exec("INSERT INTO Yhb(用户名称) VALUES (?)", {QStringLiteral("七个字的名字啊")});
+    EXPECT_FALSE(tooLong.ok());
+    EXPECT_EQ(tooLong.message(), QStringLiteral("“用户名称”的内容太长，最多只能有 6 个字符！"));
+    EXPECT_TRUE(db.exec("INSERT INTO Yhb(用户名称) VALUES (?)", {QStringLiteral("六个字的名字")}).ok());
+
+    EXPECT_FALSE(db.exec("INSERT INTO Kmszb(科目满分) VALUES (?)", {150.5}).ok());
+    EXPECT_TRUE(db.exec("INSERT INTO Kmszb(科目满分) VALUES (?)", {QStringLiteral("150")}).ok());
+    EXPECT_EQ(scalar(db, "SELECT typeof(科目满分) FROM Kmszb").toString(), "integer");
+
+    EXPECT_FALSE(db.exec("INSERT INTO Pllyfb(平均分) VALUES (?)", {75.123}).ok());
+    EXPECT_TRUE(db.exec("INSERT INTO Pllyfb(平均分) VALUES (?)", {roundHalfAwayFromZero(200.0 / 3.0, 2)}).ok());
+    EXPECT_DOUBLE_EQ(scalar(db, "SELECT 平均分 FROM Pllyfb").toDouble(), 66.67);
+}
+
+TEST(Store, ValuesWithQuotesAreBoundNotSpliced)
+{
+    TempStore store;
+    Database &db = store.db();
+    const QString name = QStringLiteral("o'x\";-");
+    ASSERT_TRUE(db.exec("INSERT INTO Yhb(用户名称) VALUES (?)", {name}).ok());
+    EXPECT_EQ(columnTexts(db, "SELECT 用户名称 FROM Yhb WHERE 用户名称 = ?", {name}), QStringList{name});
+    EXPECT_EQ(quoteIdentifier("a\"b"), "\"a\"\"b\"");
+    ASSERT_TRUE(db.exec("CREATE TABLE " + quoteIdentifier("语\"文 单科") + "(" + quoteIdentifier("x\"y") + ")").ok());
+    EXPECT_TRUE(db.tableExists("语\"文 单科"));
+}
+
+TEST(Store, TransactionsRollBackUnlessCommitted)
+{
+    TempStore store;
+    Database &db = store.db();
+    {
+        Transaction tx(db);
+        ASSERT_TRUE(db.exec("INSERT INTO Zffdfsb VALUES (1, 600)").ok());
+        {
+            Transaction inner(db);
+            ASSERT_TRUE(db.exec("INSERT INTO Zffdfsb VALUES (2, 500)").ok());
+        } // inner rolled back
+        ASSERT_TRUE(tx.commit().ok());
+    }
+    {
+        Transaction tx(db);
+        ASSERT_TRUE(db.exec("INSERT INTO Zffdfsb VALUES (3, 400)").ok());
+    }
+    EXPECT_EQ(columnTexts(db, "SELECT 分段分数 FROM Zffdfsb"), QStringList{"600"});
+}
+
+TEST(Store, PasswordHashesFitTheColumnAndCompareExactly)
+{
+    const QString h = hashPassword(QStringLiteral("Tovek'1"));
+    EXPECT_LE(h.size(), 50);
+    EXPECT_TRUE(verifyPassword(QStringLiteral("Tovek'1"), h));
+    EXPECT_FALSE(verifyPassword(QStringLiteral("tovek'1"), h));
+    EXPECT_FALSE(verifyPassword(QStringLiteral("Tovek'1"), QStringLiteral("Tovek'1")));
+    EXPECT_NE(hashPassword(QStringLiteral("x")), hashPassword(QStringLiteral("x")));
+}
+
+TEST(Store, RoundingIsHalfAwayFromZeroInDecimal)
+{
+    const struct { double in; int scale; double out; } cases[] = {
+        {0.125, 2, 0.13}, {2.675, 2, 2.68}, {62.5, 0, 63}, {-2.5, 0, -3}, {66.666666, 2, 66.67},
+        {127.5, 0, 128}, {102.0, 0, 102}, {1050.005, 2, 1050.01}, {0.1 + 0.2, 1, 0.3},
+    };
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(roundHalfAwayFromZero(c.in, c.scale), c.out) << c.in;
+}
+
+TEST(Store, NoPlainSqliteLibraryInTheProcess)
+{
+    QFile maps("/proc/self/maps");
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray text = maps.readAll();
+    EXPECT_FALSE(text.contains("libsqlite3")) << "libsqlite3 would silently ignore the key";
+    EXPECT_TRUE(text.contains("libsqlcipher"));
+}
+
+TEST(Cli, InitThenDump)
+{
+    QTemporaryDir dir;
+    CliRun init = runCli(dir.path(), {"init"});
+    ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
+    CliRun dump = runCli(dir.path(), {"dump", "Kmszb"});
+    EXPECT_EQ(dump.exitCode, 0);
+    EXPECT_EQ(dump.out, "科目代码,科目名称,科目满分,优秀分数,及格分数\r\n");
+    CliRun yhb = runCli(dir.path(), {"dump", "Yhb"});
+    EXPECT_TRUE(yhb.out.contains(",admin,p1$")) << yhb.out.toStdString();
+    CliRun missing = runCli(dir.path(), {"dump", "kmszb"});
+    EXPECT_NE(missing.exitCode, 0);
+    EXPECT_FALSE(missing.err.isEmpty());
+}
