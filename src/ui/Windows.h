@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ui/AppContext.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace tessarin {
+
+// How windows open one another. Each function belongs to the subsystem whose
+// window it opens and is defined next to that window; until a window exists
+// its opener says that the function is not available yet.
+namespace windows {
+
+// The targets of the workbook import (gTableName with its title).
+enum class ImportTarget { Subjects, Classes, Scores };
+
+void openSubjectSetup(const AppContext &ctx, bool modal); // Form2
+void openClassEditor(const AppContext &ctx);              // Form3
+void openScoreEditor(const AppContext &ctx);              // Form10
+void openImport(const AppContext &ctx, ImportTarget target); // Form4
+void openAnalysis(const AppContext &ctx);                 // Form8
+void openQuery(const AppContext &ctx);                    // Form9
+void openUserManagement(const AppContext &ctx);           // Form5
+void openPasswordChange(const AppContext &ctx);           // Form6
+
+// msgKmsz: "你还没有设置科目！" … Yes opens the subject setup, not modal.
+void askOpenSubjectSetup(const AppContext &ctx, QWidget *parent);
+
+// Says that a function comes with a later version.
+void notAvailableYet(const AppContext &ctx, QWidget *parent);
+
+// Shows a top-level working window and keeps track of it, so that closing the
+// main window closes every open window. The window is deleted when closed.
+void showTracked(QWidget *window, bool modal = false);
+void closeAllTracked();
+// The open window with this objectName, or null.
+QWidget *findOpen(const QString &objectName);
+
+} // namespace windows
+} // namespace tessarin
