@@ -107,4 +107,29 @@ void openPasswordChange(const AppContext &ctx)
     notAvailableYet(ctx, nullptr);
 }
 
+void runReinitialize(const AppContext &ctx, QWidget *parent)
+{
+    notAvailableYet(ctx, parent);
+}
+
+void runBackup(const AppContext &ctx, QWidget *parent)
+{
+    notAvailableYet(ctx, parent);
+}
+
+void runRestore(const AppContext &ctx, QWidget *parent)
+{
+    notAvailableYet(ctx, parent);
+}
+
+void runCompactCopy(const AppContext &ctx, QWidget *parent)
+{
+    notAvailableYet(ctx, parent);
+}
+
+void runCreateBlankWorkbook(const AppContext &ctx, QWidget *parent)
+{
+    notAvailableYet(ctx, parent);
+}
+
 } // namespace tessarin::windows

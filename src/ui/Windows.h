@@ -25,6 +25,15 @@ void openQuery(const AppContext &ctx);                    // Form9
 void openUserManagement(const AppContext &ctx);           // Form5
 void openPasswordChange(const AppContext &ctx);           // Form6
 
+// Whole-file maintenance from the main window's "系统设置" menu.
+void runReinitialize(const AppContext &ctx, QWidget *parent); // Reset "初始化"
+void runBackup(const AppContext &ctx, QWidget *parent);       // copymdb
+void runRestore(const AppContext &ctx, QWidget *parent);      // bakcopymdb
+void runCompactCopy(const AppContext &ctx, QWidget *parent);  // ysmdb
+
+// The blank entry workbook "数据录入表.xls" (createexcel).
+void runCreateBlankWorkbook(const AppContext &ctx, QWidget *parent);
+
 // msgKmsz: "你还没有设置科目！" … Yes opens the subject setup, not modal.
 void askOpenSubjectSetup(const AppContext &ctx, QWidget *parent);
 
