@@ -1,0 +1,27 @@
+#pragma once
+
+#include "store/Status.h"
+
+namespace tessarin {
+
+class Database;
+
+// Zfmcb: every row of Fszb with its scores, the exact total (one decimal; a
+// row with a missing score has no total), three ranks of the total and the
+// class's head teacher.
+
+// Recreates Zfmcb from Fszb with totals; ranks and 班主任 stay empty.
+Status buildTotalScoreTable(Database &db);
+// Fills 班名次, 校名次, 片名次 and 班主任 of the Zfmcb left by
+// buildTotalScoreTable. Ranks share a place on equal totals; a missing total
+// ranks 1 and counts for nobody; a row without 考号 is neither ranked nor counted.
+Status rankTotalScores(Database &db);
+// The run's ranking item: build and rank in one transaction, so that a failure
+// leaves the previous Zfmcb whole.
+Status computeTotalScoreRanks(Database &db);
+
+// The run's total-score band item: rebuilds Zfmcb (totals only), then fills
+// Zffdfstjb per class and XZffdfstjb per school, in one transaction.
+Status countTotalScoreBands(Database &db);
+
+} // namespace tessarin
