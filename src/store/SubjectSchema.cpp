@@ -1,13 +1,14 @@
 #include "store/SubjectSchema.h"
 
 #include "store/Database.h"
+#include "store/SqlIdentifier.h"
 
 namespace tessarin {
 
 TableLayout scoreTableLayout(const SubjectList &subjects)
 {
-    TableLayout layout = TableLayout::parse(QStringLiteral("Fszb"),
-                                            QStringLiteral("学校 varchar(10),班级 varchar(5),考号 varchar(10),姓名 varchar(6)"));
+    TableLayout layout = TableLayout::parse(
+        QStringLiteral("Fszb"), QStringLiteral("学校 varchar(10),班级 varchar(5),考号 varchar(10),姓名 varchar(6)"));
     for (const Subject &s : subjects)
         layout.columns.append({s.name, QStringLiteral("NUMERIC(4,1)")});
     return layout;
@@ -36,8 +37,9 @@ QString subjectTeacherColumn(const QString &subject)
 
 TableLayout subjectRankingLayout(const QString &subject)
 {
-    TableLayout layout = TableLayout::parse(subjectRankingTableName(subject),
-                                            QStringLiteral("学校 varchar(10),班级 varchar(5),考号 varchar(10),姓名 varchar(6)"));
+    TableLayout layout =
+        TableLayout::parse(subjectRankingTableName(subject),
+                           QStringLiteral("学校 varchar(10),班级 varchar(5),考号 varchar(10),姓名 varchar(6)"));
     layout.columns.append({subject, QStringLiteral("decimal(4,1)")});
     const TableLayout tail = TableLayout::parse(
         QString(), QStringLiteral("班名次 integer,校名次 integer,片名次 integer,任课教师 varchar(6)"));
@@ -47,6 +49,8 @@ TableLayout subjectRankingLayout(const QString &subject)
 
 Status buildSubjectTables(Database &db, const SubjectList &subjects)
 {
+    if (subjects.isEmpty())
+        return Status::failure(QStringLiteral("没有任何科目！"));
     Transaction tx(db);
     if (!tx.status())
         return tx.status();
@@ -54,7 +58,12 @@ Status buildSubjectTables(Database &db, const SubjectList &subjects)
     for (const Subject &s : subjects)
         layouts.append(subjectRankingLayout(s.name));
     for (const TableLayout &layout : layouts) {
-        if (Status s = recreateTable(db, layout); !s)
+        // The engine finds table names with Latin letters in any case: a left-over
+        // ranking table "ab单科排名表" would block the one for a new subject "AB".
+        Status s = db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + quoteIdentifier(layout.name));
+        if (s)
+            s = db.exec(layout.createSql());
+        if (!s)
             return Status::failure(QStringLiteral("建立表 %1 失败：%2").arg(layout.name, s.message()));
     }
     return tx.commit();
