@@ -36,18 +36,19 @@ Status prepareStore(Session &session, StartupResult *result)
     const QString defaultPassword = session.settings().defaultPassword;
     if (users.isEmpty()) {
         result->hint = QStringLiteral("默认用户：admin  密码：") + defaultPassword;
-        if (Status s = db.exec(QStringLiteral("INSERT INTO Yhb(用户ID, 用户名称, 用户密码, 用户类型) VALUES (?, ?, ?, ?)"),
-                               {QStringLiteral("1"), QStringLiteral("admin"), hashPassword(defaultPassword),
-                                QStringLiteral("sys")});
+        if (Status s = db.exec(
+                QStringLiteral("INSERT INTO Yhb(用户ID, 用户名称, 用户密码, 用户类型) VALUES (?, ?, ?, ?)"),
+                {QStringLiteral("1"), QStringLiteral("admin"), hashPassword(defaultPassword), QStringLiteral("sys")});
             !s)
             return s;
         result->addedDefaultAccount = true;
         if (Status s = db.query(QStringLiteral("SELECT * FROM Yhb ORDER BY rowid"), {}, &users); !s)
             return s;
     }
-    if (users.rowCount() == 1 && users.text(0, QStringLiteral("用户名称")) == QLatin1String("admin")
-        && verifyPassword(defaultPassword, users.text(0, QStringLiteral("用户密码"))))
-        result->hint = QStringLiteral("默认用户名：admin  密码：") + defaultPassword + QStringLiteral(" 你应该修改默认密码。");
+    if (users.rowCount() == 1 && users.text(0, QStringLiteral("用户名称")) == QLatin1String("admin") &&
+        verifyPassword(defaultPassword, users.text(0, QStringLiteral("用户密码"))))
+        result->hint =
+            QStringLiteral("默认用户名：admin  密码：") + defaultPassword + QStringLiteral(" 你应该修改默认密码。");
 
     for (int i = 0; i < users.rowCount(); ++i)
         result->userNames << users.text(i, QStringLiteral("用户名称")).trimmed();

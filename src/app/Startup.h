@@ -12,10 +12,10 @@ class Session;
 // What the login window needs from the start-up of the store.
 struct StartupResult
 {
-    bool createdDatabase = false;  // data.dat was missing and has been created
+    bool createdDatabase = false; // data.dat was missing and has been created
     bool addedDefaultAccount = false;
-    QString hint;                  // the default-account hint, empty when none is due
-    QStringList userNames;         // 用户名称 of every row, trimmed, in stored order
+    QString hint;          // the default-account hint, empty when none is due
+    QStringList userNames; // 用户名称 of every row, trimmed, in stored order
 };
 
 // First start and every start: creates data.dat with the base tables when no

@@ -1,10 +1,11 @@
 #include "app/gui/Application.h"
 
+#include "app/gui/LoginWindow.h"
 #include "store/Session.h"
 #include "ui/DialogService.h"
+#include "ui/Resources.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QIcon>
 
 namespace tessarin {
@@ -12,6 +13,7 @@ namespace tessarin {
 int runApplication(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    ensureResources();
     QApplication::setApplicationName(QStringLiteral("Tessarin"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tessarin.svg")));
 
@@ -20,10 +22,26 @@ int runApplication(int argc, char **argv)
     if (dataDir.isEmpty())
         dataDir = defaultDataDir();
 
-    Session session(dataDir);
-    WidgetDialogService dialogs;
-    // The login window takes over from here.
-    return 0;
+    int status = 0;
+    {
+        Session session(dataDir);
+        WidgetDialogService dialogs;
+        const AppContext ctx{&session, &dialogs};
+
+        auto *login = new LoginWindow(ctx);
+        login->setAttribute(Qt::WA_DeleteOnClose);
+        // A data folder that cannot be written or a data.dat that cannot be
+        // opened has been reported by the load; the program ends.
+        if (!login->load()) {
+            delete login;
+            return 1;
+        }
+        login->show();
+        status = app.exec();
+        // Windows closed at the end are deleted before the session they use.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return status;
 }
 
 } // namespace tessarin

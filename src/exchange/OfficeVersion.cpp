@@ -1,0 +1,105 @@
+#include "exchange/OfficeVersion.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace tessarin {
+
+namespace {
+
+constexpr int ProbeTimeoutMs = 4000;
+
+struct ProbeState
+{
+    QMutex mutex;
+    OfficeVersionProbe probe = probeLibreOfficeVersion;
+    std::optional<QString> answer;
+};
+
+ProbeState &probeState()
+{
+    static ProbeState state;
+    return state;
+}
+
+} // namespace
+
+QString noOfficeAnswer()
+{
+    return QStringLiteral("没有安装 Microsoft Office");
+}
+
+QString officeVersionAnswer(const std::optional<QString> &versionText)
+{
+    if (!versionText)
+        return noOfficeAnswer();
+    // The first test that holds decides; the order matters ("18.0" is "97").
+    static const struct
+    {
+        const char *digits;
+        const char *answer;
+    } releases[] = {{"8", "97"}, {"9", "2000"}, {"10", "XP2002"}, {"11", "2003"}, {"12", "2007"}, {"14", "2010"}};
+    for (const auto &release : releases) {
+        if (versionText->contains(QLatin1String(release.digits)))
+            return QLatin1String(release.answer);
+    }
+    return QStringLiteral("未识别的版本：") + *versionText;
+}
+
+std::optional<QString> parseLibreOfficeVersion(const QString &output)
+{
+    static const QRegularExpression version(QStringLiteral("(\\d+)\\.(\\d+)(?:\\.\\d+)*"));
+    const QRegularExpressionMatch m = version.match(output);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1) + QLatin1Char('.') + m.captured(2);
+}
+
+std::optional<QString> probeLibreOfficeVersion()
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (program.isEmpty())
+        return std::nullopt;
+    QProcess process;
+    process.start(program, {QStringLiteral("--headless"), QStringLiteral("--version")});
+    if (!process.waitForFinished(ProbeTimeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return std::nullopt;
+    }
+    const QString output = QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    // An application that answers without a version number is reported as
+    // unrecognised, with what it said.
+    if (std::optional<QString> parsed = parseLibreOfficeVersion(output))
+        return parsed;
+    return output.isEmpty() ? QStringLiteral("0") : output;
+}
+
+QString GetInstalledOfficeVersion()
+{
+    ProbeState &state = probeState();
+    QMutexLocker lock(&state.mutex);
+    if (!state.answer)
+        state.answer = officeVersionAnswer(state.probe ? state.probe() : std::nullopt);
+    return *state.answer;
+}
+
+void setOfficeVersionProbe(OfficeVersionProbe probe)
+{
+    ProbeState &state = probeState();
+    QMutexLocker lock(&state.mutex);
+    state.probe = std::move(probe);
+    state.answer.reset();
+}
+
+WorkbookExtension workbookExtensionFor(const QString &answer)
+{
+    if (answer == QLatin1String("2003"))
+        return {QStringLiteral(".xls"), QStringLiteral("(Excel)*.xls|*.xls")};
+    return {QStringLiteral(".xlsx"), QStringLiteral("(Excel)*.xlsx|*.xlsx")};
+}
+
+} // namespace tessarin
