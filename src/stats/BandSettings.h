@@ -28,15 +28,16 @@ Status addBandCoefficient(Database &db, const QString &text, int *number = nullp
 // Removes the coefficient with this 分段号; the others keep their numbers.
 Status deleteBandCoefficient(Database &db, int number);
 // Replaces the whole list, each entry under the entry rules, in one
-// transaction: a refused entry leaves the stored list as it was.
-Status replaceBandCoefficients(Database &db, const QStringList &texts);
+// transaction: a refused entry leaves the stored list as it was and
+// `refusedIndex` tells which entry (from 0) was refused.
+Status replaceBandCoefficients(Database &db, const QStringList &texts, int *refusedIndex = nullptr);
 
 // Appends one total-score band point under the entry rules: subjects must be
 // set up, the first point is at most the sum of full marks, later points are
 // strictly smaller than the last one.
 Status addTotalBandPoint(Database &db, const QString &text, int *number = nullptr);
 Status deleteTotalBandPoint(Database &db, int number);
-Status replaceTotalBandPoints(Database &db, const QStringList &texts);
+Status replaceTotalBandPoints(Database &db, const QStringList &texts, int *refusedIndex = nullptr);
 
 // The title a window shows over a refusal of a point (the missing-subjects
 // notice has its own title; every other refusal is "对不起！").

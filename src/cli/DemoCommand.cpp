@@ -1,0 +1,96 @@
+// demo: a synthetic region in the data folder, then the whole analysis.
+#include "app/Startup.h"
+#include "cli/CliCommand.h"
+#include "stats/BandCounts.h"
+#include "stats/DemoRegion.h"
+#include "stats/TotalScores.h"
+
+#include "editing/HeadCounts.h"
+#include "store/Database.h"
+
+#include <QElapsedTimer>
+
+namespace tessarin::cli {
+
+namespace {
+
+bool takeNumber(const QStringList &args, qsizetype *i, long long *value)
+{
+    if (*i + 1 >= args.size())
+        return false;
+    bool ok = false;
+    *value = args[*i + 1].toLongLong(&ok);
+    *i += 1;
+    return ok;
+}
+
+int runDemo(CliContext &context, const QStringList &args)
+{
+    DemoRegionOptions options;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        long long value = 0;
+        const QString &option = args[i];
+        if (!takeNumber(args, &i, &value) || value < 0 || value > 100000000)
+            return context.fail(QStringLiteral(
+                "用法: demo [--schools N] [--classes M] [--students K] [--seed S]（N、M、K、S 是整数）"));
+        if (option == QLatin1String("--schools"))
+            options.schools = int(value);
+        else if (option == QLatin1String("--classes"))
+            options.classesPerSchool = int(value);
+        else if (option == QLatin1String("--students"))
+            options.students = int(value);
+        else if (option == QLatin1String("--seed"))
+            options.seed = unsigned(value);
+        else
+            return context.fail(QStringLiteral("未知的选项：%1").arg(option));
+    }
+
+    Session &session = context.session();
+    StartupResult startup;
+    if (Status s = prepareStore(session, &startup); !s)
+        return context.fail(s.message());
+    Database &db = session.db();
+
+    QElapsedTimer timer;
+    timer.start();
+    DemoRegionSummary summary;
+    if (Status s = fillDemoRegion(db, options, &summary); !s)
+        return context.fail(s.message());
+    context.print(QStringLiteral("已生成演示数据：%1 个科目，%2 所学校，%3 个班级，%4 名学生（%5 秒）。")
+                      .arg(summary.subjects)
+                      .arg(summary.schools)
+                      .arg(summary.classes)
+                      .arg(summary.students)
+                      .arg(timer.elapsed() / 1000.0, 0, 'f', 1));
+
+    timer.restart();
+    if (Status s = recountActualCounts(db); !s)
+        return context.fail(s.message());
+    struct Step
+    {
+        QString progress;
+        Status (*compute)(Database &);
+    };
+    const Step steps[] = {
+        {QStringLiteral("系统正在分班统计各科各分数段人数，请稍候！......"), &countSubjectBands},
+        {QStringLiteral("系统正在分班统计总分各分数段人数，请稍候！......"), &countTotalScoreBands},
+        {QStringLiteral("系统正在统计分析个人总分和排名，这项分析比较费时，请稍候！......"), &computeTotalScoreRanks},
+    };
+    for (const Step &step : steps) {
+        context.print(step.progress);
+        if (Status s = step.compute(db); !s)
+            return context.fail(s.message());
+    }
+    context.print(QStringLiteral("分析统计用时 %1 秒。").arg(timer.elapsed() / 1000.0, 0, 'f', 1));
+    if (!startup.hint.isEmpty())
+        context.print(startup.hint);
+    return 0;
+}
+
+const bool registered = registerCommand(
+    {QStringLiteral("demo"), QStringLiteral("[--schools N] [--classes M] [--students K] [--seed S]"),
+     QStringLiteral("在数据文件夹中生成一个演示片区（科目、学校、班级、成绩、分段设置）并完成全部分析统计"), runDemo});
+
+} // namespace
+
+} // namespace tessarin::cli

@@ -1,0 +1,100 @@
+#include "stats/BandCounts.h"
+
+#include "stats/BandSettings.h"
+
+#include "store/Database.h"
+#include "store/SqlIdentifier.h"
+#include "store/SubjectSchema.h"
+#include "store/Subjects.h"
+
+#include <algorithm>
+
+namespace tessarin {
+
+namespace {
+
+const QStringList kHead{QStringLiteral("学校"),     QStringLiteral("班级"),     QStringLiteral("任课教师"),
+                        QStringLiteral("学生基数"), QStringLiteral("参评人数"), QStringLiteral("参考人数")};
+
+// The statement that refills one subject's count table, and its bound band
+// boundaries. The first band includes both ends, every later band only its
+// lower end; a missing score is in no band.
+QString countStatement(const QString &subject, const QStringList &bands, const QList<int> &scores, QVariantList *bounds)
+{
+    const QString score = QStringLiteral("f.") + quoteIdentifier(subject);
+    QStringList terms;
+    QStringList columns;
+    for (qsizetype k = 0; k + 1 < scores.size(); ++k) {
+        terms << QStringLiteral("sum(CASE WHEN %1 >= ? AND %1 %2 ? THEN 1 ELSE 0 END)")
+                     .arg(score, k == 0 ? QStringLiteral("<=") : QStringLiteral("<"));
+        *bounds << scores[k + 1] << scores[k];
+        columns << quoteIdentifier(bands[k]);
+    }
+    return QStringLiteral("INSERT INTO %1(%2, %3) "
+                          "SELECT b.学校, b.班级, b.%4, b.学生基数, b.参评人数, count(f.姓名), %5 "
+                          "FROM Fszb f INNER JOIN Bjxxb b ON f.班级 = b.班级 AND f.学校 = b.学校 "
+                          "GROUP BY b.rowid ORDER BY b.rowid")
+        .arg(quoteIdentifier(subjectBandTableName(subject)), kHead.join(QLatin1Char(',')),
+             columns.join(QLatin1Char(',')), quoteIdentifier(subjectTeacherColumn(subject)),
+             terms.join(QLatin1Char(',')));
+}
+
+} // namespace
+
+Status countSubjectBands(Database &db)
+{
+    SubjectList subjects;
+    if (Status s = loadSubjects(db, &subjects); !s)
+        return s;
+    if (subjects.isEmpty())
+        return Status::failure(QStringLiteral("没有任何科目，不能进行此项统计分析！"));
+    QStringList coefficients;
+    if (Status s = loadBandCoefficients(db, &coefficients); !s)
+        return s;
+    if (coefficients.isEmpty())
+        return Status::failure(QStringLiteral("没有设置分段系数，不能进行此项统计分析！"));
+    if (coefficients.size() == 1)
+        return Status::failure(QStringLiteral("只设置了一个分段系数，一个分段系数构不成分数段，不能进行此项统计分析！"
+                                              "请至少设置两个分段系数。"));
+    QList<SubjectBandScores> bandScores;
+    if (Status s = loadBandScores(db, &bandScores); !s)
+        return s;
+    if (bandScores.isEmpty() || bandScores.first().scores.isEmpty())
+        return Status::failure(
+            QStringLiteral("没有分段分数，设置完分段系数后要按“确定”按钮以生成相应的各科各分数段分数！"));
+    if (bandScores.first().scores.size() != coefficients.size())
+        return Status::failure(QStringLiteral("分段系数已改变请单击“确定”按钮以生成新的分段分数！"));
+
+    // Every subject's boundaries are looked up by name, and its count table
+    // must carry the bands they make: a subject list changed since the band
+    // scores were generated is reported instead of counted wrongly.
+    QList<QPair<QString, QVariantList>> statements;
+    for (const Subject &subject : subjects) {
+        const auto row = std::find_if(bandScores.cbegin(), bandScores.cend(),
+                                      [&](const SubjectBandScores &r) { return r.subject == subject.name; });
+        if (row == bandScores.cend())
+            return Status::failure(
+                QStringLiteral("科目“%1”没有分段分数，请按“确　定”按钮重新生成各科分段分数！").arg(subject.name));
+        const QStringList bands = bandColumnNames(row->scores);
+        if (db.columnNames(subjectBandTableName(subject.name)) != kHead + bands)
+            return Status::failure(QStringLiteral("“%1”与分段分数不一致，请按“确　定”按钮重新生成各科分段分数！")
+                                       .arg(subjectBandTableName(subject.name)));
+        QVariantList bounds;
+        const QString sql = countStatement(subject.name, bands, row->scores, &bounds);
+        statements.append({sql, bounds});
+    }
+
+    Transaction tx(db);
+    if (!tx.status())
+        return tx.status();
+    for (qsizetype j = 0; j < subjects.size(); ++j) {
+        const QString table = subjectBandTableName(subjects[j].name);
+        if (Status s = db.exec(QStringLiteral("DELETE FROM ") + quoteIdentifier(table)); !s)
+            return s;
+        if (Status s = db.exec(statements[j].first, statements[j].second); !s)
+            return Status::failure(QStringLiteral("统计“%1”失败：%2").arg(table, s.message()));
+    }
+    return tx.commit();
+}
+
+} // namespace tessarin

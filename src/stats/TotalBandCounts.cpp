@@ -1,0 +1,92 @@
+#include "stats/BandSettings.h"
+#include "stats/TotalScores.h"
+
+#include "store/Database.h"
+#include "store/SqlIdentifier.h"
+
+namespace tessarin {
+
+namespace {
+
+const QStringList kClassHead{QStringLiteral("学校"),     QStringLiteral("班级"),     QStringLiteral("班主任"),
+                             QStringLiteral("学生基数"), QStringLiteral("参评人数"), QStringLiteral("参考人数")};
+const QStringList kSchoolHead{QStringLiteral("学校"), QStringLiteral("学生基数"), QStringLiteral("参评人数"),
+                              QStringLiteral("参考人数")};
+
+// The band tables must carry the columns of the current points; points changed
+// since they were generated would otherwise fill the wrong bands or fail.
+Status checkBandTables(Database &db, const QStringList &bands)
+{
+    if (!db.tableExists(QStringLiteral("Zffdfstjb")))
+        return Status::failure(QStringLiteral("设置完总分分段分数后要确定！"));
+    if (db.columnNames(QStringLiteral("Zffdfstjb")) != kClassHead + bands ||
+        db.columnNames(QStringLiteral("XZffdfstjb")) != kSchoolHead + bands)
+        return Status::failure(QStringLiteral("总分分段分数已改变，请单击“确定”按钮以生成新的总分分数段统计表！"));
+    return Status::success();
+}
+
+} // namespace
+
+Status countTotalScoreBands(Database &db)
+{
+    QList<int> points;
+    if (Status s = loadTotalBandPoints(db, &points); !s)
+        return s;
+    if (points.isEmpty())
+        return Status::failure(QStringLiteral("没有设置总分分段分数，不能进行此项统计分析！"));
+    if (points.size() == 1)
+        return Status::failure(
+            QStringLiteral("只设置了一个总分分段分数，一个分段分数构不成分数段，不能进行此项统计分析！"
+                           "请至少设置两个总分分段分数。"));
+    const QStringList bands = bandColumnNames(points);
+    if (Status s = checkBandTables(db, bands); !s)
+        return s;
+
+    // One term per band: the first band includes both ends, every later band
+    // only its lower end. A missing total is in no band.
+    QStringList terms;
+    QVariantList bounds;
+    for (qsizetype i = 0; i + 1 < points.size(); ++i) {
+        terms << (i == 0 ? QStringLiteral("sum(CASE WHEN z.总分 >= ? AND z.总分 <= ? THEN 1 ELSE 0 END)")
+                         : QStringLiteral("sum(CASE WHEN z.总分 >= ? AND z.总分 < ? THEN 1 ELSE 0 END)"));
+        bounds << points[i + 1] << points[i];
+    }
+    QStringList bandColumns;
+    QStringList bandSums;
+    for (const QString &band : bands) {
+        bandColumns << quoteIdentifier(band);
+        bandSums << QStringLiteral("sum(%1)").arg(quoteIdentifier(band));
+    }
+
+    Transaction tx(db);
+    if (!tx.status())
+        return tx.status();
+    if (Status s = buildTotalScoreTable(db); !s)
+        return s;
+    if (Status s = db.exec(QStringLiteral("DELETE FROM Zffdfstjb")); !s)
+        return s;
+    // One row per class record with students, in the order of the class list.
+    if (Status s = db.exec(QStringLiteral("INSERT INTO Zffdfstjb(%1, %2) "
+                                          "SELECT b.学校, b.班级, b.班主任, b.学生基数, b.参评人数, count(z.姓名), %3 "
+                                          "FROM Zfmcb z INNER JOIN Bjxxb b ON z.班级 = b.班级 AND z.学校 = b.学校 "
+                                          "GROUP BY b.rowid ORDER BY b.rowid")
+                               .arg(kClassHead.join(QLatin1Char(',')), bandColumns.join(QLatin1Char(',')),
+                                    terms.join(QLatin1Char(','))),
+                           bounds);
+        !s)
+        return Status::failure(QStringLiteral("分班统计总分各分数段人数失败：") + s.message());
+    if (Status s = db.exec(QStringLiteral("DELETE FROM XZffdfstjb")); !s)
+        return s;
+    // Each school is the column-wise sum of its classes, in the order its
+    // first class appears.
+    if (Status s = db.exec(QStringLiteral("INSERT INTO XZffdfstjb(%1, %2) "
+                                          "SELECT 学校, sum(学生基数), sum(参评人数), sum(参考人数), %3 "
+                                          "FROM Zffdfstjb GROUP BY 学校 ORDER BY min(rowid)")
+                               .arg(kSchoolHead.join(QLatin1Char(',')), bandColumns.join(QLatin1Char(',')),
+                                    bandSums.join(QLatin1Char(','))));
+        !s)
+        return Status::failure(QStringLiteral("分校统计总分各分数段人数失败：") + s.message());
+    return tx.commit();
+}
+
+} // namespace tessarin
