@@ -1,0 +1,62 @@
+#include "exchange/OfficeVersion.h"
+
+#include <gtest/gtest.h>
+
+using namespace tessarin;
+
+void PrintTo(const QString &s, std::ostream *os);
+
+TEST(OfficeVersion, DigitTestsRunInOrderAndPickTheExtension)
+{
+    const struct
+    {
+        std::optional<QString> version;
+        const char *answer;
+        const char *extension;
+    } cases[] = {
+        {QStringLiteral("8.0"), "97", ".xlsx"},
+        {QStringLiteral("9.0"), "2000", ".xlsx"},
+        {QStringLiteral("10.0"), "XP2002", ".xlsx"},
+        {QStringLiteral("11.0"), "2003", ".xls"},
+        {QStringLiteral("12.0"), "2007", ".xlsx"},
+        {QStringLiteral("14.0"), "2010", ".xlsx"},
+        {QStringLiteral("15.0"), "未识别的版本：15.0", ".xlsx"},
+        {QStringLiteral("16.0"), "未识别的版本：16.0", ".xlsx"},
+        {QStringLiteral("7.4"), "未识别的版本：7.4", ".xlsx"},
+        // The digits are looked for anywhere, the 8 first.
+        {QStringLiteral("18.0"), "97", ".xlsx"},
+        {QStringLiteral("11.8"), "97", ".xlsx"},
+        {QStringLiteral("19.0"), "2000", ".xlsx"},
+        {QStringLiteral("0"), "未识别的版本：0", ".xlsx"},
+        {std::nullopt, "没有安装 Microsoft Office", ".xlsx"},
+    };
+    for (const auto &c : cases) {
+        const QString answer = officeVersionAnswer(c.version);
+        EXPECT_EQ(answer, QString::fromUtf8(c.answer)) << c.version.value_or(QStringLiteral("(none)")).toStdString();
+        const WorkbookExtension ext = workbookExtensionFor(answer);
+        EXPECT_EQ(ext.extension, QLatin1String(c.extension)) << c.answer;
+        EXPECT_EQ(ext.filter, QStringLiteral("(Excel)*") + ext.extension + QStringLiteral("|*") + ext.extension);
+    }
+}
+
+TEST(OfficeVersion, LibreOfficeOutputGivesMajorAndMinor)
+{
+    EXPECT_EQ(parseLibreOfficeVersion(QStringLiteral("LibreOffice 7.4.7.2 40(Build:2)")), QStringLiteral("7.4"));
+    EXPECT_EQ(parseLibreOfficeVersion(QStringLiteral("LibreOffice 24.8.4.2 480(Build:2)")), QStringLiteral("24.8"));
+    EXPECT_EQ(parseLibreOfficeVersion(QStringLiteral("Usage: soffice [argument...]")), std::nullopt);
+}
+
+TEST(OfficeVersion, ProbeRunsOncePerRun)
+{
+    int calls = 0;
+    setOfficeVersionProbe([&calls]() -> std::optional<QString> {
+        ++calls;
+        return QStringLiteral("11.0");
+    });
+    EXPECT_EQ(GetInstalledOfficeVersion(), QStringLiteral("2003"));
+    EXPECT_EQ(GetInstalledOfficeVersion(), QStringLiteral("2003"));
+    EXPECT_EQ(calls, 1);
+
+    setOfficeVersionProbe([]() -> std::optional<QString> { return std::nullopt; });
+    EXPECT_EQ(GetInstalledOfficeVersion(), QStringLiteral("没有安装 Microsoft Office"));
+}
