@@ -1,0 +1,35 @@
+#include "stats/ExactDivision.h"
+
+namespace tessarin {
+
+namespace {
+
+QString powerOfTen(int scale)
+{
+    QString text = QStringLiteral("1");
+    for (int i = 0; i < scale; ++i)
+        text += QLatin1Char('0');
+    return text;
+}
+
+} // namespace
+
+QString tenthsSumSql(const QString &columnSql)
+{
+    return QStringLiteral("sum(CAST(round(%1 * 10) AS INTEGER))").arg(columnSql);
+}
+
+QString scaledQuotientSql(const QString &numeratorSql, const QString &denominatorSql, int scale)
+{
+    // (2|n|·10^s + d) div 2d is |n|·10^s / d rounded half up; the sign goes back on.
+    return QStringLiteral("(CASE WHEN (%1) < 0 THEN -((2 * -(%1) * %3 + (%2)) / (2 * (%2))) "
+                          "ELSE (2 * (%1) * %3 + (%2)) / (2 * (%2)) END)")
+        .arg(numeratorSql, denominatorSql, powerOfTen(scale));
+}
+
+QString fromUnitsSql(const QString &unitsSql, int scale)
+{
+    return QStringLiteral("((%1) / %2.0)").arg(unitsSql, powerOfTen(scale));
+}
+
+} // namespace tessarin
