@@ -14,7 +14,7 @@ const char *averageSql = "iif(总分平均分 IS NULL,'-',printf('%.2f',总分�
 
 } // namespace
 
-TEST(StatsTotals, SchoolDivisorFollowsTheBasis)
+TEST(StatsTotalAverages, SchoolDivisorFollowsTheBasis)
 {
     TempStore store;
     SampleRegion region(store.db());
@@ -58,7 +58,7 @@ TEST(StatsTotals, SchoolDivisorFollowsTheBasis)
     }
 }
 
-TEST(StatsTotals, MissingSubjectGivesAnEmptyAverageRankedFirst)
+TEST(StatsTotalAverages, MissingSubjectGivesAnEmptyAverageRankedFirst)
 {
     TempStore store;
     SampleRegion region(store.db());
@@ -82,7 +82,7 @@ TEST(StatsTotals, MissingSubjectGivesAnEmptyAverageRankedFirst)
         expected);
 }
 
-TEST(StatsTotals, AveragesOfAThousandAndMoreAreStoredWhole)
+TEST(StatsTotalAverages, AveragesOfAThousandAndMoreAreStoredWhole)
 {
     TempStore store;
     SampleRegion region(store.db());
@@ -96,7 +96,7 @@ TEST(StatsTotals, AveragesOfAThousandAndMoreAreStoredWhole)
     EXPECT_EQ(scalar(store.db(), QStringLiteral("SELECT %1 FROM Bzfsjfb").arg(averageSql)).toString(), "1050.00/1");
 }
 
-TEST(StatsTotals, ZeroBasisLeavesTheAverageEmptyAndSaysWhich)
+TEST(StatsTotalAverages, ZeroBasisLeavesTheAverageEmptyAndSaysWhich)
 {
     TempStore store;
     SampleRegion region(store.db());
