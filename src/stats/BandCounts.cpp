@@ -16,27 +16,19 @@ namespace {
 const QStringList kHead{QStringLiteral("学校"),     QStringLiteral("班级"),     QStringLiteral("任课教师"),
                         QStringLiteral("学生基数"), QStringLiteral("参评人数"), QStringLiteral("参考人数")};
 
-// The statement that refills one subject's count table, and its bound band
-// boundaries. The first band includes both ends, every later band only its
-// lower end; a missing score is in no band.
-QString countStatement(const QString &subject, const QStringList &bands, const QList<int> &scores, QVariantList *bounds)
+// The band terms of one subject over the score rows f: the first band
+// includes both ends, every later band only its lower end; a missing score is
+// in no band. The boundaries are bound in order.
+QStringList bandTerms(const QString &subject, const QList<int> &scores, QVariantList *bounds)
 {
     const QString score = QStringLiteral("f.") + quoteIdentifier(subject);
     QStringList terms;
-    QStringList columns;
     for (qsizetype k = 0; k + 1 < scores.size(); ++k) {
         terms << QStringLiteral("sum(CASE WHEN %1 >= ? AND %1 %2 ? THEN 1 ELSE 0 END)")
                      .arg(score, k == 0 ? QStringLiteral("<=") : QStringLiteral("<"));
         *bounds << scores[k + 1] << scores[k];
-        columns << quoteIdentifier(bands[k]);
     }
-    return QStringLiteral("INSERT INTO %1(%2, %3) "
-                          "SELECT b.学校, b.班级, b.%4, b.学生基数, b.参评人数, count(f.姓名), %5 "
-                          "FROM Fszb f INNER JOIN Bjxxb b ON f.班级 = b.班级 AND f.学校 = b.学校 "
-                          "GROUP BY b.rowid ORDER BY b.rowid")
-        .arg(quoteIdentifier(subjectBandTableName(subject)), kHead.join(QLatin1Char(',')),
-             columns.join(QLatin1Char(',')), quoteIdentifier(subjectTeacherColumn(subject)),
-             terms.join(QLatin1Char(',')));
+    return terms;
 }
 
 } // namespace
@@ -68,7 +60,10 @@ Status countSubjectBands(Database &db)
     // Every subject's boundaries are looked up by name, and its count table
     // must carry the bands they make: a subject list changed since the band
     // scores were generated is reported instead of counted wrongly.
-    QList<QPair<QString, QVariantList>> statements;
+    QStringList terms;
+    QVariantList bounds;
+    QList<QStringList> bandColumnsOf; // the scratch columns of each subject's bands
+    QList<QStringList> bandNamesOf;   // the count table's columns for them
     for (const Subject &subject : subjects) {
         const auto row = std::find_if(bandScores.cbegin(), bandScores.cend(),
                                       [&](const SubjectBandScores &r) { return r.subject == subject.name; });
@@ -79,21 +74,51 @@ Status countSubjectBands(Database &db)
         if (db.columnNames(subjectBandTableName(subject.name)) != kHead + bands)
             return Status::failure(QStringLiteral("“%1”与分段分数不一致，请按“确　定”按钮重新生成各科分段分数！")
                                        .arg(subjectBandTableName(subject.name)));
-        QVariantList bounds;
-        const QString sql = countStatement(subject.name, bands, row->scores, &bounds);
-        statements.append({sql, bounds});
+        QStringList columns;
+        for (const QString &term : bandTerms(subject.name, row->scores, &bounds)) {
+            columns << QStringLiteral("c%1").arg(terms.size());
+            terms << term + QStringLiteral(" AS ") + columns.last();
+        }
+        bandColumnsOf << columns;
+        bandNamesOf << bands;
     }
 
     Transaction tx(db);
     if (!tx.status())
         return tx.status();
+    // One pass over the score rows counts every band of every subject per
+    // school and class; each subject's table then takes its columns, one row
+    // per class record with score rows, in the order of the class list.
+    Status s = db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.band_counts"));
+    if (s)
+        s = db.exec(QStringLiteral("CREATE TEMP TABLE band_counts AS SELECT f.学校 AS 学校, f.班级 AS 班级, "
+                                   "count(f.姓名) AS sat, %1 FROM Fszb f GROUP BY f.学校, f.班级")
+                        .arg(terms.join(QLatin1Char(','))),
+                    bounds);
+    if (!s)
+        return Status::failure(QStringLiteral("分班统计各科各分数段人数失败：") + s.message());
     for (qsizetype j = 0; j < subjects.size(); ++j) {
         const QString table = subjectBandTableName(subjects[j].name);
-        if (Status s = db.exec(QStringLiteral("DELETE FROM ") + quoteIdentifier(table)); !s)
-            return s;
-        if (Status s = db.exec(statements[j].first, statements[j].second); !s)
+        QStringList bandColumns;
+        for (const QString &band : bandNamesOf[j])
+            bandColumns << quoteIdentifier(band);
+        s = db.exec(QStringLiteral("DELETE FROM ") + quoteIdentifier(table));
+        if (s)
+            s = db.exec(QStringLiteral("INSERT INTO %1(%2, %3) "
+                                       "SELECT b.学校, b.班级, b.%4, b.学生基数, b.参评人数, a.sat, %5 "
+                                       "FROM Bjxxb b INNER JOIN temp.band_counts a "
+                                       "ON a.学校 = b.学校 AND a.班级 = b.班级 ORDER BY b.rowid")
+                            .arg(quoteIdentifier(table), kHead.join(QLatin1Char(',')),
+                                 bandColumns.join(QLatin1Char(',')),
+                                 quoteIdentifier(subjectTeacherColumn(subjects[j].name)),
+                                 QStringLiteral("a.") + bandColumnsOf[j].join(QStringLiteral(",a."))));
+        if (!s) {
+            (void)db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.band_counts"));
             return Status::failure(QStringLiteral("统计“%1”失败：%2").arg(table, s.message()));
+        }
     }
+    if (Status s = db.exec(QStringLiteral("DROP TABLE temp.band_counts")); !s)
+        return s;
     return tx.commit();
 }
 

@@ -1,4 +1,5 @@
 #include "stats/BandSettings.h"
+#include "stats/TotalScoreSql.h"
 #include "stats/TotalScores.h"
 
 #include "store/Database.h"
@@ -25,9 +26,9 @@ Status checkBandTables(Database &db, const QStringList &bands)
     return Status::success();
 }
 
-} // namespace
-
-Status countTotalScoreBands(Database &db)
+// The per-class totals come from `source`, a table or subquery with 学校, 班级,
+// 姓名 and 总分.
+Status countBands(Database &db, bool rebuildTotalTable)
 {
     QList<int> points;
     if (Status s = loadTotalBandPoints(db, &points); !s)
@@ -45,10 +46,13 @@ Status countTotalScoreBands(Database &db)
     // One term per band: the first band includes both ends, every later band
     // only its lower end. A missing total is in no band.
     QStringList terms;
+    QStringList counted;
     QVariantList bounds;
     for (qsizetype i = 0; i + 1 < points.size(); ++i) {
-        terms << (i == 0 ? QStringLiteral("sum(CASE WHEN z.总分 >= ? AND z.总分 <= ? THEN 1 ELSE 0 END)")
-                         : QStringLiteral("sum(CASE WHEN z.总分 >= ? AND z.总分 < ? THEN 1 ELSE 0 END)"));
+        terms << QStringLiteral("sum(CASE WHEN z.总分 >= ? AND z.总分 %1 ? THEN 1 ELSE 0 END) AS c%2")
+                     .arg(i == 0 ? QStringLiteral("<=") : QStringLiteral("<"))
+                     .arg(i);
+        counted << QStringLiteral("a.c%1").arg(i);
         bounds << points[i + 1] << points[i];
     }
     QStringList bandColumns;
@@ -61,19 +65,36 @@ Status countTotalScoreBands(Database &db)
     Transaction tx(db);
     if (!tx.status())
         return tx.status();
-    if (Status s = buildTotalScoreTable(db); !s)
-        return s;
-    if (Status s = db.exec(QStringLiteral("DELETE FROM Zffdfstjb")); !s)
-        return s;
-    // One row per class record with students, in the order of the class list.
-    if (Status s = db.exec(QStringLiteral("INSERT INTO Zffdfstjb(%1, %2) "
-                                          "SELECT b.学校, b.班级, b.班主任, b.学生基数, b.参评人数, count(z.姓名), %3 "
-                                          "FROM Zfmcb z INNER JOIN Bjxxb b ON z.班级 = b.班级 AND z.学校 = b.学校 "
-                                          "GROUP BY b.rowid ORDER BY b.rowid")
-                               .arg(kClassHead.join(QLatin1Char(',')), bandColumns.join(QLatin1Char(',')),
-                                    terms.join(QLatin1Char(','))),
-                           bounds);
-        !s)
+    QString source = QStringLiteral("Zfmcb");
+    if (rebuildTotalTable) {
+        if (Status s = buildTotalScoreTable(db); !s)
+            return s;
+    } else {
+        QString total;
+        if (Status s = totalScoreExpression(db, &total); !s)
+            return s;
+        source = QStringLiteral("(SELECT f.学校, f.班级, f.姓名, %1 AS 总分 FROM Fszb f)").arg(total);
+    }
+    // The students are counted per school and class in one pass, then each
+    // class record with students takes its counts, in the order of the class
+    // list.
+    Status s = db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.total_band_counts"));
+    if (s)
+        s = db.exec(QStringLiteral("CREATE TEMP TABLE total_band_counts AS SELECT z.学校 AS 学校, z.班级 AS 班级, "
+                                   "count(z.姓名) AS sat, %1 FROM %2 z GROUP BY z.学校, z.班级")
+                        .arg(terms.join(QLatin1Char(',')), source),
+                    bounds);
+    if (s)
+        s = db.exec(QStringLiteral("DELETE FROM Zffdfstjb"));
+    if (s)
+        s = db.exec(QStringLiteral("INSERT INTO Zffdfstjb(%1, %2) "
+                                   "SELECT b.学校, b.班级, b.班主任, b.学生基数, b.参评人数, a.sat, %3 "
+                                   "FROM Bjxxb b INNER JOIN temp.total_band_counts a "
+                                   "ON a.学校 = b.学校 AND a.班级 = b.班级 ORDER BY b.rowid")
+                        .arg(kClassHead.join(QLatin1Char(',')), bandColumns.join(QLatin1Char(',')),
+                             counted.join(QLatin1Char(','))));
+    (void)db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.total_band_counts"));
+    if (!s)
         return Status::failure(QStringLiteral("分班统计总分各分数段人数失败：") + s.message());
     if (Status s = db.exec(QStringLiteral("DELETE FROM XZffdfstjb")); !s)
         return s;
@@ -87,6 +108,18 @@ Status countTotalScoreBands(Database &db)
         !s)
         return Status::failure(QStringLiteral("分校统计总分各分数段人数失败：") + s.message());
     return tx.commit();
+}
+
+} // namespace
+
+Status countTotalScoreBands(Database &db)
+{
+    return countBands(db, true);
+}
+
+Status countTotalScoreBandsBeforeRanking(Database &db)
+{
+    return countBands(db, false);
 }
 
 } // namespace tessarin

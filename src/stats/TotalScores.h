@@ -23,5 +23,9 @@ Status computeTotalScoreRanks(Database &db);
 // The run's total-score band item: rebuilds Zfmcb (totals only), then fills
 // Zffdfstjb per class and XZffdfstjb per school, in one transaction.
 Status countTotalScoreBands(Database &db);
+// The same counts taken straight from the scores, leaving Zfmcb alone: for a
+// run that ranks the totals next (which rebuilds Zfmcb anyway), the outcome is
+// the same with one rebuild of Zfmcb less.
+Status countTotalScoreBandsBeforeRanking(Database &db);
 
 } // namespace tessarin

@@ -300,3 +300,18 @@ TEST_F(TotalBandsTest, UnconfirmedOrChangedPointsAreRefused)
     expectOk(db.exec("DELETE FROM Zffdfsb"));
     EXPECT_EQ(countTotalScoreBands(db).message(), "没有设置总分分段分数，不能进行此项统计分析！");
 }
+
+TEST_F(TotalBandsTest, CountingBeforeRankingGivesTheSameCountsWithoutTouchingTheTotalTable)
+{
+    Database &db = store.db();
+    expectOk(countTotalScoreBands(db));
+    const QStringList classes = rowTexts(db, "SELECT * FROM Zffdfstjb");
+    const QStringList schools = rowTexts(db, "SELECT * FROM XZffdfstjb");
+    expectOk(db.exec("DELETE FROM Zffdfstjb"));
+    expectOk(db.exec("DELETE FROM Zfmcb WHERE 学校 = '二中'"));
+
+    expectOk(countTotalScoreBandsBeforeRanking(db));
+    EXPECT_EQ(rowTexts(db, "SELECT * FROM Zffdfstjb"), classes);
+    EXPECT_EQ(rowTexts(db, "SELECT * FROM XZffdfstjb"), schools);
+    EXPECT_EQ(scalar(db, "SELECT count(*) FROM Zfmcb").toInt(), 8);
+}
