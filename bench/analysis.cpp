@@ -9,7 +9,11 @@
 #include "editing/HeadCounts.h"
 #include "stats/BandCounts.h"
 #include "stats/DemoRegion.h"
+#include "stats/RateSummaries.h"
+#include "stats/SubjectRanking.h"
+#include "stats/TotalAverages.h"
 #include "stats/TotalScores.h"
+#include "store/Subjects.h"
 #include "store/Database.h"
 #include "store/Session.h"
 
@@ -125,14 +129,26 @@ void runSize(int students)
     if (g_trace)
         sqlite3_trace_v2(db.handle(), SQLITE_TRACE_PROFILE, &traceSlowStatements, nullptr);
     QList<Timing> timings;
-    auto step = [&](const QString &name, Status (*compute)(Database &)) {
-        timings.append({name, timed([&] { check(compute(db), qPrintable(name)); })});
+    SubjectList subjects;
+    check(loadSubjects(db, &subjects), "subjects");
+    const HeadCountBasis basis = HeadCountBasis::Evaluated;
+    auto step = [&](const char *name, const std::function<Status()> &compute) {
+        timings.append({QString::fromLatin1(name), timed([&] { check(compute(), name); })});
     };
+    // Every item of the run, in the run's order; the total-score band counts
+    // come from the scores because the ranking item rebuilds Zfmcb next.
     const double whole = timed([&] {
-        step(QStringLiteral("recount"), &recountActualCounts);
-        step(QStringLiteral("subject-bands"), &countSubjectBands);
-        step(QStringLiteral("total-bands"), &countTotalScoreBandsBeforeRanking);
-        step(QStringLiteral("total-rank"), &computeTotalScoreRanks);
+        step("recount", [&] { return recountActualCounts(db); });
+        step("region", [&] { return calcRegionRates(db, subjects, basis); });
+        step("school", [&] { return calcSchoolRates(db, subjects, basis); });
+        step("class", [&] { return calcClassRates(db, subjects, basis); });
+        step("teacher", [&] { return calcTeacherRates(db, subjects, basis); });
+        step("school-total", [&] { return calcSchoolTotalAverages(db, subjects, basis); });
+        step("class-total", [&] { return calcClassTotalAverages(db, subjects, basis); });
+        step("subject-bands", [&] { return countSubjectBands(db); });
+        step("total-bands", [&] { return countTotalScoreBandsBeforeRanking(db); });
+        step("total-rank", [&] { return computeTotalScoreRanks(db); });
+        step("subject-rank", [&] { return rankSubjectScores(db, subjects); });
     });
     const qint64 rows = resultRows(db);
     const double floor = floorSeconds(db, rows);

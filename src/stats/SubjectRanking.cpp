@@ -1,6 +1,6 @@
 #include "stats/SubjectRanking.h"
 
-#include "stats/Ranking.h"
+#include "stats/ScopeRanks.h"
 #include "store/Database.h"
 #include "store/SqlIdentifier.h"
 #include "store/SubjectSchema.h"
@@ -15,24 +15,27 @@ Status rankSubject(Database &db, const QString &subject)
     if (Status s = recreateTable(db, layout); !s)
         return s;
     const QString score = QStringLiteral("f.") + quoteIdentifier(subject);
-    // Rows without an exam number are kept apart: they take no rank and count
-    // for nobody. Each row's ranks and teacher are computed on the row itself.
-    const QString eligible = QStringLiteral("(f.考号 IS NOT NULL AND f.考号 <> '')");
-    auto rank = [&](const QStringList &scope) {
-        return QStringLiteral("CASE WHEN %1 THEN %2 END").arg(eligible, rankExpression(score, scope, eligible));
-    };
+    // Rows without an exam number take no rank and count for nobody; each
+    // row's ranks and teacher are written to the row itself.
+    if (Status s =
+            storeScopeRanks(db, QStringLiteral("SELECT f.rowid, f.学校, f.班级, f.考号, %1 FROM Fszb f").arg(score),
+                            QStringLiteral("subject_ranks"));
+        !s)
+        return s;
     // The teacher of the first class record of the school and class, so that a
     // duplicated record never duplicates a student.
     const QString sql =
         QStringLiteral("INSERT INTO %1(学校,班级,考号,姓名,%2,班名次,校名次,片名次,任课教师) "
-                       "SELECT f.学校, f.班级, f.考号, f.姓名, %3, %4, %5, %6, t.teacher FROM Fszb f "
-                       "LEFT JOIN (SELECT 学校, 班级, %7 AS teacher FROM Bjxxb WHERE rowid IN "
+                       "SELECT f.学校, f.班级, f.考号, f.姓名, %3, r.class_rank, r.school_rank, r.region_rank, "
+                       "t.teacher FROM Fszb f LEFT JOIN temp.subject_ranks r ON r.id = f.rowid "
+                       "LEFT JOIN (SELECT 学校, 班级, %4 AS teacher FROM Bjxxb WHERE rowid IN "
                        "(SELECT min(rowid) FROM Bjxxb GROUP BY 学校, 班级)) t ON t.学校 = f.学校 AND t.班级 = f.班级 "
                        "ORDER BY f.rowid")
             .arg(quoteIdentifier(layout.name), quoteIdentifier(subject), score,
-                 rank({QStringLiteral("f.学校"), QStringLiteral("f.班级")}), rank({QStringLiteral("f.学校")}), rank({}),
                  quoteIdentifier(subjectTeacherColumn(subject)));
-    return db.exec(sql);
+    const Status written = db.exec(sql);
+    (void)db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.subject_ranks"));
+    return written;
 }
 
 } // namespace
