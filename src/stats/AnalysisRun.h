@@ -34,6 +34,8 @@ const QList<RunItem> &runOrder();
 // The item's key in the batch tool: region, school, class, teacher,
 // school-total, class-total, subject-bands, total-bands, total-rank, subject-rank.
 QString itemKey(RunItem item);
+// The caption of the item's check box in the analysis window.
+QString itemCaption(RunItem item);
 // The text shown while the item is computed.
 QString progressText(RunItem item);
 // "all" or a comma-separated list of keys; on an unknown key returns false and

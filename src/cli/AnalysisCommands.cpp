@@ -1,0 +1,73 @@
+// analyze: the analysis run of the analysis window, without the window.
+#include "cli/CliCommand.h"
+#include "editing/HeadCounts.h"
+#include "stats/AnalysisRun.h"
+
+#include "store/Database.h"
+
+namespace tessarin::cli {
+
+namespace {
+
+const char *analyzeUsage = "[--basis 学生基数|参评人数|参考人数] [--items LIST]";
+
+int runAnalyze(CliContext &context, const QStringList &args)
+{
+    RunOptions options;
+    QString itemList = QStringLiteral("all");
+    for (qsizetype i = 0; i < args.size(); i += 2) {
+        const QString &option = args[i];
+        if (i + 1 >= args.size())
+            return context.fail(QStringLiteral("用法: analyze ") + QString::fromUtf8(analyzeUsage));
+        const QString &value = args[i + 1];
+        if (option == QLatin1String("--basis")) {
+            if (!parseBasis(value, &options.basis))
+                return context.fail(QStringLiteral("分析依据只能是 学生基数、参评人数 或 参考人数！"));
+        } else if (option == QLatin1String("--items")) {
+            itemList = value;
+        } else {
+            return context.fail(QStringLiteral("未知的选项：%1").arg(option));
+        }
+    }
+    QString error;
+    if (!parseItems(itemList, &options.items, &error))
+        return context.fail(error);
+
+    Session *session = context.openSession();
+    if (!session)
+        return 1;
+    Database &db = session->db();
+    // As the analysis window does when it opens: 参考人数 from the score rows.
+    if (Status s = recountActualCounts(db); !s)
+        return context.fail(s.message());
+    SubjectList subjects;
+    if (Status s = loadSubjects(db, &subjects); !s)
+        return context.fail(s.message());
+
+    if (Status s = checkRun(db, options); !s)
+        return context.fail(s.message());
+    // Nobody can enter settings here: a band item without them is left out,
+    // as a No to the window's question does.
+    for (const SettingQuestion &q : missingBandSettings(db, options)) {
+        options.items.remove(q.item);
+        context.print(q.question.left(q.question.indexOf(QStringLiteral("！")) + 1) + QStringLiteral("此项不统计。"));
+    }
+
+    QStringList notices;
+    const Status run = runAnalysis(
+        db, subjects, options, [&](const QString &text) { context.print(text); }, &notices);
+    for (const QString &notice : notices)
+        context.print(notice);
+    if (!run)
+        return context.fail(run.message());
+    context.print(completionMessage());
+    return 0;
+}
+
+const bool registered = registerCommand(
+    {QStringLiteral("analyze"), QString::fromUtf8(analyzeUsage),
+     QStringLiteral("重新统计参考人数，检查后按固定顺序计算所选分析项目（默认全部，依据参评人数）"), runAnalyze});
+
+} // namespace
+
+} // namespace tessarin::cli

@@ -1,0 +1,259 @@
+#include "stats/AnalysisRun.h"
+
+#include "stats/BandCounts.h"
+#include "stats/BandSettings.h"
+#include "stats/RateSummaries.h"
+#include "stats/SubjectRanking.h"
+#include "stats/TotalAverages.h"
+#include "stats/TotalScores.h"
+#include "store/Database.h"
+
+namespace tessarin {
+
+namespace {
+
+// Lines of one message are separated by an empty line, as every message box does.
+QString joinMessageLines(const QStringList &lines)
+{
+    return lines.join(QStringLiteral("\r\n\r\n"));
+}
+
+// True when some class has 0 in `column` (a missing value is no zero).
+Status anyClassWithZero(Database &db, const QString &column, bool *found)
+{
+    RecordSet rows;
+    if (Status s = db.query(QStringLiteral("SELECT 1 FROM Bjxxb WHERE %1 = 0 LIMIT 1").arg(column), {}, &rows); !s)
+        return s;
+    *found = !rows.isEmpty();
+    return Status::success();
+}
+
+struct ItemText
+{
+    RunItem item;
+    const char *key;
+    const char *caption;
+    const char *progress;
+};
+
+const ItemText itemTexts[] = {
+    {RunItem::Region, "region", "分片统计各科两率一分", "系统正统计整个片内各科两率一分，请稍候！......"},
+    {RunItem::School, "school", "分校统计各科两率一分", "系统正在分学校统计各科两率一分，请稍候！......"},
+    {RunItem::Class, "class", "分班统计各科两率一分", "系统正在分班统计各科两率一分，请稍候！......"},
+    {RunItem::Teacher, "teacher", "分教师统计各科两率一分", "系统正在分教师统计各科两率一分，请稍候！......"},
+    {RunItem::SchoolTotal, "school-total", "分校统计总分生均分", "系统正在分学校统计总分生均分，请稍候！......"},
+    {RunItem::ClassTotal, "class-total", "分班统计总分生均分", "系统正在分班统计总分生均分，请稍候！......"},
+    {RunItem::SubjectBands, "subject-bands", "分班统计单科各分数段内人数  ( 要在右侧设置分段系数 )",
+     "系统正在分班统计各科各分数段人数，请稍候！......"},
+    {RunItem::TotalBands, "total-bands", "分班分校统计总分各分数段人数  ( 要在右下角设置分段分数 )",
+     "系统正在分班统计总分各分数段人数，请稍候！......"},
+    {RunItem::TotalRank, "total-rank", "计算个人总分、班级名次、校内名次、片内名次",
+     "系统正在统计分析个人总分和排名，这项分析比较费时，请稍候！......"},
+    {RunItem::SubjectRank, "subject-rank", "学生单科分数班级名次、校内名次、片内名次",
+     "系统正在分析单科排名，这项分析比较费时，要一科一科分析，请稍候！......"},
+};
+
+const ItemText &textsOf(RunItem item)
+{
+    for (const ItemText &t : itemTexts) {
+        if (t.item == item)
+            return t;
+    }
+    return itemTexts[0];
+}
+
+Status computeItem(Database &db, const SubjectList &subjects, RunItem item, HeadCountBasis basis, QStringList *notices)
+{
+    switch (item) {
+    case RunItem::Region:
+        return calcRegionRates(db, subjects, basis, notices);
+    case RunItem::School:
+        return calcSchoolRates(db, subjects, basis, notices);
+    case RunItem::Class:
+        return calcClassRates(db, subjects, basis, notices);
+    case RunItem::Teacher:
+        return calcTeacherRates(db, subjects, basis, notices);
+    case RunItem::SchoolTotal:
+        return calcSchoolTotalAverages(db, subjects, basis, notices);
+    case RunItem::ClassTotal:
+        return calcClassTotalAverages(db, subjects, basis, notices);
+    case RunItem::SubjectBands:
+        return countSubjectBands(db);
+    case RunItem::TotalBands:
+        return countTotalScoreBands(db);
+    case RunItem::TotalRank:
+        return computeTotalScoreRanks(db);
+    case RunItem::SubjectRank:
+        return rankSubjectScores(db, subjects);
+    }
+    return Status::failure(QStringLiteral("未知的分析项目！"));
+}
+
+} // namespace
+
+const QList<RunItem> &runOrder()
+{
+    static const QList<RunItem> order = [] {
+        QList<RunItem> items;
+        for (const ItemText &t : itemTexts)
+            items << t.item;
+        return items;
+    }();
+    return order;
+}
+
+QString itemKey(RunItem item)
+{
+    return QString::fromUtf8(textsOf(item).key);
+}
+
+QString itemCaption(RunItem item)
+{
+    return QString::fromUtf8(textsOf(item).caption);
+}
+
+QString progressText(RunItem item)
+{
+    return QString::fromUtf8(textsOf(item).progress);
+}
+
+bool parseItems(const QString &list, QSet<RunItem> *items, QString *error)
+{
+    QSet<RunItem> parsed;
+    const QStringList keys = list.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (QString key : keys) {
+        key = key.trimmed();
+        if (key == QLatin1String("all")) {
+            for (RunItem item : runOrder())
+                parsed.insert(item);
+            continue;
+        }
+        bool known = false;
+        for (RunItem item : runOrder()) {
+            if (itemKey(item) == key) {
+                parsed.insert(item);
+                known = true;
+            }
+        }
+        if (!known) {
+            QStringList allKeys;
+            for (RunItem item : runOrder())
+                allKeys << itemKey(item);
+            *error = QStringLiteral("未知的分析项目：%1（可选：%2 或 all）").arg(key, allKeys.join(QLatin1Char(',')));
+            return false;
+        }
+    }
+    *items = parsed;
+    return true;
+}
+
+Status checkRun(Database &db, const RunOptions &options)
+{
+    const bool subjectBands = options.items.contains(RunItem::SubjectBands);
+    if (subjectBands && !db.tableExists(QStringLiteral("Fdb")))
+        return Status::failure(QStringLiteral("你没进行分段系数设置！"));
+    if (options.items.isEmpty())
+        return Status::failure(QStringLiteral("你没有选择任何分析统计的项目！"));
+
+    bool zero = false;
+    if (options.basis == HeadCountBasis::Enrolled) {
+        if (Status s = anyClassWithZero(db, QStringLiteral("学生基数"), &zero); !s)
+            return s;
+        if (zero)
+            return Status::failure(QStringLiteral("有班级的学生基数为0！请导出班级信息表查看并修改！"));
+    }
+    RecordSet breaches;
+    if (Status s =
+            db.query(QStringLiteral("SELECT 1 FROM Bjxxb WHERE 参考人数 > 参评人数 OR 参评人数 > 学生基数 LIMIT 1"), {},
+                     &breaches);
+        !s)
+        return s;
+    if (!breaches.isEmpty())
+        return Status::failure(joinMessageLines({
+            QStringLiteral("有班级的考考人数大于参评人数或参评人数大于学生基数！"),
+            QStringLiteral("请导出班级信息表查看并修改然后再导入或在本软件中修改记录！"),
+            QStringLiteral("如果参考人数大于参评人数，说明分数总表中该班实际参考人数多了！"),
+            QStringLiteral("请修改参评人数，或删除分数总表中多余的学生！"),
+        }));
+    if (options.basis == HeadCountBasis::Evaluated) {
+        if (Status s = anyClassWithZero(db, QStringLiteral("参评人数"), &zero); !s)
+            return s;
+        if (zero)
+            return Status::failure(QStringLiteral("有班级的参评人数为0！请导出班级信息表查看并修改！"));
+    }
+    if (options.basis == HeadCountBasis::Sat) {
+        if (Status s = anyClassWithZero(db, QStringLiteral("参考人数"), &zero); !s)
+            return s;
+        if (zero)
+            return Status::failure(QStringLiteral("有班级的参考人数为0！请导出班级信息表查看并修改！"));
+    }
+
+    if (subjectBands) {
+        // Coefficients added or deleted since the band scores were generated.
+        BandTableState state;
+        if (Status s = readBandTableState(db, &state); !s)
+            return s;
+        if (state.bandScoreTableExists && state.bandScoreColumnCount != state.coefficientCount &&
+            state.coefficientCount != 0)
+            return Status::failure(QStringLiteral("分段系数已改变请单击“确定”按钮以生成新的分段分数！"));
+    }
+    return Status::success();
+}
+
+QList<SettingQuestion> missingBandSettings(Database &db, const RunOptions &options)
+{
+    QList<SettingQuestion> questions;
+    if (options.items.contains(RunItem::SubjectBands)) {
+        QStringList coefficients;
+        if (loadBandCoefficients(db, &coefficients).ok() && coefficients.isEmpty())
+            questions.append({RunItem::SubjectBands,
+                              QStringLiteral("没有设置分段系数，不能进行各分数段人数统计！是否要设置分段系数？")});
+    }
+    if (options.items.contains(RunItem::TotalBands)) {
+        QList<int> points;
+        if (loadTotalBandPoints(db, &points).ok() && points.isEmpty())
+            questions.append(
+                {RunItem::TotalBands,
+                 QStringLiteral("没有设置总分分段分数，不能进行总分各分数段人数统计！是否要设置总分分段分数？")});
+    }
+    return questions;
+}
+
+QString slowTotalRankQuestion()
+{
+    return QStringLiteral("计算总分和总分排名比较费时，如不需要可以不选，你要取消选择吗？");
+}
+
+QString slowSubjectRankQuestion()
+{
+    return QStringLiteral("计算每生单科排名比较费时，如不需要可以不选，你要取消选择吗？");
+}
+
+QString completionMessage()
+{
+    return joinMessageLines({QStringLiteral("已经按你设置的项目，所有分析统计全部完成！"),
+                             QStringLiteral("你可以在数据查询中查看分析结果。"),
+                             QStringLiteral("你也可以把所有统计结果导出到Excel表格中。 ")});
+}
+
+Status runAnalysis(Database &db, const SubjectList &subjects, const RunOptions &options, const ProgressFn &progress,
+                   QStringList *notices)
+{
+    // The checks guard every division by a head count; never run without them.
+    if (Status s = checkRun(db, options); !s)
+        return s;
+    for (RunItem item : runOrder()) {
+        if (!options.items.contains(item))
+            continue;
+        if (progress)
+            progress(progressText(item));
+        if (Status s = computeItem(db, subjects, item, options.basis, notices); !s) {
+            QString caption = itemCaption(item);
+            caption = caption.left(caption.indexOf(QStringLiteral("  ("))); // without the setting hint
+            return Status::failure(QStringLiteral("“%1”没有完成，它的结果表保持原样：%2").arg(caption, s.message()));
+        }
+    }
+    return Status::success();
+}
+
+} // namespace tessarin
