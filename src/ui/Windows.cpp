@@ -97,36 +97,6 @@ void openQuery(const AppContext &ctx)
     notAvailableYet(ctx, nullptr);
 }
 
-void openUserManagement(const AppContext &ctx)
-{
-    notAvailableYet(ctx, nullptr);
-}
-
-void openPasswordChange(const AppContext &ctx)
-{
-    notAvailableYet(ctx, nullptr);
-}
-
-void runReinitialize(const AppContext &ctx, QWidget *parent)
-{
-    notAvailableYet(ctx, parent);
-}
-
-void runBackup(const AppContext &ctx, QWidget *parent)
-{
-    notAvailableYet(ctx, parent);
-}
-
-void runRestore(const AppContext &ctx, QWidget *parent)
-{
-    notAvailableYet(ctx, parent);
-}
-
-void runCompactCopy(const AppContext &ctx, QWidget *parent)
-{
-    notAvailableYet(ctx, parent);
-}
-
 void runCreateBlankWorkbook(const AppContext &ctx, QWidget *parent)
 {
     notAvailableYet(ctx, parent);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "store/Status.h"
+
+#include <QString>
+
+namespace tessarin {
+
+// Whole files are written beside their final place under a temporary name,
+// flushed to disk and then renamed over the final name in one step, so that a
+// crash leaves either the old file or the complete new one, never a mixture.
+
+// A name in the same folder as `path` that no file holds yet:
+// "<path>.<random>.part".
+QString temporarySibling(const QString &path);
+
+// Flushes the file's contents to the disk.
+Status syncFile(const QString &path);
+
+// Copies `from` to `to` (which must not exist) and flushes the copy.
+Status copyFileSynced(const QString &from, const QString &to);
+
+// Renames `from` over `to` in one step, replacing a file of that name, and
+// makes the rename itself durable. Both must lie in the same folder.
+Status replaceFile(const QString &from, const QString &to);
+
+// Removes a temporary file and whatever the database engine left beside it.
+void removeTemporary(const QString &path);
+
+} // namespace tessarin

@@ -1,0 +1,345 @@
+#include "TestData.h"
+
+#include "store/BaseSchema.h"
+#include "store/Database.h"
+#include "store/Maintenance.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tessarin;
+using namespace tessarin::test;
+
+namespace {
+
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+void addMarker(Database &db, const QString &name)
+{
+    ASSERT_TRUE(db.exec("INSERT INTO Yhb(用户ID, 用户名称) VALUES ('9', ?)", {name}).ok());
+}
+
+// The marker user names in a database file opened afresh with the key, or
+// "unreadable" when the file does not open as one of ours.
+QStringList markersIn(const QString &path, const QByteArray &key = "quorvida")
+{
+    Status s;
+    auto db = Database::open(path, key, &s);
+    if (!db)
+        return {QStringLiteral("unreadable")};
+    for (const QString &table : baseTableNames()) {
+        if (!db->tableExists(table))
+            return {QStringLiteral("unreadable")};
+    }
+    return columnTexts(*db, "SELECT 用户名称 FROM Yhb ORDER BY rowid");
+}
+
+QStringList leftovers(const QString &dir)
+{
+    return QDir(dir).entryList({QStringLiteral("*.part*")}, QDir::Files);
+}
+
+// Counts how often the session says that data.dat was replaced.
+struct ReplacedCounter : QObject
+{
+    explicit ReplacedCounter(Session &session)
+    {
+        connect(&session, &Session::databaseReplaced, this, [this] { ++count; });
+    }
+    int count = 0;
+};
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST(Maintenance, BackupIsAConsistentCopyWhileTheConnectionStaysOpen)
+{
+    TempStore store;
+    addMarker(store.db(), "before");
+    ASSERT_TRUE(store.db().exec("CREATE TABLE Fszb(考号 varchar(10), 语文 single)").ok());
+    ASSERT_TRUE(store.db().exec("INSERT INTO Fszb VALUES ('001', 88.5)").ok());
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.path() + "/backup.dat";
+    writeFile(target, "an older file under the chosen name");
+
+    Status backedUp = backupDatabase(store.session(), target);
+    ASSERT_TRUE(backedUp.ok()) << "[" << backedUp.message().toStdString() << "]"
+                               << leftovers(elsewhere.path()).join(",").toStdString();
+    EXPECT_TRUE(store.session().isOpen());
+    EXPECT_EQ(markersIn(target), QStringList{"before"});
+    Status s;
+    auto copy = Database::open(target, "quorvida", &s);
+    ASSERT_TRUE(copy) << s.message().toStdString();
+    EXPECT_EQ(scalar(*copy, "SELECT 语文 FROM Fszb").toDouble(), 88.5);
+    EXPECT_FALSE(Database::open(target, "another key", &s));
+    EXPECT_TRUE(leftovers(elsewhere.path()).isEmpty());
+}
+
+TEST(Maintenance, BackupRefusesTargetsItCannotUseAndLeavesNothingBehind)
+{
+    TempStore store;
+    const QByteArray live = fileHash(store.session().databasePath());
+    QTemporaryDir elsewhere;
+    QDir(elsewhere.path()).mkdir("folder.dat");
+
+    const QStringList refused = {store.session().databasePath(), store.dir() + "/./data.dat",
+                                 elsewhere.path() + "/folder.dat", elsewhere.path() + "/no such folder/b.dat"};
+    for (const QString &target : refused) {
+        Status s = backupDatabase(store.session(), target);
+        EXPECT_FALSE(s.ok()) << target.toStdString();
+        EXPECT_FALSE(s.message().isEmpty());
+        EXPECT_TRUE(store.session().isOpen());
+    }
+    EXPECT_EQ(fileHash(store.session().databasePath()), live);
+    EXPECT_TRUE(leftovers(elsewhere.path()).isEmpty());
+    EXPECT_TRUE(leftovers(store.dir()).isEmpty());
+}
+
+TEST(Maintenance, RestoreBringsBackTheBackupAndKeepsTheReplacedFile)
+{
+    TempStore store;
+    addMarker(store.db(), "saved");
+    QTemporaryDir elsewhere;
+    const QString backup = elsewhere.path() + "/backup.dat";
+    ASSERT_TRUE(backupDatabase(store.session(), backup).ok());
+    addMarker(store.db(), "later");
+    ASSERT_TRUE(store.db().exec("CREATE TABLE Bjxxb(学校 varchar(10))").ok());
+
+    ReplacedCounter replaced(store.session());
+    QString safety;
+    Status s = restoreDatabase(store.session(), backup, &safety);
+    ASSERT_TRUE(s.ok()) << s.message().toStdString();
+    EXPECT_EQ(replaced.count, 1);
+    ASSERT_TRUE(store.session().isOpen());
+    EXPECT_EQ(columnTexts(store.db(), "SELECT 用户名称 FROM Yhb"), QStringList{"saved"});
+    EXPECT_FALSE(store.db().tableExists("Bjxxb"));
+
+    EXPECT_EQ(safety, store.dir() + "/" + restoreSafetyCopyName());
+    EXPECT_EQ(markersIn(safety), (QStringList{"saved", "later"}));
+    EXPECT_TRUE(leftovers(store.dir()).isEmpty());
+
+    // Restoring the safety copy undoes the restore, even though the restore
+    // itself writes a new safety copy under that very name.
+    ASSERT_TRUE(restoreDatabase(store.session(), safety).ok());
+    EXPECT_EQ(columnTexts(store.db(), "SELECT 用户名称 FROM Yhb"), (QStringList{"saved", "later"}));
+    EXPECT_EQ(markersIn(safety), QStringList{"saved"});
+}
+
+TEST(Maintenance, RestoreRefusesAnythingButThisSystemsDatabaseAndChangesNothing)
+{
+    TempStore store;
+    addMarker(store.db(), "live");
+    QTemporaryDir elsewhere;
+    const QString dir = elsewhere.path();
+
+    writeFile(dir + "/text.dat", "这不是数据库，只是一段文字。\n");
+    writeFile(dir + "/empty.dat", "");
+    ASSERT_TRUE(createDatabase(dir + "/otherkey.dat", "not the key").ok());
+    {
+        Status s;
+        auto other = Database::open(dir + "/otherkey.dat", "not the key", &s);
+        ASSERT_TRUE(createBaseTables(*other).ok());
+    }
+    ASSERT_TRUE(createDatabase(dir + "/otherprogram.dat", "quorvida").ok());
+    {
+        Status s;
+        auto other = Database::open(dir + "/otherprogram.dat", "quorvida", &s);
+        ASSERT_TRUE(other->exec("CREATE TABLE invoices(id integer, amount double)").ok());
+    }
+    ASSERT_TRUE(createDatabase(dir + "/nousers.dat", "quorvida").ok());
+    {
+        Status s;
+        auto other = Database::open(dir + "/nousers.dat", "quorvida", &s);
+        ASSERT_TRUE(createBaseTables(*other).ok());
+        ASSERT_TRUE(other->exec("DROP TABLE Yhb").ok());
+        ASSERT_TRUE(other->exec("CREATE TABLE Yhb(name text)").ok());
+    }
+
+    const struct
+    {
+        const char *file;
+        const char *says;
+    } cases[] = {
+        {"text.dat", "不是本系统的数据库文件"}, {"empty.dat", "没有表“Yhb”"},
+        {"otherkey.dat", "数据库密码不正确"},   {"otherprogram.dat", "没有表“Yhb”"},
+        {"nousers.dat", "表“Yhb”的列不对"},     {"missing.dat", "不存在"},
+    };
+    const QByteArray before = fileHash(store.session().databasePath());
+    for (const auto &c : cases) {
+        ReplacedCounter replaced(store.session());
+        Status s = restoreDatabase(store.session(), dir + "/" + c.file);
+        ASSERT_FALSE(s.ok()) << c.file;
+        EXPECT_TRUE(s.message().contains(QString::fromUtf8(c.says))) << s.message().toStdString();
+        EXPECT_TRUE(s.message().contains("数据库没有还原")) << s.message().toStdString();
+        EXPECT_EQ(fileHash(store.session().databasePath()), before) << c.file;
+        EXPECT_EQ(replaced.count, 0);
+        ASSERT_TRUE(store.session().isOpen());
+        EXPECT_EQ(columnTexts(store.db(), "SELECT 用户名称 FROM Yhb"), QStringList{"live"});
+    }
+    EXPECT_FALSE(QFile::exists(store.dir() + "/" + restoreSafetyCopyName()));
+    EXPECT_TRUE(leftovers(store.dir()).isEmpty());
+}
+
+TEST(Maintenance, CompactedCopyDropsTheSpaceOfDeletedRowsAndRestores)
+{
+    TempStore store;
+    Database &db = store.db();
+    ASSERT_TRUE(db.exec("CREATE TABLE Fszb(考号 varchar(10), 姓名 varchar(10), 备注 text)").ok());
+    {
+        Transaction tx(db);
+        for (int i = 0; i < 3000; ++i)
+            ASSERT_TRUE(db.exec("INSERT INTO Fszb VALUES (?, '某某', ?)", {i, QString(200, QChar('x'))}).ok());
+        ASSERT_TRUE(tx.commit().ok());
+    }
+    ASSERT_TRUE(db.exec("DELETE FROM Fszb WHERE 考号 <> '7'").ok());
+    addMarker(db, "kept");
+    const QString live = store.session().databasePath();
+    const QByteArray before = fileHash(live);
+    const qint64 liveSize = QFileInfo(live).size();
+
+    QTemporaryDir elsewhere;
+    const QString copy = elsewhere.path() + "/Data.dat";
+    ASSERT_TRUE(compactDatabase(store.session(), copy).ok());
+    EXPECT_LT(QFileInfo(copy).size() * 4, liveSize);
+    EXPECT_EQ(fileHash(live), before);
+    EXPECT_EQ(QFileInfo(live).size(), liveSize);
+    EXPECT_TRUE(store.session().isOpen());
+
+    ASSERT_TRUE(store.db().exec("DELETE FROM Fszb").ok());
+    ASSERT_TRUE(restoreDatabase(store.session(), copy).ok());
+    EXPECT_EQ(columnTexts(store.db(), "SELECT 考号 FROM Fszb"), QStringList{"7"});
+    EXPECT_EQ(columnTexts(store.db(), "SELECT 用户名称 FROM Yhb"), QStringList{"kept"});
+}
+
+TEST(Maintenance, ReinitializeLeavesOnlyTheEmptyBaseTables)
+{
+    TempStore store;
+    store.session().setUser("张老师", "sys");
+    addMarker(store.db(), "gone");
+    ASSERT_TRUE(store.db().exec("CREATE TABLE Fszb(考号 varchar(10))").ok());
+    ReplacedCounter replaced(store.session());
+
+    ASSERT_TRUE(reinitializeDatabase(store.session()).ok());
+    EXPECT_EQ(replaced.count, 1);
+    ASSERT_TRUE(store.session().isOpen());
+    EXPECT_EQ(store.db().tableNames(), baseTableNames());
+    EXPECT_EQ(scalar(store.db(), "SELECT count(*) FROM Yhb").toInt(), 0);
+    EXPECT_EQ(store.session().userName(), QStringLiteral("张老师"));
+    EXPECT_EQ(store.session().userType(), QStringLiteral("sys"));
+    EXPECT_TRUE(leftovers(store.dir()).isEmpty());
+    // The new file is encrypted with the same key.
+    EXPECT_EQ(markersIn(store.session().databasePath()), QStringList{});
+}
+
+TEST(Maintenance, ReinitializeSaysWhyWhenDataDatCannotBeReplaced)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("data.dat"));
+    Session session(dir.path());
+    Status s = reinitializeDatabase(session);
+    ASSERT_FALSE(s.ok());
+    EXPECT_TRUE(s.message().contains("文件夹")) << s.message().toStdString();
+    EXPECT_TRUE(QFileInfo(session.databasePath()).isDir());
+
+    // A data folder that is gone: the new file cannot be created.
+    Session nowhere(dir.path() + "/missing");
+    s = reinitializeDatabase(nowhere);
+    ASSERT_FALSE(s.ok());
+    EXPECT_TRUE(s.message().startsWith("不能建立新的数据库文件，系统没有初始化！")) << s.message().toStdString();
+}
+
+// A program killed between any two steps leaves data.dat whole: either the old
+// database or the new one, never a damaged or missing file.
+TEST(Maintenance, AnInterruptionBetweenStepsNeverDamagesDataDat)
+{
+    // One prepared folder: data.dat says "live", other.dat (a backup) says "other".
+    TempStore pristine;
+    addMarker(pristine.db(), "other");
+    ASSERT_TRUE(backupDatabase(pristine.session(), pristine.dir() + "/other.dat").ok());
+    ASSERT_TRUE(pristine.db().exec("UPDATE Yhb SET 用户名称 = 'live'").ok());
+    pristine.session().closeConnection();
+
+    enum class Op { Backup, Compact, Restore, Reinitialize };
+    auto run = [](Op op, Session &session, const QString &other, const MaintenanceStepHook &hook) {
+        switch (op) {
+        case Op::Backup:
+            return backupDatabase(session, other, hook);
+        case Op::Compact:
+            return compactDatabase(session, other, hook);
+        case Op::Restore:
+            return restoreDatabase(session, other, nullptr, hook);
+        case Op::Reinitialize:
+            return reinitializeDatabase(session, hook);
+        }
+        return Status::success();
+    };
+    auto freshCopy = [&](QTemporaryDir &dir) {
+        for (const char *name : {"data.dat", "other.dat"})
+            EXPECT_TRUE(QFile::copy(pristine.dir() + "/" + name, dir.path() + "/" + name));
+    };
+
+    for (Op op : {Op::Backup, Op::Compact, Op::Restore, Op::Reinitialize}) {
+        QStringList stepNames; // learnt from a run without interruption
+        {
+            QTemporaryDir dir;
+            freshCopy(dir);
+            Session session(dir.path());
+            ASSERT_TRUE(run(op, session, dir.path() + "/other.dat", [&](const QString &step) {
+                            stepNames << step;
+                            return true;
+                        }).ok());
+        }
+        ASSERT_GE(stepNames.size(), 3);
+
+        for (const QString &killedAt : stepNames) {
+            SCOPED_TRACE(int(op));
+            SCOPED_TRACE(killedAt.toStdString());
+            QTemporaryDir dir;
+            freshCopy(dir);
+            const QString other = dir.path() + "/other.dat";
+            {
+                Session session(dir.path());
+                ASSERT_TRUE(session.openConnection().ok());
+                EXPECT_FALSE(run(op, session, other, [&](const QString &step) { return step != killedAt; }).ok());
+            } // the dead program's connection goes with it
+
+            // What the next start finds.
+            const QStringList live = markersIn(dir.path() + "/data.dat");
+            const QStringList chosen = markersIn(other);
+            const QStringList empty;
+            switch (op) {
+            case Op::Backup:
+            case Op::Compact:
+                EXPECT_EQ(live, QStringList{"live"});
+                EXPECT_TRUE(chosen == QStringList{"live"} || chosen == QStringList{"other"})
+                    << chosen.join(",").toStdString();
+                break;
+            case Op::Restore:
+                EXPECT_TRUE(live == QStringList{"live"} || live == QStringList{"other"})
+                    << live.join(",").toStdString();
+                EXPECT_EQ(chosen, QStringList{"other"});
+                break;
+            case Op::Reinitialize:
+                EXPECT_TRUE(live == QStringList{"live"} || live == empty) << live.join(",").toStdString();
+                break;
+            }
+        }
+    }
+}
