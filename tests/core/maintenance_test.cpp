@@ -343,3 +343,52 @@ TEST(Maintenance, AnInterruptionBetweenStepsNeverDamagesDataDat)
         }
     }
 }
+
+TEST(Maintenance, CommandLineReplacesExistingFilesOnlyWithForce)
+{
+    TempStore store;
+    addMarker(store.db(), "first");
+    store.session().closeConnection();
+    const QString live = store.session().databasePath();
+    QTemporaryDir elsewhere;
+    const QString backup = elsewhere.path() + "/b.dat";
+
+    CliRun r = runCli(store.dir(), {"backup", backup});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(markersIn(backup), QStringList{"first"});
+    const QByteArray backupBytes = fileHash(backup);
+
+    r = runCli(store.dir(), {"backup", backup});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("--force")) << r.err.toStdString();
+    EXPECT_EQ(fileHash(backup), backupBytes);
+    EXPECT_EQ(runCli(store.dir(), {"compact", backup}).exitCode, 1);
+    EXPECT_EQ(runCli(store.dir(), {"backup", live, "--force"}).exitCode, 1); // never onto itself
+    EXPECT_NE(runCli(store.dir(), {"backup"}).exitCode, 0);
+
+    {
+        Session session(store.dir());
+        ASSERT_TRUE(session.openConnection().ok());
+        ASSERT_TRUE(session.db().exec("UPDATE Yhb SET 用户名称 = 'second'").ok());
+    }
+    const QByteArray liveBytes = fileHash(live);
+    writeFile(elsewhere.path() + "/text.dat", "plain text");
+    r = runCli(store.dir(), {"restore", elsewhere.path() + "/text.dat", "--force"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("没有还原")) << r.err.toStdString();
+    r = runCli(store.dir(), {"restore", backup});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("--force")) << r.err.toStdString();
+    EXPECT_EQ(fileHash(live), liveBytes);
+
+    r = runCli(store.dir(), {"restore", backup, "--force"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith("数据库恢复成功！")) << r.out.toStdString();
+    EXPECT_EQ(markersIn(live), QStringList{"first"});
+    EXPECT_EQ(markersIn(store.dir() + "/" + restoreSafetyCopyName()), QStringList{"second"});
+
+    r = runCli(store.dir(), {"compact", "--force", backup});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed(), "数据库压缩成功！");
+    EXPECT_EQ(markersIn(backup), QStringList{"first"});
+}
