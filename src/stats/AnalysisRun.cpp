@@ -62,8 +62,10 @@ const ItemText &textsOf(RunItem item)
     return itemTexts[0];
 }
 
-Status computeItem(Database &db, const SubjectList &subjects, RunItem item, HeadCountBasis basis, QStringList *notices)
+Status computeItem(Database &db, const SubjectList &subjects, RunItem item, const RunOptions &options,
+                   QStringList *notices)
 {
+    const HeadCountBasis basis = options.basis;
     switch (item) {
     case RunItem::Region:
         return calcRegionRates(db, subjects, basis, notices);
@@ -80,7 +82,9 @@ Status computeItem(Database &db, const SubjectList &subjects, RunItem item, Head
     case RunItem::SubjectBands:
         return countSubjectBands(db);
     case RunItem::TotalBands:
-        return countTotalScoreBands(db);
+        // When the totals are ranked next, that item rebuilds Zfmcb anyway.
+        return options.items.contains(RunItem::TotalRank) ? countTotalScoreBandsBeforeRanking(db)
+                                                          : countTotalScoreBands(db);
     case RunItem::TotalRank:
         return computeTotalScoreRanks(db);
     case RunItem::SubjectRank:
@@ -247,7 +251,7 @@ Status runAnalysis(Database &db, const SubjectList &subjects, const RunOptions &
             continue;
         if (progress)
             progress(progressText(item));
-        if (Status s = computeItem(db, subjects, item, options.basis, notices); !s) {
+        if (Status s = computeItem(db, subjects, item, options, notices); !s) {
             QString caption = itemCaption(item);
             caption = caption.left(caption.indexOf(QStringLiteral("  ("))); // without the setting hint
             return Status::failure(QStringLiteral("“%1”没有完成，它的结果表保持原样：%2").arg(caption, s.message()));
