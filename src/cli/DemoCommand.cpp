@@ -1,9 +1,8 @@
 // demo: a synthetic region in the data folder, then the whole analysis.
 #include "app/Startup.h"
 #include "cli/CliCommand.h"
-#include "stats/BandCounts.h"
+#include "stats/AnalysisRun.h"
 #include "stats/DemoRegion.h"
-#include "stats/TotalScores.h"
 
 #include "editing/HeadCounts.h"
 #include "store/Database.h"
@@ -66,21 +65,22 @@ int runDemo(CliContext &context, const QStringList &args)
     timer.restart();
     if (Status s = recountActualCounts(db); !s)
         return context.fail(s.message());
-    struct Step
-    {
-        QString progress;
-        Status (*compute)(Database &);
-    };
-    const Step steps[] = {
-        {QStringLiteral("系统正在分班统计各科各分数段人数，请稍候！......"), &countSubjectBands},
-        {QStringLiteral("系统正在分班统计总分各分数段人数，请稍候！......"), &countTotalScoreBands},
-        {QStringLiteral("系统正在统计分析个人总分和排名，这项分析比较费时，请稍候！......"), &computeTotalScoreRanks},
-    };
-    for (const Step &step : steps) {
-        context.print(step.progress);
-        if (Status s = step.compute(db); !s)
-            return context.fail(s.message());
-    }
+    // The whole analysis, as the analysis window runs it with every item ticked.
+    SubjectList subjects;
+    if (Status s = loadSubjects(db, &subjects); !s)
+        return context.fail(s.message());
+    RunOptions run;
+    for (RunItem item : runOrder())
+        run.items.insert(item);
+    if (Status s = checkRun(db, run); !s)
+        return context.fail(s.message());
+    QStringList notices;
+    const Status analysed = runAnalysis(
+        db, subjects, run, [&](const QString &text) { context.print(text); }, &notices);
+    for (const QString &notice : notices)
+        context.print(notice);
+    if (!analysed)
+        return context.fail(analysed.message());
     context.print(QStringLiteral("分析统计用时 %1 秒。").arg(timer.elapsed() / 1000.0, 0, 'f', 1));
     if (!startup.hint.isEmpty())
         context.print(startup.hint);

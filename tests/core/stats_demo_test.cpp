@@ -23,7 +23,9 @@ TEST(DemoCommand, FillsAFreshFolderAndEveryResultTableCanBeDumped)
     const QStringList lines = zfmcb.out.trimmed().split(QRegularExpression("\r?\n"));
     EXPECT_EQ(lines.size(), 301);
     EXPECT_TRUE(lines.first().endsWith("总分,班名次,校名次,片名次,班主任")) << lines.first().toStdString();
-    for (const char *table : {"语文单科分段人数表", "Zffdfstjb", "XZffdfstjb", "Fdb"}) {
+    EXPECT_TRUE(demo.out.contains("系统正在分析单科排名")) << demo.out.toStdString();
+    for (const char *table : {"语文单科分段人数表", "Zffdfstjb", "XZffdfstjb", "Fdb", "Pllyfb", "Xllyfb", "Bllyfb",
+                              "Jllyfb", "Xzfsjfb", "Bzfsjfb", "语文单科排名表"}) {
         const CliRun dump = runCli(dir.path(), {"dump", table});
         EXPECT_EQ(dump.exitCode, 0) << table << dump.err.toStdString();
         EXPECT_GT(dump.out.count('\n'), 1) << table;
