@@ -192,9 +192,18 @@ Status calcTeacherRates(Database &db, const SubjectList &subjects, HeadCountBasi
 Status fillTeacherClassLists(Database &db, const SubjectList &subjects)
 {
     constexpr int listLimit = 50; // Jllyfb.班级 varchar(50)
+    // The rows of Jllyfb by school, subject and teacher, each written by its row id.
+    RecordSet groups;
+    if (Status s = db.query(QStringLiteral("SELECT rowid, 学校, 科目, 任课教师 FROM Jllyfb "
+                                           "WHERE 学校 IS NOT NULL AND 任课教师 IS NOT NULL AND 任课教师 <> ''"),
+                            {}, &groups);
+        !s)
+        return s;
+    QHash<QStringList, QList<qint64>> rowsOf;
+    for (int i = 0; i < groups.rowCount(); ++i)
+        rowsOf[{groups.text(i, 1), groups.text(i, 2), groups.text(i, 3)}].append(groups.value(i, 0).toLongLong());
     Status status;
-    Statement update =
-        db.prepare(QStringLiteral("UPDATE Jllyfb SET 班级 = ? WHERE 学校 = ? AND 科目 = ? AND 任课教师 = ?"), &status);
+    Statement update = db.prepare(QStringLiteral("UPDATE Jllyfb SET 班级 = ? WHERE rowid = ?"), &status);
     if (!status)
         return status;
     for (const Subject &subject : subjects) {
@@ -217,10 +226,11 @@ Status fillTeacherClassLists(Database &db, const SubjectList &subjects)
             classes[key].append(rows.text(i, 2));
         }
         for (const auto &key : order) {
-            if (Status s =
-                    update.execute({classList(classes.value(key), listLimit), key.first, subject.name, key.second});
-                !s)
-                return s;
+            const QString list = classList(classes.value(key), listLimit);
+            for (qint64 row : rowsOf.value({key.first, subject.name, key.second})) {
+                if (Status s = update.execute({list, row}); !s)
+                    return s;
+            }
         }
     }
     return Status::success();
