@@ -63,9 +63,9 @@ int runRestore(CliContext &context, const QStringList &args)
     bool force = false;
     if (!parseArgs(args, &source, &force))
         return context.fail(QStringLiteral("用法: restore FILE --force"));
-    Session *session = context.openSession();
-    if (!session)
-        return 1;
+    // The live file is not opened first: restoring is also how a damaged or
+    // lost data.dat is brought back.
+    Session *session = &context.session();
     // The same check as the restore itself, so a wrong file is named even without --force.
     if (Status s = checkSystemDatabase(source, session->settings().databaseKey); !s)
         return context.fail(s.message() + QStringLiteral("\r\n\r\n数据库没有还原。"));

@@ -73,7 +73,7 @@ Status copyFileSynced(const QString &from, const QString &to)
     QByteArray buffer;
     while (!source.atEnd()) {
         buffer = source.read(1 << 20);
-        if (buffer.isEmpty() && source.error() != QFileDevice::NoError)
+        if (buffer.isEmpty())
             return Status::failure(QStringLiteral("不能读取文件“%1”：%2").arg(native(from), source.errorString()));
         if (target.write(buffer) != buffer.size())
             return Status::failure(

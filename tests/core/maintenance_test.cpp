@@ -391,4 +391,12 @@ TEST(Maintenance, CommandLineReplacesExistingFilesOnlyWithForce)
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.trimmed(), "数据库压缩成功！");
     EXPECT_EQ(markersIn(backup), QStringList{"first"});
+
+    // A damaged data.dat is brought back from the backup; the damaged file is kept.
+    writeFile(live, "damaged");
+    r = runCli(store.dir(), {"restore", backup, "--force"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(markersIn(live), QStringList{"first"});
+    EXPECT_EQ(fileHash(store.dir() + "/" + restoreSafetyCopyName()),
+              QCryptographicHash::hash("damaged", QCryptographicHash::Sha256));
 }
