@@ -1,0 +1,135 @@
+// .xlsx writing through libxlsxwriter in constant-memory mode: each finished
+// row goes to a temporary file, so a sheet of any length costs little memory.
+#include "exchange/WorkbookFormats.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <xlsxwriter.h>
+
+#include <cstdio>
+
+namespace tessarin {
+
+namespace {
+
+class XlsxWriter : public WorkbookWriter
+{
+  public:
+    explicit XlsxWriter(const QString &path)
+        : m_path(path)
+    {
+        const QFileInfo info(path);
+        // Written beside the target and renamed over it on success, so a
+        // failure never leaves a half-written file at the path.
+        m_tempPath = info.absoluteDir().filePath(
+            QStringLiteral(".%1.%2.tmp").arg(info.fileName(), QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        const QByteArray temp = QFile::encodeName(m_tempPath);
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        m_workbook = workbook_new_opt(temp.constData(), &options);
+    }
+
+    ~XlsxWriter() override
+    {
+        if (m_workbook) {
+            lxw_workbook_free(m_workbook);
+            QFile::remove(m_tempPath);
+        }
+    }
+
+    Status addSheet(const QString &name) override
+    {
+        if (!m_workbook)
+            return failed(QStringLiteral("无法建立工作簿"));
+        if (const QString problem = sheetNameProblem(name); !problem.isEmpty())
+            return failed(problem);
+        for (const QString &existing : std::as_const(m_names)) {
+            if (existing.compare(name, Qt::CaseInsensitive) == 0)
+                return failed(QStringLiteral("工作表名称“%1”重复").arg(name));
+        }
+        m_sheet = workbook_add_worksheet(m_workbook, name.toUtf8().constData());
+        if (!m_sheet)
+            return failed(QStringLiteral("无法添加工作表“%1”").arg(name));
+        m_names << name;
+        m_lastRow = 0;
+        return Status::success();
+    }
+
+    Status writeText(int row, int column, const QString &text) override
+    {
+        if (Status s = checkCell(row, column); !s)
+            return s;
+        if (text.isEmpty()) // an empty text is an empty cell
+            return Status::success();
+        if (text.size() > 32767)
+            return failed(QStringLiteral("第%1行第%2列的文字超过 32767 个字符").arg(row + 1).arg(column + 1));
+        return result(
+            worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), text.toUtf8().constData(), nullptr));
+    }
+
+    Status writeNumber(int row, int column, double value) override
+    {
+        if (Status s = checkCell(row, column); !s)
+            return s;
+        return result(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value, nullptr));
+    }
+
+    Status save() override
+    {
+        if (!m_workbook)
+            return failed(QStringLiteral("工作簿已经保存或无法建立"));
+        const lxw_error error = workbook_close(m_workbook);
+        m_workbook = nullptr;
+        if (error != LXW_NO_ERROR) {
+            QFile::remove(m_tempPath);
+            return failed(QString::fromUtf8(lxw_strerror(error)));
+        }
+        if (std::rename(QFile::encodeName(m_tempPath).constData(), QFile::encodeName(m_path).constData()) != 0) {
+            QFile::remove(m_tempPath);
+            return failed(QStringLiteral("无法写入该位置"));
+        }
+        return Status::success();
+    }
+
+  private:
+    Status checkCell(int row, int column)
+    {
+        if (!m_sheet)
+            return failed(QStringLiteral("还没有添加工作表"));
+        if (row < 0 || row >= kMaxSheetRows || column < 0 || column >= kMaxSheetColumns)
+            return failed(QStringLiteral("单元格超出了工作表的范围"));
+        if (row < m_lastRow)
+            return failed(QStringLiteral("行必须自上而下写入"));
+        m_lastRow = row;
+        return Status::success();
+    }
+
+    Status result(lxw_error error) const
+    {
+        return error == LXW_NO_ERROR ? Status::success() : failed(QString::fromUtf8(lxw_strerror(error)));
+    }
+
+    Status failed(const QString &detail) const
+    {
+        return Status::failure(QStringLiteral("保存工作簿 %1 失败：%2").arg(QDir::toNativeSeparators(m_path), detail));
+    }
+
+    QString m_path;
+    QString m_tempPath;
+    lxw_workbook *m_workbook = nullptr;
+    lxw_worksheet *m_sheet = nullptr;
+    QStringList m_names;
+    int m_lastRow = 0;
+};
+
+} // namespace
+
+std::unique_ptr<WorkbookWriter> createXlsxWriter(const QString &path)
+{
+    return std::make_unique<XlsxWriter>(path);
+}
+
+} // namespace tessarin
