@@ -82,11 +82,6 @@ void openScoreEditor(const AppContext &ctx)
     notAvailableYet(ctx, nullptr);
 }
 
-void openImport(const AppContext &ctx, ImportTarget)
-{
-    notAvailableYet(ctx, nullptr);
-}
-
 void openAnalysis(const AppContext &ctx)
 {
     notAvailableYet(ctx, nullptr);
@@ -95,11 +90,6 @@ void openAnalysis(const AppContext &ctx)
 void openQuery(const AppContext &ctx)
 {
     notAvailableYet(ctx, nullptr);
-}
-
-void runCreateBlankWorkbook(const AppContext &ctx, QWidget *parent)
-{
-    notAvailableYet(ctx, parent);
 }
 
 } // namespace tessarin::windows

@@ -1,0 +1,38 @@
+// The menu item "生成空表": the blank entry workbook through the save dialog.
+#include "exchange/BlankWorkbook.h"
+#include "store/Session.h"
+#include "ui/DialogService.h"
+#include "ui/Windows.h"
+
+#include <QFileInfo>
+
+namespace tessarin::windows {
+
+void runCreateBlankWorkbook(const AppContext &ctx, QWidget *parent)
+{
+    (void)ctx.session->loadSubjects();
+    if (ctx.session->subjects().isEmpty()) {
+        askOpenSubjectSetup(ctx, parent);
+        return;
+    }
+    // Always offered as .xls, whatever spreadsheet program is installed.
+    const QString path = ctx.dialogs->saveFile(parent, {QStringLiteral("请选择要保存Excel文件的位置！"),
+                                                        blankWorkbookFileName(), QStringLiteral("(Excel)*.xls|*.xls")});
+    if (path.isEmpty())
+        return;
+    if (QFileInfo::exists(path) &&
+        ctx.dialogs->show(parent,
+                          {path + QStringLiteral("  文件已经存在，要覆盖此文件吗?"), DialogService::Icon::Question,
+                           QStringLiteral("温馨提示"), DialogService::Buttons::YesNo}) != DialogService::Answer::Yes)
+        return;
+    // The old file is replaced only once the new one is complete.
+    if (Status s = writeBlankWorkbook(path, ctx.session->subjects()); !s) {
+        ctx.dialogs->show(parent, {s.message(), DialogService::Icon::Critical, QStringLiteral("错误提示信息"),
+                                   DialogService::Buttons::Ok});
+        return;
+    }
+    ctx.dialogs->show(parent, {QStringLiteral("文件已经成功保存到：") + path + QStringLiteral("！"),
+                               DialogService::Icon::None, QStringLiteral("OK!"), DialogService::Buttons::Ok});
+}
+
+} // namespace tessarin::windows
