@@ -1,7 +1,9 @@
 #include "TestData.h"
 
 #include "editing/SubjectRules.h"
+#include "editing/SubjectSetup.h"
 #include "store/Database.h"
+#include "store/SqlIdentifier.h"
 #include "store/SubjectSchema.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,23 @@ namespace {
 SubjectList twoSubjects()
 {
     return {makeSubject(QStringLiteral("语文"), 150, 80, 60), makeSubject(QStringLiteral("数学"), 150, 80, 60)};
+}
+
+// Kmszb written directly, rows in this stored order.
+void writeKmszb(Database &db, const QList<QVariantList> &rows)
+{
+    for (const QVariantList &row : rows)
+        ASSERT_TRUE(db.exec("INSERT INTO Kmszb VALUES (?, ?, ?, ?, ?)", row).ok());
+}
+
+QStringList workingNames(Database &db)
+{
+    return columnTexts(db, "SELECT 科目名称 FROM Kmszb0 ORDER BY rowid");
+}
+
+QStringList workingNumbers(Database &db)
+{
+    return columnTexts(db, "SELECT 科目代码 FROM Kmszb0 ORDER BY rowid");
 }
 
 } // namespace
@@ -223,4 +242,140 @@ TEST(SubjectTables, LeftOverRankingTableInOtherLetterCaseIsReplaced)
     ASSERT_TRUE(buildSubjectTables(db, {makeSubject("AB", 100, 80, 60)}).ok());
     EXPECT_TRUE(db.tableExists("AB单科排名表"));
     EXPECT_FALSE(db.tableExists("ab单科排名表"));
+}
+
+// ---------------------------------------------------------------- working copy
+
+TEST(SubjectSetup, WorkingCopyKeepsRowsInStoredOrderAndTheLayoutsChecks)
+{
+    TempStore store;
+    Database &db = store.db();
+    writeKmszb(db, {{2, "数学", 150, 120, 90}, {1, "语文", 120, 96, 72}});
+    ASSERT_TRUE(db.exec("CREATE TABLE Kmszb0(x)").ok()); // left behind by a cancelled window
+    ASSERT_TRUE(openWorkingCopy(db).ok());
+    EXPECT_EQ(db.columnNames("Kmszb0"), (QStringList{"科目代码", "科目名称", "科目满分", "优秀分数", "及格分数"}));
+    EXPECT_EQ(workingNames(db), (QStringList{"数学", "语文"}));
+    EXPECT_FALSE(db.exec("INSERT INTO Kmszb0(科目名称) VALUES ('一二三四五六七八九十一')").ok());
+    EXPECT_FALSE(db.exec("INSERT INTO Kmszb0(科目满分) VALUES (1.5)").ok());
+
+    // The window lists by number; the row ids follow the rows.
+    WorkingSubjects working;
+    ASSERT_TRUE(loadWorkingCopy(db, &working).ok());
+    EXPECT_EQ(working.rows.columns(), db.columnNames("Kmszb0"));
+    EXPECT_EQ(working.names(), (QStringList{"语文", "数学"}));
+    ASSERT_EQ(working.rowIds.size(), 2);
+    EXPECT_EQ(scalar(db, "SELECT 科目名称 FROM Kmszb0 WHERE rowid = ?", {working.rowIds[0]}).toString(), "语文");
+}
+
+TEST(SubjectSetup, AddModifyDeleteAndRenumber)
+{
+    TempStore store;
+    Database &db = store.db();
+    ASSERT_TRUE(openWorkingCopy(db).ok());
+    ASSERT_TRUE(addWorkingSubject(db, makeSubject("语文", 150, 80, 60)).ok());
+    ASSERT_TRUE(addWorkingSubject(db, makeSubject("数学", 100, 85, 60)).ok());
+    ASSERT_TRUE(addWorkingSubject(db, makeSubject("英语", 120, 85, 60)).ok());
+    EXPECT_EQ(workingNumbers(db), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(columnTexts(db, "SELECT 优秀分数 || '/' || 及格分数 FROM Kmszb0 ORDER BY rowid"),
+              (QStringList{"120/90", "85/60", "102/72"}));
+
+    EXPECT_TRUE(addWorkingSubject(db, makeSubject("语文", 100, 80, 60)).message().contains("不能重复"));
+    EXPECT_FALSE(addWorkingSubject(db, makeSubject("物/理", 100, 80, 60)).ok());
+    EXPECT_FALSE(addWorkingSubject(db, makeSubject("物理", 0, 80, 60)).ok());
+
+    WorkingSubjects working;
+    ASSERT_TRUE(loadWorkingCopy(db, &working).ok());
+    // Renaming 数学 to 语文 would give Fszb two columns of one name.
+    EXPECT_TRUE(
+        modifyWorkingSubject(db, working.rowIds[1], makeSubject("语文", 100, 80, 60)).message().contains("不能重复"));
+    // Keeping its own name is no duplicate.
+    ASSERT_TRUE(modifyWorkingSubject(db, working.rowIds[1], makeSubject("数学", 150, 80, 60)).ok());
+    EXPECT_EQ(scalar(db, "SELECT 优秀分数 FROM Kmszb0 WHERE 科目名称 = '数学'").toInt(), 120);
+
+    ASSERT_TRUE(deleteWorkingSubject(db, working.rowIds[1]).ok());
+    EXPECT_EQ(workingNumbers(db), (QStringList{"1", "3"}));
+    ASSERT_TRUE(renumberSubjects(db).ok());
+    EXPECT_EQ(workingNumbers(db), (QStringList{"1", "2"}));
+    EXPECT_EQ(workingNames(db), (QStringList{"语文", "英语"}));
+    ASSERT_TRUE(addWorkingSubject(db, makeSubject("数学", 100, 80, 60)).ok());
+    EXPECT_EQ(workingNumbers(db), (QStringList{"1", "2", "3"}));
+}
+
+TEST(SubjectSetup, SeventeenthSubjectIsRefused)
+{
+    TempStore store;
+    Database &db = store.db();
+    ASSERT_TRUE(openWorkingCopy(db).ok());
+    for (int i = 0; i < kMaxSubjects; ++i)
+        ASSERT_TRUE(addWorkingSubject(db, makeSubject(QStringLiteral("科%1").arg(i), 100, 80, 60)).ok());
+    EXPECT_EQ(addWorkingSubject(db, makeSubject("再多", 100, 80, 60)).message(),
+              QStringLiteral("科目最多只能有 16 个，不能再添加了！"));
+    EXPECT_EQ(scalar(db, "SELECT count(*) FROM Kmszb0").toInt(), 16);
+}
+
+TEST(SubjectSetup, ConfirmReplacesKmszbOrLeavesItAlone)
+{
+    TempStore store;
+    Database &db = store.db();
+    writeKmszb(db, {{1, "语文", 150, 120, 90}});
+    ASSERT_TRUE(openWorkingCopy(db).ok());
+    ASSERT_TRUE(db.exec("DELETE FROM Kmszb0").ok());
+    EXPECT_EQ(confirmWorkingCopy(db).message(), QStringLiteral("你没输入任何科目！"));
+    EXPECT_EQ(columnTexts(db, "SELECT 科目名称 FROM Kmszb"), QStringList{"语文"});
+    EXPECT_TRUE(db.tableExists("Kmszb0"));
+
+    ASSERT_TRUE(addWorkingSubject(db, makeSubject("英语", 120, 80, 60)).ok());
+    ASSERT_TRUE(addWorkingSubject(db, makeSubject("数学", 150, 80, 60)).ok());
+    ASSERT_TRUE(confirmWorkingCopy(db).ok());
+    EXPECT_FALSE(db.tableExists("Kmszb0"));
+    EXPECT_EQ(columnTexts(db, "SELECT 科目代码 || 科目名称 FROM Kmszb ORDER BY rowid"),
+              (QStringList{"1英语", "2数学"}));
+    EXPECT_FALSE(db.exec("INSERT INTO Kmszb(优秀分数) VALUES (1.5)").ok()); // the layout's checks survive
+
+    // A working copy the rules refuse (written around them) leaves Kmszb alone.
+    ASSERT_TRUE(openWorkingCopy(db).ok());
+    ASSERT_TRUE(db.exec("UPDATE Kmszb0 SET 科目名称 = '英语' WHERE 科目名称 = '数学'").ok());
+    EXPECT_FALSE(confirmWorkingCopy(db).ok());
+    EXPECT_EQ(columnTexts(db, "SELECT 科目名称 FROM Kmszb ORDER BY rowid"), (QStringList{"英语", "数学"}));
+}
+
+TEST(SubjectSetup, QuotesBlanksAndLatinLettersWorkEndToEnd)
+{
+    TempStore store;
+    Database &db = store.db();
+    const QStringList names{"O'N", "a\"b", "E n", "Bio"};
+    ASSERT_TRUE(openWorkingCopy(db).ok());
+    for (const QString &name : names)
+        ASSERT_TRUE(addWorkingSubject(db, makeSubject(name, 100, 80, 60)).ok()) << name.toStdString();
+    ASSERT_TRUE(confirmWorkingCopy(db).ok());
+    ASSERT_TRUE(store.session().loadSubjects().ok());
+    ASSERT_EQ(store.session().subjects().size(), 4);
+    ASSERT_TRUE(buildSubjectTables(db, store.session().subjects()).ok());
+
+    EXPECT_EQ(db.columnNames("Fszb").mid(4), names);
+    EXPECT_EQ(db.columnNames("Bjxxb").mid(6, 4), (QStringList{"O'N教师", "a\"b教师", "E n教师", "Bio教师"}));
+    for (const QString &name : names) {
+        const QString table = name + "单科排名表";
+        ASSERT_TRUE(db.tableExists(table)) << table.toStdString();
+        EXPECT_EQ(db.columnNames(table).at(4), name);
+        ASSERT_TRUE(
+            db.exec("INSERT INTO " + quoteIdentifier(table) + "(" + quoteIdentifier(name) + ") VALUES (?)", {88.5})
+                .ok());
+    }
+    ASSERT_TRUE(db.exec("INSERT INTO Fszb(" + quoteIdentifier("a\"b") + ") VALUES (?)", {77.5}).ok());
+    EXPECT_EQ(scalar(db, "SELECT " + quoteIdentifier("a\"b") + " FROM Fszb").toDouble(), 77.5);
+}
+
+TEST(SubjectSetup, ReplaceSubjectsWritesTheListInOrder)
+{
+    TempStore store;
+    Database &db = store.db();
+    writeKmszb(db, {{1, "历史", 100, 80, 60}});
+    ASSERT_TRUE(replaceSubjects(db, twoSubjects()).ok());
+    EXPECT_EQ(columnTexts(db, "SELECT 科目代码 || 科目名称 || 优秀分数 FROM Kmszb ORDER BY rowid"),
+              (QStringList{"1语文120", "2数学120"}));
+    SubjectList bad = twoSubjects();
+    bad << makeSubject("学校", 100, 80, 60);
+    EXPECT_FALSE(replaceSubjects(db, bad).ok());
+    EXPECT_EQ(scalar(db, "SELECT count(*) FROM Kmszb").toInt(), 2);
 }
