@@ -29,8 +29,7 @@ void askOpenSubjectSetup(const AppContext &ctx, QWidget *parent)
     const QString text = DialogService::joinLines(
         {QStringLiteral("你还没有设置科目！"), QStringLiteral("是否打开科目设置窗口进一步查看并确定？")});
     if (ctx.dialogs->show(parent, {text, DialogService::Icon::Question, QStringLiteral("提示！"),
-                                   DialogService::Buttons::YesNo})
-        == DialogService::Answer::Yes)
+                                   DialogService::Buttons::YesNo}) == DialogService::Answer::Yes)
         openSubjectSetup(ctx, false);
 }
 
@@ -66,11 +65,6 @@ QWidget *findOpen(const QString &objectName)
 
 // ---- Openers whose windows have not been built yet. Each moves to its
 // subsystem's gui folder when its window arrives.
-
-void openSubjectSetup(const AppContext &ctx, bool)
-{
-    notAvailableYet(ctx, nullptr);
-}
 
 void openClassEditor(const AppContext &ctx)
 {
