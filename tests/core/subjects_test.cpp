@@ -379,3 +379,58 @@ TEST(SubjectSetup, ReplaceSubjectsWritesTheListInOrder)
     EXPECT_FALSE(replaceSubjects(db, bad).ok());
     EXPECT_EQ(scalar(db, "SELECT count(*) FROM Kmszb").toInt(), 2);
 }
+
+// ---------------------------------------------------------------- command line
+
+TEST(SubjectCommand, ReplacesTheListAndRebuildsTheTables)
+{
+    TempStore store;
+    ASSERT_TRUE(store.db().exec("INSERT INTO Kmszb VALUES (1, '历史', 100, 80, 60)").ok());
+    const CliRun run =
+        runCli(store.dir(), {"subjects", "语文:150", "数学:120:100:72", "O'N a:100", "--excellent", "85"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    Database &db = store.db();
+    EXPECT_EQ(columnTexts(db,
+                          "SELECT 科目代码 || '|' || 科目名称 || '|' || 科目满分 || '|' || 优秀分数 || '|' || 及格分数 "
+                          "FROM Kmszb ORDER BY rowid"),
+              (QStringList{"1|语文|150|128|90", "2|数学|120|100|72", "3|O'N a|100|85|60"}));
+    EXPECT_EQ(db.columnNames("Fszb"), (QStringList{"学校", "班级", "考号", "姓名", "语文", "数学", "O'N a"}));
+    EXPECT_TRUE(db.columnNames("Bjxxb").contains("O'N a教师"));
+    EXPECT_TRUE(db.tableExists("O'N a单科排名表"));
+    EXPECT_TRUE(run.out.contains("已设置 3 个科目"));
+}
+
+TEST(SubjectCommand, RefusalsChangeNothing)
+{
+    TempStore store;
+    ASSERT_TRUE(runCli(store.dir(), {"subjects", "语文:150"}).exitCode == 0);
+    QStringList seventeen{"subjects"};
+    for (int i = 0; i < 17; ++i)
+        seventeen << QStringLiteral("科%1:100").arg(i);
+    struct Case
+    {
+        QStringList args;
+        QString messagePart;
+    };
+    const QList<Case> cases = {
+        {{"subjects"}, "用法"},
+        {{"subjects", "数学:150", "学校:100"}, "重名"},
+        {{"subjects", "数学:150", "数学:100"}, "不能重复"},
+        {{"subjects", "英/语:100"}, "“/”"},
+        {{"subjects", "数学"}, "科目名称:满分"},
+        {{"subjects", "数学:abc"}, "整数"},
+        {{"subjects", "数学:100:90"}, "科目名称:满分"},
+        {{"subjects", "数学:100:120:60"}, "0 到满分"},
+        {{"subjects", "数学:0"}, "满分"},
+        {{"subjects", "数学:100", "--pass", "150"}, "0 到 100"},
+        {{"subjects", "数学:100", "--excellent"}, "缺少"},
+        {seventeen, "最多只能有 16 个科目"},
+    };
+    for (const Case &c : cases) {
+        const CliRun run = runCli(store.dir(), c.args);
+        EXPECT_NE(run.exitCode, 0) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains(c.messagePart)) << c.args.join(' ').toStdString() << ": " << run.err.toStdString();
+    }
+    EXPECT_EQ(columnTexts(store.db(), "SELECT 科目名称 FROM Kmszb"), QStringList{"语文"});
+    EXPECT_EQ(store.db().columnNames("Fszb").mid(4), QStringList{"语文"});
+}
