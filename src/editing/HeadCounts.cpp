@@ -7,6 +7,8 @@ namespace tessarin {
 Status syncActualCounts(Database &db)
 {
     Transaction tx(db);
+    if (!tx.status())
+        return tx.status();
     if (Status s = db.exec(QStringLiteral("DELETE FROM BBjxxb")); !s)
         return s;
     // Each class row receives the count of the score rows of its school and
@@ -30,6 +32,8 @@ Status applyActualCounts(Database &db)
 Status recountActualCounts(Database &db)
 {
     Transaction tx(db);
+    if (!tx.status())
+        return tx.status();
     if (Status s = syncActualCounts(db); !s)
         return s;
     if (Status s = applyActualCounts(db); !s)
@@ -37,9 +41,14 @@ Status recountActualCounts(Database &db)
     return tx.commit();
 }
 
+QString headCountBreachCondition()
+{
+    return QStringLiteral("(参考人数 > 参评人数 OR 参评人数 > 学生基数)");
+}
+
 QString headCountBreachQuery()
 {
-    return QStringLiteral("SELECT * FROM Bjxxb WHERE 参考人数 > 参评人数 OR 参评人数 > 学生基数 ORDER BY rowid");
+    return QStringLiteral("SELECT * FROM Bjxxb WHERE ") + headCountBreachCondition() + QStringLiteral(" ORDER BY rowid");
 }
 
 } // namespace tessarin

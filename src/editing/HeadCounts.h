@@ -18,5 +18,7 @@ Status recountActualCounts(Database &db);
 // The statement that lists the classes breaking 学生基数 >= 参评人数 >= 参考人数
 // (a comparison with a missing value is no breach).
 QString headCountBreachQuery();
+// Its condition alone, for statements that select other columns.
+QString headCountBreachCondition();
 
 } // namespace tessarin

@@ -14,6 +14,32 @@ void RecordSetModel::setRecordSet(RecordSet rows)
     endResetModel();
 }
 
+void RecordSetModel::appendRecord(std::vector<QVariant> row)
+{
+    const int at = m_rows.rowCount();
+    beginInsertRows({}, at, at);
+    m_rows.appendRow(std::move(row));
+    endInsertRows();
+}
+
+void RecordSetModel::replaceRecord(int row, std::vector<QVariant> values)
+{
+    if (row < 0 || row >= m_rows.rowCount() || int(values.size()) != m_rows.columnCount())
+        return;
+    for (int column = 0; column < m_rows.columnCount(); ++column)
+        m_rows.setValue(row, column, std::move(values[size_t(column)]));
+    Q_EMIT dataChanged(index(row, 0), index(row, m_rows.columnCount() - 1));
+}
+
+void RecordSetModel::removeRecord(int row)
+{
+    if (row < 0 || row >= m_rows.rowCount())
+        return;
+    beginRemoveRows({}, row, row);
+    m_rows.removeRow(row);
+    endRemoveRows();
+}
+
 int RecordSetModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_rows.rowCount();

@@ -17,6 +17,11 @@ public:
     void setRecordSet(RecordSet rows);
     const RecordSet &recordSet() const { return m_rows; }
 
+    // Row edits of the window that owns the rows (the grid follows).
+    void appendRecord(std::vector<QVariant> row);
+    void replaceRecord(int row, std::vector<QVariant> values);
+    void removeRecord(int row);
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -66,16 +66,6 @@ QWidget *findOpen(const QString &objectName)
 // ---- Openers whose windows have not been built yet. Each moves to its
 // subsystem's gui folder when its window arrives.
 
-void openClassEditor(const AppContext &ctx)
-{
-    notAvailableYet(ctx, nullptr);
-}
-
-void openScoreEditor(const AppContext &ctx)
-{
-    notAvailableYet(ctx, nullptr);
-}
-
 void openAnalysis(const AppContext &ctx)
 {
     notAvailableYet(ctx, nullptr);

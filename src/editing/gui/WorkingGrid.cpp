@@ -1,0 +1,215 @@
+#include "editing/gui/WorkingGrid.h"
+
+#include "editing/gui/GridColumnsView.h"
+#include "ui/RecordSetModel.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace tessarin {
+
+namespace {
+
+class FocusInFilter : public QObject
+{
+public:
+    FocusInFilter(QObject *parent, std::function<void()> action)
+        : QObject(parent)
+        , m_action(std::move(action))
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            m_action();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+} // namespace
+
+void onFocusIn(QWidget *widget, std::function<void()> action)
+{
+    widget->installEventFilter(new FocusInFilter(widget, std::move(action)));
+}
+
+WorkingGrid::WorkingGrid(QWidget *parent)
+    : QObject(parent)
+    , m_view(new QTableView(parent))
+    , m_caption(new QLabel(parent))
+    , m_model(new RecordSetModel(this))
+{
+    m_view->setObjectName(QStringLiteral("DataGrid1"));
+    m_caption->setObjectName(QStringLiteral("DataGrid1Caption"));
+    m_caption->setAlignment(Qt::AlignCenter);
+    m_view->setModel(m_model);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Every row the same height: a listing of a whole examination stays quick.
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
+    m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &WorkingGrid::onCurrentRowChanged);
+}
+
+void WorkingGrid::show(Listing listing)
+{
+    m_rowIds = std::move(listing.rowIds);
+    m_detached = false;
+    m_gapAt = -1;
+    m_model->setRecordSet(std::move(listing.rows));
+    setCurrentRow(0);
+}
+
+void WorkingGrid::detach()
+{
+    m_detached = true;
+    m_gapAt = -1;
+}
+
+int WorkingGrid::workingRowCount() const
+{
+    return m_detached ? 0 : m_model->rowCount();
+}
+
+int WorkingGrid::currentRow() const
+{
+    if (m_detached || m_gapAt >= 0)
+        return -1;
+    const QModelIndex index = m_view->currentIndex();
+    return index.isValid() ? index.row() : -1;
+}
+
+qint64 WorkingGrid::currentRowId() const
+{
+    const int row = currentRow();
+    return row < 0 ? -1 : m_rowIds[size_t(row)];
+}
+
+int WorkingGrid::rowOf(qint64 rowId) const
+{
+    if (m_detached)
+        return -1;
+    const auto it = std::find(m_rowIds.begin(), m_rowIds.end(), rowId);
+    return it == m_rowIds.end() ? -1 : int(it - m_rowIds.begin());
+}
+
+void WorkingGrid::setCurrentRow(int row)
+{
+    m_moving = true;
+    m_gapAt = -1;
+    if (row >= 0 && row < m_model->rowCount()) {
+        const QModelIndex index = m_model->index(row, 0);
+        m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
+                                                             | QItemSelectionModel::Rows);
+        m_view->scrollTo(index);
+    } else {
+        m_view->selectionModel()->clear();
+    }
+    m_moving = false;
+}
+
+void WorkingGrid::clearCurrentRow(int position)
+{
+    m_moving = true;
+    m_view->selectionModel()->clear();
+    m_moving = false;
+    m_gapAt = std::max(position, 0);
+}
+
+void WorkingGrid::appendRow(qint64 rowId, std::vector<QVariant> values)
+{
+    m_moving = true;
+    m_rowIds.push_back(rowId);
+    m_model->appendRecord(std::move(values));
+    m_moving = false;
+}
+
+void WorkingGrid::replaceRow(int row, std::vector<QVariant> values)
+{
+    m_model->replaceRecord(row, std::move(values));
+}
+
+void WorkingGrid::removeRow(int row)
+{
+    if (row < 0 || row >= int(m_rowIds.size()))
+        return;
+    m_moving = true;
+    m_rowIds.erase(m_rowIds.begin() + row);
+    m_model->removeRecord(row);
+    m_moving = false;
+}
+
+void WorkingGrid::setCaptionText(const QString &text)
+{
+    m_caption->setText(text);
+}
+
+void WorkingGrid::fitColumns()
+{
+    fitGridColumns(m_view, *m_model);
+}
+
+bool WorkingGrid::navigate(Move move, const NavigationButtons &buttons)
+{
+    const int count = workingRowCount();
+    if (count == 0)
+        return false;
+    // Just after a delete the position lies between rows: next goes on to the
+    // row that followed the deleted one, previous back to the one before it.
+    const int position = m_gapAt >= 0 ? m_gapAt : currentRow();
+    int row = position;
+    switch (move) {
+    case Move::First:
+        row = 0;
+        buttons.first->setEnabled(false);
+        buttons.last->setEnabled(true);
+        break;
+    case Move::Previous:
+        row = position - 1;
+        buttons.next->setEnabled(true);
+        buttons.last->setEnabled(true);
+        if (row < 0) {
+            row = 0;
+            buttons.first->setEnabled(false);
+        }
+        break;
+    case Move::Next:
+        row = m_gapAt >= 0 ? position : position + 1;
+        buttons.first->setEnabled(true);
+        buttons.previous->setEnabled(true);
+        if (row >= count) {
+            row = count - 1;
+            buttons.last->setEnabled(false);
+        }
+        break;
+    case Move::Last:
+        row = count - 1;
+        buttons.first->setEnabled(true);
+        buttons.last->setEnabled(false);
+        break;
+    }
+    setCurrentRow(row);
+    return true;
+}
+
+void WorkingGrid::onCurrentRowChanged()
+{
+    if (m_moving || m_detached)
+        return;
+    m_gapAt = -1;
+    Q_EMIT rowSelected();
+}
+
+} // namespace tessarin
