@@ -39,8 +39,8 @@ Status classValues(const SubjectList &subjects, const ClassInput &input, QString
         return s;
     *columns = {QStringLiteral("学校"), QStringLiteral("班级"), QStringLiteral("学生基数"), QStringLiteral("参评人数"),
                 QStringLiteral("参考人数")};
-    *values = {input.school.trimmed().left(ClassSchoolWidth), input.className.trimmed().left(ClassNameWidth),
-               enrolled, evaluated, sat};
+    *values = {input.school.trimmed().left(ClassSchoolWidth), input.className.trimmed().left(ClassNameWidth), enrolled,
+               evaluated, sat};
     for (int i = 0; i < subjects.size(); ++i) {
         *columns << subjectTeacherColumn(subjects.at(i).name);
         *values << input.teachers.value(i).trimmed().left(ClassTeacherWidth);
@@ -81,8 +81,8 @@ ListingQuery findClassesQuery(const QString &school, const QString &className)
 
 ListingQuery breachingClassesQuery()
 {
-    return {QStringLiteral("SELECT rowid, * FROM Bjxxb WHERE ") + headCountBreachCondition()
-                + QStringLiteral(" ORDER BY rowid"),
+    return {QStringLiteral("SELECT rowid, * FROM Bjxxb WHERE ") + headCountBreachCondition() +
+                QStringLiteral(" ORDER BY rowid"),
             {}};
 }
 
@@ -121,8 +121,8 @@ Status addClass(Database &db, const SubjectList &subjects, const ClassInput &inp
         quoted << quoteIdentifier(c);
         marks << QStringLiteral("?");
     }
-    if (Status s = db.exec(QStringLiteral("INSERT INTO Bjxxb(%1) VALUES (%2)").arg(quoted.join(','), marks.join(',')),
-                           values);
+    if (Status s =
+            db.exec(QStringLiteral("INSERT INTO Bjxxb(%1) VALUES (%2)").arg(quoted.join(','), marks.join(',')), values);
         !s)
         return s;
     const qint64 inserted = db.lastInsertRowId();

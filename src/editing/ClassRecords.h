@@ -14,9 +14,9 @@ struct ClassInput
 {
     QString school;
     QString className;
-    QString enrolled;  // 学生基数
-    QString evaluated; // 参评人数
-    QString sat;       // 参考人数
+    QString enrolled;     // 学生基数
+    QString evaluated;    // 参评人数
+    QString sat;          // 参考人数
     QStringList teachers; // one per subject, in subject order
     QString headTeacher;  // 班主任, may be empty
 };

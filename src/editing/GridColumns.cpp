@@ -34,8 +34,8 @@ bool readsAsLatin(const QString &text)
     auto between = [&](QLatin1StringView low, QLatin1StringView high) {
         return QString::compare(text, low) >= 0 && QString::compare(text, high) <= 0;
     };
-    return between(QLatin1StringView("a"), QLatin1StringView("z"))
-           || between(QLatin1StringView("A"), QLatin1StringView("Z"));
+    return between(QLatin1StringView("a"), QLatin1StringView("z")) ||
+           between(QLatin1StringView("A"), QLatin1StringView("Z"));
 }
 
 } // namespace

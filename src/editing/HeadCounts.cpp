@@ -13,11 +13,11 @@ Status syncActualCounts(Database &db)
         return s;
     // Each class row receives the count of the score rows of its school and
     // class; two class rows of the same school and class each receive it.
-    if (Status s = db.exec(QStringLiteral(
-            "INSERT INTO BBjxxb(序号, 学校, 班级, 参考人数) "
-            "SELECT Bjxxb.序号, Bjxxb.学校, Bjxxb.班级, count(Fszb.姓名) "
-            "FROM Fszb INNER JOIN Bjxxb ON Fszb.班级 = Bjxxb.班级 AND Fszb.学校 = Bjxxb.学校 "
-            "GROUP BY Bjxxb.序号, Bjxxb.学校, Bjxxb.班级"));
+    if (Status s =
+            db.exec(QStringLiteral("INSERT INTO BBjxxb(序号, 学校, 班级, 参考人数) "
+                                   "SELECT Bjxxb.序号, Bjxxb.学校, Bjxxb.班级, count(Fszb.姓名) "
+                                   "FROM Fszb INNER JOIN Bjxxb ON Fszb.班级 = Bjxxb.班级 AND Fszb.学校 = Bjxxb.学校 "
+                                   "GROUP BY Bjxxb.序号, Bjxxb.学校, Bjxxb.班级"));
         !s)
         return s;
     return tx.commit();
@@ -48,7 +48,8 @@ QString headCountBreachCondition()
 
 QString headCountBreachQuery()
 {
-    return QStringLiteral("SELECT * FROM Bjxxb WHERE ") + headCountBreachCondition() + QStringLiteral(" ORDER BY rowid");
+    return QStringLiteral("SELECT * FROM Bjxxb WHERE ") + headCountBreachCondition() +
+           QStringLiteral(" ORDER BY rowid");
 }
 
 } // namespace tessarin

@@ -14,8 +14,8 @@ const QString FixedColumns = QStringLiteral("学校,班级,考号,姓名");
 
 QString listingSelect(const SubjectList &subjects)
 {
-    return QStringLiteral("SELECT rowid,") + FixedColumns + scoreColumnList(subjects) + QStringLiteral(",(")
-           + scoreTotalExpression(subjects) + QStringLiteral(") AS 总分 FROM Fszb");
+    return QStringLiteral("SELECT rowid,") + FixedColumns + scoreColumnList(subjects) + QStringLiteral(",(") +
+           scoreTotalExpression(subjects) + QStringLiteral(") AS 总分 FROM Fszb");
 }
 
 QString orderFragment(const SubjectList &subjects, ScoreOrder order)
@@ -140,9 +140,8 @@ Status parseScore(const Subject &subject, const QString &text, QVariant *value)
     }
     const double score = trimmed.toDouble();
     if (!number.match(trimmed).hasMatch() || score > subject.full)
-        return Status::failure(QStringLiteral("“%1”的分数必须是 0 到 %2 之间的数字，最多一位小数！")
-                                   .arg(subject.name)
-                                   .arg(subject.full));
+        return Status::failure(
+            QStringLiteral("“%1”的分数必须是 0 到 %2 之间的数字，最多一位小数！").arg(subject.name).arg(subject.full));
     *value = roundHalfAwayFromZero(score, 1);
     return Status::success();
 }
@@ -165,8 +164,8 @@ Status addScore(Database &db, const SubjectList &subjects, const ScoreInput &inp
         quoted << quoteIdentifier(c);
         marks << QStringLiteral("?");
     }
-    if (Status s = db.exec(QStringLiteral("INSERT INTO Fszb(%1) VALUES (%2)").arg(quoted.join(','), marks.join(',')),
-                           values);
+    if (Status s =
+            db.exec(QStringLiteral("INSERT INTO Fszb(%1) VALUES (%2)").arg(quoted.join(','), marks.join(',')), values);
         !s)
         return s;
     if (rowId)

@@ -11,7 +11,7 @@ namespace tessarin {
 class RecordSetModel : public QAbstractTableModel
 {
     Q_OBJECT
-public:
+  public:
     explicit RecordSetModel(QObject *parent = nullptr);
 
     void setRecordSet(RecordSet rows);
@@ -31,7 +31,7 @@ public:
     // (85.5, 80), a missing value as an empty cell.
     static QString displayText(const QVariant &value);
 
-private:
+  private:
     RecordSet m_rows;
 };
 

@@ -12,7 +12,7 @@ namespace {
 
 class ClassRecords : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { setUpSubjects(store, threeSubjects()); }
     Database &db() { return store.db(); }
     const SubjectList &subjects() { return store.session().subjects(); }

@@ -12,7 +12,7 @@ namespace {
 
 class HeadCounts : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override { setUpSubjects(store, {{QStringLiteral("语文"), 150, 120, 90}}); }
 
     void addScores(const QString &school, const QString &className, int count, const QString &prefix = "s")
@@ -38,8 +38,8 @@ TEST_F(HeadCounts, CountsScoreRowsPerClassAndListsOnlyBreaches)
 {
     insertClass(db(), "1", "一中", "1", 50, 48, 99); // typed 参考人数 is overwritten
     insertClass(db(), "2", "一中", "2", 50, 48);
-    insertClass(db(), "3", "一中", "3", 50, 52);     // 参评人数 > 学生基数, no scores
-    insertClass(db(), "4", "一中", "4", 50, 48);     // no scores, keeps the rule
+    insertClass(db(), "3", "一中", "3", 50, 52); // 参评人数 > 学生基数, no scores
+    insertClass(db(), "4", "一中", "4", 50, 48); // no scores, keeps the rule
     addScores("一中", "1", 45);
     addScores("一中", "2", 50);
     ASSERT_TRUE(recountActualCounts(db()).ok());
@@ -56,7 +56,7 @@ TEST_F(HeadCounts, NamelessAndUnmatchedScoreRowsAreNotCounted)
 {
     insertClass(db(), "1", "一中", "1", 50, 48);
     addScores("一中", "1", 3);
-    insertScore(db(), "一中", "1", "x1", QVariant(), {70.0});     // no 姓名
+    insertScore(db(), "一中", "1", "x1", QVariant(), {70.0});           // no 姓名
     insertScore(db(), "二中", "1", "x2", QStringLiteral("李"), {70.0}); // no such class
     insertScore(db(), "一中", "9", "x3", QStringLiteral("王"), {70.0});
     ASSERT_TRUE(recountActualCounts(db()).ok());
@@ -92,7 +92,8 @@ TEST_F(HeadCounts, FailedRecountChangesNothing)
     addScores("一中", "1", 5);
     // A class count that cannot be stored makes the whole recount fail.
     ASSERT_TRUE(db().exec("DROP TABLE BBjxxb").ok());
-    ASSERT_TRUE(db().exec("CREATE TABLE BBjxxb(序号 text, 学校 text, 班级 text, 参考人数 integer CHECK(参考人数 < 5))").ok());
+    ASSERT_TRUE(
+        db().exec("CREATE TABLE BBjxxb(序号 text, 学校 text, 班级 text, 参考人数 integer CHECK(参考人数 < 5))").ok());
     EXPECT_FALSE(recountActualCounts(db()).ok());
     EXPECT_EQ(satOf("一中", "1").toInt(), 30);
 }

@@ -12,7 +12,7 @@ namespace {
 
 class ScoreRecords : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         setUpSubjects(store, threeSubjects());
@@ -96,8 +96,8 @@ TEST_F(ScoreRecords, ScoresAreNumbersWithinFullMarksWithOneDecimal)
         QVariant value;
     };
     const QList<Case> cases = {
-        {"95.5", true, 95.5}, {" 88 ", true, 88.0}, {"150", true, 150.0}, {"0", true, 0.0}, {"", true, QVariant()},
-        {"95.55", false, {}}, {"150.5", false, {}}, {"-1", false, {}}, {"abc", false, {}}, {"1e2", false, {}},
+        {"95.5", true, 95.5}, {" 88 ", true, 88.0}, {"150", true, 150.0}, {"0", true, 0.0},   {"", true, QVariant()},
+        {"95.55", false, {}}, {"150.5", false, {}}, {"-1", false, {}},    {"abc", false, {}}, {"1e2", false, {}},
     };
     for (const Case &c : cases) {
         QVariant value = "unchanged";

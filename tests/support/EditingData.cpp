@@ -17,8 +17,8 @@ void insertRow(Database &db, const QString &table, const QStringList &columns, c
         quoted << quoteIdentifier(c);
         marks << QStringLiteral("?");
     }
-    Status s = db.exec(QStringLiteral("INSERT INTO %1(%2) VALUES (%3)").arg(table, quoted.join(','), marks.join(',')),
-                       values);
+    Status s =
+        db.exec(QStringLiteral("INSERT INTO %1(%2) VALUES (%3)").arg(table, quoted.join(','), marks.join(',')), values);
     ASSERT_TRUE(s.ok()) << s.message().toStdString();
 }
 
@@ -40,7 +40,8 @@ void setUpSubjects(TempStore &store, const SubjectList &subjects)
 
 SubjectList threeSubjects()
 {
-    return {{QStringLiteral("语文"), 150, 120, 90}, {QStringLiteral("数学"), 150, 120, 90},
+    return {{QStringLiteral("语文"), 150, 120, 90},
+            {QStringLiteral("数学"), 150, 120, 90},
             {QStringLiteral("英语"), 100, 80, 60}};
 }
 

@@ -32,7 +32,7 @@ struct FixedBox
     const char *text;
 };
 constexpr FixedBox FixedBoxes[] = {
-    {"学校", "Label4", "学校"},       {"班级", "Label5", "班级"},       {"学生基数", "Label3", "学生基数"},
+    {"学校", "Label4", "学校"},         {"班级", "Label5", "班级"},         {"学生基数", "Label3", "学生基数"},
     {"参评人数", "Label6", "参评人数"}, {"参考人数", "Label7", "参考人数"},
 };
 constexpr int FixedCount = int(std::size(FixedBoxes));
@@ -85,8 +85,8 @@ void ClassEditorWindow::buildControls()
     m_editLayout = new QGridLayout(m_editFrame);
     for (int i = 0; i < FixedCount; ++i) {
         const FixedBox &fixed = FixedBoxes[i];
-        m_editLayout->addWidget(
-            label(m_editFrame, QString::fromUtf8(fixed.label), QString::fromUtf8(fixed.text)), 0, i);
+        m_editLayout->addWidget(label(m_editFrame, QString::fromUtf8(fixed.label), QString::fromUtf8(fixed.text)), 0,
+                                i);
         QLineEdit *box = textBox(m_editFrame, QString::fromUtf8(fixed.box));
         m_editLayout->addWidget(box, 1, i);
         m_fixedBoxes << box;
@@ -366,8 +366,7 @@ void ClassEditorWindow::validateHeadCounts()
         const QString text = DialogService::joinLines(
             {QStringLiteral("没有任何分数，无法得到实际参考人数！"), QStringLiteral("现在要导入分数吗！")});
         if (m_ctx.dialogs->show(this, {text, DialogService::Icon::Warning, QStringLiteral("温馨提示"),
-                                       DialogService::Buttons::YesNo})
-            == DialogService::Answer::Yes)
+                                       DialogService::Buttons::YesNo}) == DialogService::Answer::Yes)
             openScores();
         return;
     }
@@ -404,8 +403,8 @@ void ClassEditorWindow::validateHeadCounts()
         QStringLiteral("查找对应班级学生，然后删除。"),
         QStringLiteral("请确定后点击下面：[ 删除多余参考名单 ] 按钮进入操作。"),
     });
-    m_ctx.dialogs->show(this, {text, DialogService::Icon::Warning, QStringLiteral("验证结果提示"),
-                               DialogService::Buttons::Ok});
+    m_ctx.dialogs->show(
+        this, {text, DialogService::Icon::Warning, QStringLiteral("验证结果提示"), DialogService::Buttons::Ok});
     m_export->setEnabled(true);
     m_surplus->setEnabled(true);
 }

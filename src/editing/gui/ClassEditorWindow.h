@@ -22,13 +22,13 @@ namespace tessarin {
 class ClassEditorWindow : public QWidget
 {
     Q_OBJECT
-public:
+  public:
     explicit ClassEditorWindow(const AppContext &ctx, QWidget *parent = nullptr);
 
     // Builds the window afresh from the subject list and lists every class.
     void load();
 
-private:
+  private:
     void buildControls();
     void rebuildSubjectBoxes();
     void fillSchoolList();
@@ -62,8 +62,8 @@ private:
     QList<QLineEdit *> m_teacherBoxes;
     QList<QWidget *> m_subjectControls;
     QLineEdit *m_headTeacher = nullptr;
-    QPushButton *m_add = nullptr;    // Command3
-    QPushButton *m_export = nullptr; // Command13
+    QPushButton *m_add = nullptr;     // Command3
+    QPushButton *m_export = nullptr;  // Command13
     QPushButton *m_surplus = nullptr; // Command14
     WorkingGrid::NavigationButtons m_nav;
 };

@@ -71,8 +71,8 @@ void refuse(const AppContext &ctx, QWidget *parent, const Status &status)
 bool confirmDelete(const AppContext &ctx, QWidget *parent)
 {
     return ctx.dialogs->show(parent, {QStringLiteral("确实要删除这条记录吗?"), DialogService::Icon::Question,
-                                      QStringLiteral("温馨提示"), DialogService::Buttons::YesNo})
-           == DialogService::Answer::Yes;
+                                      QStringLiteral("温馨提示"), DialogService::Buttons::YesNo}) ==
+           DialogService::Answer::Yes;
 }
 
 QString loadCaption(int rows)

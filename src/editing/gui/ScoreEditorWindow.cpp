@@ -243,8 +243,8 @@ void ScoreEditorWindow::clearScoreBoxes()
 
 ScoreInput ScoreEditorWindow::boxTexts() const
 {
-    ScoreInput input{m_fixedBoxes[0]->text(), m_fixedBoxes[1]->text(), m_fixedBoxes[2]->text(),
-                     m_fixedBoxes[3]->text(), {}};
+    ScoreInput input{
+        m_fixedBoxes[0]->text(), m_fixedBoxes[1]->text(), m_fixedBoxes[2]->text(), m_fixedBoxes[3]->text(), {}};
     for (QLineEdit *box : m_scoreBoxes)
         input.scores << box->text();
     return input;
@@ -274,9 +274,8 @@ void ScoreEditorWindow::findByExamNumber()
 
 void ScoreEditorWindow::findByCondition()
 {
-    const ListingQuery query =
-        findScoresQuery(m_subjects, m_school->currentText(), m_class->currentText(), m_name->currentText(),
-                        scoreOrderFromText(m_order->currentText()));
+    const ListingQuery query = findScoresQuery(m_subjects, m_school->currentText(), m_class->currentText(),
+                                               m_name->currentText(), scoreOrderFromText(m_order->currentText()));
     Listing listing;
     if (!runWorkingQuery(query, &listing))
         return;
@@ -380,8 +379,8 @@ void ScoreEditorWindow::openImport()
 void ScoreEditorWindow::onDatabaseReplaced()
 {
     Session *session = m_ctx.session;
-    if (!session->isOpen() || !session->db().tableExists(QStringLiteral("Fszb"))
-        || !session->db().tableExists(QStringLiteral("Bjxxb"))) {
+    if (!session->isOpen() || !session->db().tableExists(QStringLiteral("Fszb")) ||
+        !session->db().tableExists(QStringLiteral("Bjxxb"))) {
         close();
         return;
     }

@@ -21,13 +21,13 @@ namespace tessarin {
 class ScoreEditorWindow : public QWidget
 {
     Q_OBJECT
-public:
+  public:
     explicit ScoreEditorWindow(const AppContext &ctx, QWidget *parent = nullptr);
 
     // Builds the window afresh from the subject list and lists every student.
     void load();
 
-private:
+  private:
     void buildControls();
     void rebuildSubjectBoxes();
     void fillClassList();

@@ -17,7 +17,7 @@ namespace {
 
 class FocusInFilter : public QObject
 {
-public:
+  public:
     FocusInFilter(QObject *parent, std::function<void()> action)
         : QObject(parent)
         , m_action(std::move(action))
@@ -31,7 +31,7 @@ public:
         return QObject::eventFilter(watched, event);
     }
 
-private:
+  private:
     std::function<void()> m_action;
 };
 
@@ -59,8 +59,7 @@ WorkingGrid::WorkingGrid(QWidget *parent)
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
     m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &WorkingGrid::onCurrentRowChanged);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &WorkingGrid::onCurrentRowChanged);
 }
 
 void WorkingGrid::show(Listing listing)
@@ -111,8 +110,8 @@ void WorkingGrid::setCurrentRow(int row)
     m_gapAt = -1;
     if (row >= 0 && row < m_model->rowCount()) {
         const QModelIndex index = m_model->index(row, 0);
-        m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
-                                                             | QItemSelectionModel::Rows);
+        m_view->selectionModel()->setCurrentIndex(index,
+                                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         m_view->scrollTo(index);
     } else {
         m_view->selectionModel()->clear();

@@ -25,7 +25,7 @@ class RecordSetModel;
 class WorkingGrid : public QObject
 {
     Q_OBJECT
-public:
+  public:
     explicit WorkingGrid(QWidget *parent);
 
     QTableView *view() const { return m_view; }
@@ -73,11 +73,11 @@ public:
     enum class Move { First, Previous, Next, Last };
     bool navigate(Move move, const NavigationButtons &buttons);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // The user selected another row in the grid.
     void rowSelected();
 
-private:
+  private:
     void onCurrentRowChanged();
 
     QTableView *m_view = nullptr;
