@@ -302,14 +302,15 @@ void ClassEditorWindow::addClass()
 
 void ClassEditorWindow::modifyClass()
 {
+    // Without a current row there is nothing to modify, and nothing is said.
+    const int row = m_grid->currentRow();
+    if (row < 0)
+        return;
     const ClassInput input = boxTexts();
     if (hasEmptyRequiredField(input, int(m_subjects.size()))) {
         notify(m_ctx, this, emptyFieldMessage());
         return;
     }
-    const int row = m_grid->currentRow();
-    if (row < 0)
-        return;
     Database &db = m_ctx.session->db();
     if (Status s = tessarin::modifyClass(db, m_subjects, m_grid->currentRowId(), input); !s) {
         refuse(m_ctx, this, s);
