@@ -63,6 +63,16 @@ QWidget *findOpen(const QString &objectName)
     return nullptr;
 }
 
+bool raiseOpen(const QString &objectName)
+{
+    QWidget *open = findOpen(objectName);
+    if (!open)
+        return false;
+    open->raise();
+    open->activateWindow();
+    return true;
+}
+
 // ---- Openers whose windows have not been built yet. Each moves to its
 // subsystem's gui folder when its window arrives.
 

@@ -16,14 +16,14 @@ namespace windows {
 // The targets of the workbook import (gTableName with its title).
 enum class ImportTarget { Subjects, Classes, Scores };
 
-void openSubjectSetup(const AppContext &ctx, bool modal); // Form2
-void openClassEditor(const AppContext &ctx);              // Form3
-void openScoreEditor(const AppContext &ctx);              // Form10
+void openSubjectSetup(const AppContext &ctx, bool modal);    // Form2
+void openClassEditor(const AppContext &ctx);                 // Form3
+void openScoreEditor(const AppContext &ctx);                 // Form10
 void openImport(const AppContext &ctx, ImportTarget target); // Form4
-void openAnalysis(const AppContext &ctx);                 // Form8
-void openQuery(const AppContext &ctx);                    // Form9
-void openUserManagement(const AppContext &ctx);           // Form5
-void openPasswordChange(const AppContext &ctx);           // Form6
+void openAnalysis(const AppContext &ctx);                    // Form8
+void openQuery(const AppContext &ctx);                       // Form9
+void openUserManagement(const AppContext &ctx);              // Form5
+void openPasswordChange(const AppContext &ctx);              // Form6
 
 // Whole-file maintenance from the main window's "系统设置" menu.
 void runReinitialize(const AppContext &ctx, QWidget *parent); // Reset "初始化"
@@ -46,6 +46,8 @@ void showTracked(QWidget *window, bool modal = false);
 void closeAllTracked();
 // The open window with this objectName, or null.
 QWidget *findOpen(const QString &objectName);
+// Brings the open window with this objectName to the front; false when none is open.
+bool raiseOpen(const QString &objectName);
 
 } // namespace windows
 } // namespace tessarin

@@ -112,11 +112,8 @@ namespace windows {
 
 void openPasswordChange(const AppContext &ctx)
 {
-    if (QWidget *open = findOpen(QStringLiteral("Form6"))) {
-        open->raise();
-        open->activateWindow();
+    if (raiseOpen(QStringLiteral("Form6")))
         return;
-    }
     auto *window = new PasswordChangeWindow(ctx);
     centreOnMainWindow(window);
     showTracked(window);

@@ -172,11 +172,8 @@ namespace windows {
 
 void openUserManagement(const AppContext &ctx)
 {
-    if (QWidget *open = findOpen(QStringLiteral("Form5"))) {
-        open->raise();
-        open->activateWindow();
+    if (raiseOpen(QStringLiteral("Form5")))
         return;
-    }
     auto *window = new UserManagementWindow(ctx);
     centreOnMainWindow(window);
     showTracked(window);

@@ -438,20 +438,7 @@ namespace windows {
 
 void openClassEditor(const AppContext &ctx)
 {
-    if (QWidget *open = findOpen(QStringLiteral("Form3"))) {
-        open->raise();
-        open->activateWindow();
-        return;
-    }
-    if (Status s = ctx.session->openConnection(); !s) {
-        editor::refuse(ctx, nullptr, s);
-        return;
-    }
-    if (!ctx.session->db().tableExists(QStringLiteral("Bjxxb"))) {
-        askOpenSubjectSetup(ctx, nullptr);
-        return;
-    }
-    showTracked(new ClassEditorWindow(ctx));
+    editor::openEditor(ctx, QStringLiteral("Form3"), [](const AppContext &c) -> QWidget * { return new ClassEditorWindow(c); });
 }
 
 } // namespace windows

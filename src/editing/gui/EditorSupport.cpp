@@ -1,6 +1,8 @@
 #include "editing/gui/EditorSupport.h"
 
+#include "store/Session.h"
 #include "ui/DialogService.h"
+#include "ui/Windows.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -83,6 +85,22 @@ QString loadCaption(int rows)
 QString findCaption(int rows)
 {
     return QStringLiteral("共有记录：%1条。").arg(rows);
+}
+
+void openEditor(const AppContext &ctx, const QString &objectName, QWidget *(*make)(const AppContext &))
+{
+    if (windows::raiseOpen(objectName))
+        return;
+    if (Status s = ctx.session->openConnection(); !s) {
+        refuse(ctx, nullptr, s);
+        return;
+    }
+    // The class table stands for both subject tables, which are built together.
+    if (!ctx.session->db().tableExists(QStringLiteral("Bjxxb"))) {
+        windows::askOpenSubjectSetup(ctx, nullptr);
+        return;
+    }
+    windows::showTracked(make(ctx));
 }
 
 } // namespace tessarin::editor

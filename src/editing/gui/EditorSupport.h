@@ -33,6 +33,10 @@ void refuse(const AppContext &ctx, QWidget *parent, const Status &status);
 // "确实要删除这条记录吗?" - true on Yes.
 bool confirmDelete(const AppContext &ctx, QWidget *parent);
 
+// Opens the class or score window: raises the open one, or, when the class
+// table exists, shows the window `make` builds; without it asks msgKmsz.
+void openEditor(const AppContext &ctx, const QString &objectName, QWidget *(*make)(const AppContext &));
+
 // "共有记录：n 条！" after a load, "共有记录：n条。" after a find.
 QString loadCaption(int rows);
 QString findCaption(int rows);

@@ -391,20 +391,7 @@ namespace windows {
 
 void openScoreEditor(const AppContext &ctx)
 {
-    if (QWidget *open = findOpen(QStringLiteral("Form10"))) {
-        open->raise();
-        open->activateWindow();
-        return;
-    }
-    if (Status s = ctx.session->openConnection(); !s) {
-        editor::refuse(ctx, nullptr, s);
-        return;
-    }
-    if (!ctx.session->db().tableExists(QStringLiteral("Bjxxb"))) {
-        askOpenSubjectSetup(ctx, nullptr);
-        return;
-    }
-    showTracked(new ScoreEditorWindow(ctx));
+    editor::openEditor(ctx, QStringLiteral("Form10"), [](const AppContext &c) -> QWidget * { return new ScoreEditorWindow(c); });
 }
 
 } // namespace windows
