@@ -2,6 +2,7 @@
 
 #include "store/Session.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -46,6 +47,9 @@ struct CliCommand
     QString usage;   // arguments after the name, e.g. "TABLE"
     QString summary; // one line
     std::function<int(CliContext &, const QStringList &)> run;
+    // A command that draws (charts, the report) starts its own windowless
+    // application instead of the plain core application.
+    std::function<std::unique_ptr<QCoreApplication>(int &argc, char **argv)> makeApplication = {};
 };
 
 // Commands register themselves from their own source file:

@@ -5,6 +5,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <memory>
 
 using namespace tessarin;
 using namespace tessarin::cli;
@@ -23,15 +24,33 @@ void printHelp(QTextStream &out)
     out.flush();
 }
 
+// The command named on the command line, looked up before any application
+// exists, so that a command that draws can start its own.
+const CliCommand *commandNamedIn(int argc, char **argv)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    takeDataDirArgument(args);
+    for (const CliCommand &command : commands()) {
+        if (!args.isEmpty() && command.name == args.first())
+            return &command;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    const CliCommand *named = commandNamedIn(argc, argv);
+    std::unique_ptr<QCoreApplication> app = named && named->makeApplication
+                                                ? named->makeApplication(argc, argv)
+                                                : std::make_unique<QCoreApplication>(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
 
-    QStringList args = app.arguments().mid(1);
+    QStringList args = app->arguments().mid(1);
     QString dataDir = takeDataDirArgument(args);
     if (dataDir.isEmpty())
         dataDir = defaultDataDir();

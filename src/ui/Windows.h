@@ -25,6 +25,10 @@ void openQuery(const AppContext &ctx);                       // Form9
 void openUserManagement(const AppContext &ctx);              // Form5
 void openPasswordChange(const AppContext &ctx);              // Form6
 
+// Charts and the printable report of the results.
+void openCharts(const AppContext &ctx); // frmChart "图表分析"
+void openReport(const AppContext &ctx); // frmReport "生成质量分析报告"
+
 // Whole-file maintenance from the main window's "系统设置" menu.
 void runReinitialize(const AppContext &ctx, QWidget *parent); // Reset "初始化"
 void runBackup(const AppContext &ctx, QWidget *parent);       // copymdb

@@ -133,6 +133,7 @@ void MainWindow::buildMenus()
 
     addItem(nullptr, "dataanalysis", QStringLiteral("数据分析"), &MainWindow::onAnalysis);
     addItem(nullptr, "Dataquiry0", QStringLiteral("数据查询"), &MainWindow::onQuery);
+    addItem(nullptr, "chartanalysis", QStringLiteral("图表分析"), &MainWindow::onCharts);
 
     QMenu *output = addMenu(nullptr, "outputdata", QStringLiteral("数据输出"));
     QMenu *manual = addMenu(output, "Tjjgtoexcel", QStringLiteral("手动导出统计结果到Excel"));
@@ -140,6 +141,8 @@ void MainWindow::buildMenus()
         addItem(manual, item.name, QString::fromUtf8(item.caption), &MainWindow::onExportItem);
     output->addSeparator();
     addItem(output, "Onekeyoutalltb", QStringLiteral("一键导出所有表"), &MainWindow::onExportAll);
+    output->addSeparator();
+    addItem(output, "qualityreport", QStringLiteral("生成质量分析报告"), &MainWindow::onReport);
 
     QMenu *help = addMenu(nullptr, "help", QStringLiteral("帮助"));
     addItem(help, "usehelp", QStringLiteral("使用帮助"), &MainWindow::onHelp);
@@ -454,6 +457,30 @@ void MainWindow::onQuery()
     }
     m_ctx.dialogs->show(
         this, {QStringLiteral("没有数据可以查询！"), DialogService::Icon::None, QString(), DialogService::Buttons::Ok});
+}
+
+// ---- 图表分析 and the report read the results as the query does.
+
+void MainWindow::onCharts()
+{
+    if (querySubjectsExist())
+        windows::openCharts(m_ctx);
+}
+
+void MainWindow::onReport()
+{
+    if (querySubjectsExist())
+        windows::openReport(m_ctx);
+}
+
+bool MainWindow::querySubjectsExist()
+{
+    (void)m_ctx.session->loadSubjects();
+    if (!m_ctx.session->subjects().empty())
+        return true;
+    m_ctx.dialogs->show(
+        this, {QStringLiteral("没有数据可以查询！"), DialogService::Icon::None, QString(), DialogService::Buttons::Ok});
+    return false;
 }
 
 // ---- 数据输出 (the exports come with a later version)

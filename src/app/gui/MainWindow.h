@@ -56,6 +56,9 @@ class MainWindow : public QMainWindow
     void onScoreImport();
     void onAnalysis();
     void onQuery();
+    void onCharts();
+    void onReport();
+    bool querySubjectsExist();
     void onExportItem();
     void onExportAll();
     void onHelp();

@@ -1,0 +1,432 @@
+#include "query/ChartData.h"
+
+#include "query/ResultTables.h"
+#include "stats/AnalysisRun.h"
+#include "stats/BandSettings.h"
+#include "store/Database.h"
+#include "store/SqlIdentifier.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tessarin {
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+const QString Region = QStringLiteral("全片");
+
+const Subject *findSubject(const SubjectList &subjects, const QString &name)
+{
+    for (const Subject &s : subjects) {
+        if (s.name == name)
+            return &s;
+    }
+    return nullptr;
+}
+
+Status unknownSubject(const QString &name)
+{
+    return Status::failure(QStringLiteral("没有“%1”这个科目！").arg(name));
+}
+
+// ---- distribution
+
+void finishGroup(DistributionGroup *group, std::vector<double> &scores)
+{
+    group->scored = int(scores.size());
+    if (scores.empty())
+        return;
+    double sum = 0;
+    for (double s : scores)
+        sum += s;
+    group->mean = sum / double(scores.size());
+    const size_t mid = scores.size() / 2;
+    std::nth_element(scores.begin(), scores.begin() + long(mid), scores.end());
+    const double upper = scores[mid];
+    if (scores.size() % 2 == 1) {
+        group->median = upper;
+    } else {
+        const double lower = *std::max_element(scores.begin(), scores.begin() + long(mid));
+        group->median = (lower + upper) / 2;
+    }
+}
+
+QString classKey(const QString &school, const QString &className)
+{
+    return school + QChar(0) + className;
+}
+
+// The school and class of every class record.
+Status loadClassKeys(Database &db, QSet<QString> *keys)
+{
+    RecordSet rows;
+    if (Status s = db.query(QStringLiteral("SELECT 学校, 班级 FROM Bjxxb"), {}, &rows); !s)
+        return s;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        keys->insert(classKey(rows.text(r, 0), rows.text(r, 1)));
+    return Status::success();
+}
+
+QString groupName(const QString &school, const QString &className)
+{
+    return className.isEmpty() ? school : school + QLatin1Char(' ') + className;
+}
+
+// ---- comparison
+
+QString measureColumn(ComparisonMeasure measure)
+{
+    switch (measure) {
+    case ComparisonMeasure::Average:
+        return QStringLiteral("平均分");
+    case ComparisonMeasure::ExcellentRate:
+        return QStringLiteral("优秀率");
+    case ComparisonMeasure::PassRate:
+        return QStringLiteral("及格率");
+    }
+    return QStringLiteral("平均分");
+}
+
+QString measureName(ComparisonMeasure measure)
+{
+    return measure == ComparisonMeasure::Average ? measureColumn(measure) : measureColumn(measure) + QStringLiteral("(%)");
+}
+
+double numberOrNaN(const QVariant &v)
+{
+    if (v.isNull())
+        return NaN;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? d : NaN;
+}
+
+// Best first; equal values keep their table order; empty values go last.
+void sortBestFirst(Comparison *c)
+{
+    QList<int> order(c->names.size());
+    for (int i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [c](int a, int b) {
+        const double va = c->values[a], vb = c->values[b];
+        if (std::isnan(vb))
+            return !std::isnan(va);
+        if (std::isnan(va))
+            return false;
+        return va > vb;
+    });
+    Comparison sorted = *c;
+    for (int i = 0; i < order.size(); ++i) {
+        sorted.names[i] = c->names[order[i]];
+        sorted.values[i] = c->values[order[i]];
+        sorted.ranks[i] = c->ranks[order[i]];
+    }
+    *c = std::move(sorted);
+}
+
+Status noRowsFor(const QString &what)
+{
+    return Status::failure(QStringLiteral("%1没有统计结果！").arg(what));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- distribution
+
+int distributionBin(double score, int binWidth, int binCount)
+{
+    const int bin = int(std::floor(score / binWidth));
+    return std::clamp(bin, 0, binCount - 1);
+}
+
+Status loadDistribution(Database &db, const SubjectList &subjects, const DistributionRequest &request,
+                        Distribution *out)
+{
+    *out = Distribution();
+    const bool total = request.subject.isEmpty();
+    QString sql;
+    if (total) {
+        if (!db.tableExists(QStringLiteral("Zfmcb")) || !tableHasRows(db, QStringLiteral("Zfmcb")))
+            return missingResults(RunItem::TotalRank);
+        for (const Subject &s : subjects)
+            out->fullMarks += s.full;
+        out->binWidth = request.binWidth > 0 ? request.binWidth : 50;
+        out->title = QStringLiteral("总分分布");
+        sql = QStringLiteral("SELECT f.学校, f.班级, f.总分 FROM Zfmcb f");
+        QList<int> points;
+        if (Status s = loadTotalBandPoints(db, &points); !s)
+            return s;
+        for (int p : points)
+            out->markers.append({QStringLiteral("分段 %1").arg(p), double(p)});
+    } else {
+        const Subject *subject = findSubject(subjects, request.subject);
+        if (!subject)
+            return unknownSubject(request.subject);
+        out->fullMarks = subject->full;
+        out->binWidth = request.binWidth > 0 ? request.binWidth : 10;
+        out->title = request.subject + QStringLiteral("成绩分布");
+        sql = QStringLiteral("SELECT f.学校, f.班级, f.%1 FROM Fszb f").arg(quoteIdentifier(subject->name));
+        out->markers.append({QStringLiteral("优秀 %1").arg(subject->excellent), subject->excellent});
+        out->markers.append({QStringLiteral("及格 %1").arg(subject->pass), subject->pass});
+    }
+    // As in every count table, a score row counts only under its class record.
+    QSet<QString> classes;
+    if (Status s = loadClassKeys(db, &classes); !s)
+        return s;
+
+    const int bins = std::max(1, int(std::ceil(out->fullMarks / out->binWidth)));
+    for (int k = 0; k < bins; ++k) {
+        const int from = k * out->binWidth;
+        const double to = std::min<double>(from + out->binWidth, std::max(out->fullMarks, double(from + 1)));
+        out->binLabels << QStringLiteral("%1-%2").arg(from).arg(to);
+    }
+
+    Status prepared;
+    Statement rows = db.prepare(sql, &prepared);
+    if (!prepared)
+        return prepared;
+    const bool withOverlay = !request.school.isEmpty();
+    out->region.name = Region;
+    out->region.counts = QList<int>(bins, 0);
+    DistributionGroup overlay;
+    overlay.name = groupName(request.school, request.className);
+    overlay.counts = QList<int>(bins, 0);
+    std::vector<double> regionScores, overlayScores;
+    while (rows.next()) {
+        const QVariant value = rows.value(2);
+        // Missing scores count for nobody.
+        if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
+            continue;
+        bool ok = false;
+        const double score = value.toDouble(&ok);
+        if (!ok)
+            continue;
+        const QString school = rows.value(0).toString();
+        const QString className = rows.value(1).toString();
+        if (!classes.contains(classKey(school, className)))
+            continue;
+        const int bin = distributionBin(score, out->binWidth, bins);
+        ++out->region.counts[bin];
+        regionScores.push_back(score);
+        if (withOverlay && school == request.school
+            && (request.className.isEmpty() || className == request.className)) {
+            ++overlay.counts[bin];
+            overlayScores.push_back(score);
+        }
+    }
+    if (!rows.status())
+        return rows.status();
+    finishGroup(&out->region, regionScores);
+    if (withOverlay) {
+        finishGroup(&overlay, overlayScores);
+        out->overlay = overlay;
+    }
+    if (out->region.scored == 0)
+        return Status::failure(total ? QStringLiteral("还没有任何学生有总分（缺考的学生没有总分）！")
+                                     : QStringLiteral("“%1”还没有任何分数！").arg(request.subject));
+    return Status::success();
+}
+
+// ---------------------------------------------------------------- comparison
+
+Status loadComparison(Database &db, const SubjectList &subjects, const ComparisonRequest &request, Comparison *out)
+{
+    *out = Comparison();
+    const bool total = request.subject.isEmpty();
+    if (!total && !findSubject(subjects, request.subject))
+        return unknownSubject(request.subject);
+    if (total && request.measure != ComparisonMeasure::Average)
+        return Status::failure(QStringLiteral("总分只比较平均分！"));
+    if (total && request.scope == ComparisonScope::Teachers)
+        return Status::failure(QStringLiteral("教师只按单科比较，请选择一个科目！"));
+    const bool classes = request.scope == ComparisonScope::ClassesOfSchool;
+    if (classes && request.school.isEmpty())
+        return Status::failure(QStringLiteral("请选择一所学校！"));
+
+    const QString column = total ? QStringLiteral("总分平均分") : measureColumn(request.measure);
+    const QString rank = total ? QStringLiteral("平均分排名") : measureColumn(request.measure) + QStringLiteral("排名");
+    QString table;
+    QString sql;
+    QVariantList params;
+    RunItem item = RunItem::School;
+    if (total) {
+        table = classes ? QStringLiteral("Bzfsjfb") : QStringLiteral("Xzfsjfb");
+        item = classes ? RunItem::ClassTotal : RunItem::SchoolTotal;
+        sql = classes ? QStringLiteral("SELECT 班级, %1, %2 FROM Bzfsjfb WHERE 学校 = ? ORDER BY rowid")
+                      : QStringLiteral("SELECT 学校, %1, %2 FROM Xzfsjfb ORDER BY rowid");
+        if (classes)
+            params << request.school;
+    } else if (request.scope == ComparisonScope::Teachers) {
+        table = QStringLiteral("Jllyfb");
+        item = RunItem::Teacher;
+        sql = QStringLiteral("SELECT 学校 || '·' || coalesce(nullif(任课教师, ''), '（未填）'), %1, %2 FROM Jllyfb "
+                             "WHERE 科目 = ? ORDER BY 序号");
+        params << request.subject;
+    } else {
+        table = classes ? QStringLiteral("Bllyfb") : QStringLiteral("Xllyfb");
+        item = classes ? RunItem::Class : RunItem::School;
+        sql = classes ? QStringLiteral("SELECT 班级, %1, %2 FROM Bllyfb WHERE 科目 = ? AND 学校 = ? ORDER BY 序号")
+                      : QStringLiteral("SELECT 学校, %1, %2 FROM Xllyfb WHERE 科目 = ? ORDER BY 序号");
+        params << request.subject;
+        if (classes)
+            params << request.school;
+    }
+    if (!tableHasRows(db, table))
+        return missingResults(item);
+    RecordSet rows;
+    if (Status s = db.query(sql.arg(column, rank), params, &rows); !s)
+        return s;
+    const QString scopeName = total ? QStringLiteral("总分") : request.subject;
+    if (rows.isEmpty())
+        return noRowsFor(classes ? QStringLiteral("“%1”的%2").arg(request.school, scopeName)
+                                 : QStringLiteral("“%1”").arg(scopeName));
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        out->names << rows.text(r, 0);
+        out->values << numberOrNaN(rows.value(r, 1));
+        out->ranks << rows.value(r, 2).toInt();
+    }
+    sortBestFirst(out);
+
+    out->measureName = total ? QStringLiteral("总分平均分") : measureName(request.measure);
+    const QString whose = classes ? request.school + QStringLiteral("各班")
+                          : request.scope == ComparisonScope::Teachers ? QStringLiteral("各教师")
+                                                                       : QStringLiteral("各校");
+    out->title = QStringLiteral("%1%2%3比较").arg(whose, scopeName, out->measureName);
+
+    // The reference lines: the region's value and, for classes, their school's.
+    if (total) {
+        // The region has no total table of its own: its average total is the
+        // sum of its subject averages (the same head-count basis divides each).
+        RecordSet region;
+        if (Status s = db.query(QStringLiteral("SELECT count(平均分), sum(平均分) FROM Pllyfb"), {}, &region); !s)
+            return s;
+        if (!region.isEmpty() && region.value(0, 0).toInt() == subjects.size() && !subjects.isEmpty())
+            out->references.append({QStringLiteral("全片（各科平均分之和）"), region.value(0, 1).toDouble()});
+        if (classes) {
+            RecordSet school;
+            if (Status s = db.query(QStringLiteral("SELECT 总分平均分 FROM Xzfsjfb WHERE 学校 = ?"), {request.school},
+                                    &school);
+                !s)
+                return s;
+            if (!school.isEmpty() && !school.value(0, 0).isNull())
+                out->references.append({QStringLiteral("本校"), school.value(0, 0).toDouble()});
+        }
+    } else {
+        RecordSet region;
+        if (Status s = db.query(QStringLiteral("SELECT %1 FROM Pllyfb WHERE 科目 = ?").arg(column), {request.subject},
+                                &region);
+            !s)
+            return s;
+        if (!region.isEmpty() && !region.value(0, 0).isNull())
+            out->references.append({Region, region.value(0, 0).toDouble()});
+        if (classes) {
+            RecordSet school;
+            if (Status s = db.query(QStringLiteral("SELECT %1 FROM Xllyfb WHERE 科目 = ? AND 学校 = ?").arg(column),
+                                    {request.subject, request.school}, &school);
+                !s)
+                return s;
+            if (!school.isEmpty() && !school.value(0, 0).isNull())
+                out->references.append({QStringLiteral("本校"), school.value(0, 0).toDouble()});
+        }
+    }
+    return Status::success();
+}
+
+// ---------------------------------------------------------------- band structure
+
+int BandStructure::total(int group) const
+{
+    int sum = 0;
+    for (int c : counts[group])
+        sum += c;
+    return sum;
+}
+
+Status loadBandStructure(Database &db, const BandRequest &request, BandStructure *out)
+{
+    *out = BandStructure();
+    const bool total = request.subject.isEmpty();
+    const bool classes = request.scope == BandScope::ClassesOfSchool;
+    if (classes && request.school.isEmpty())
+        return Status::failure(QStringLiteral("请选择一所学校！"));
+    QString table;
+    if (total)
+        table = classes ? QStringLiteral("Zffdfstjb") : QStringLiteral("XZffdfstjb");
+    else
+        table = subjectBandTableName(request.subject);
+    const RunItem item = total ? RunItem::TotalBands : RunItem::SubjectBands;
+    if (!db.tableExists(table) || !tableHasRows(db, table))
+        return missingResults(item);
+
+    RecordSet rows;
+    const QString sql = classes ? QStringLiteral("SELECT * FROM %1 WHERE 学校 = ? ORDER BY rowid")
+                                : QStringLiteral("SELECT * FROM %1 ORDER BY rowid");
+    if (Status s = db.query(sql.arg(quoteIdentifier(table)), classes ? QVariantList{request.school} : QVariantList{},
+                            &rows);
+        !s)
+        return s;
+    const int firstBand = rows.columnIndex(QStringLiteral("参考人数")) + 1;
+    if (firstBand <= 0 || firstBand >= rows.columnCount())
+        return Status::failure(QStringLiteral("“%1”没有分段列，请重新设置分段并统计！").arg(table));
+    out->bands = rows.columns().mid(firstBand);
+    const QString scopeName = total ? QStringLiteral("总分") : request.subject;
+    if (rows.isEmpty())
+        return noRowsFor(QStringLiteral("“%1”的%2分段").arg(request.school, scopeName));
+
+    const int nameColumn = classes ? rows.columnIndex(QStringLiteral("班级")) : rows.columnIndex(QStringLiteral("学校"));
+    // A subject has class rows only: a school's counts are the sums of its
+    // classes, as XZffdfstjb sums Zffdfstjb for the total.
+    QHash<QString, int> groupIndex;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QString name = rows.text(r, nameColumn);
+        int g = int(out->groups.size());
+        if (!classes && groupIndex.contains(name)) {
+            g = groupIndex.value(name);
+        } else {
+            groupIndex.insert(name, g);
+            out->groups << name;
+            out->counts.append(QList<int>(out->bands.size(), 0));
+        }
+        for (int b = 0; b < out->bands.size(); ++b)
+            out->counts[g][b] += rows.value(r, firstBand + b).toInt();
+    }
+    out->title = classes ? QStringLiteral("%1各班%2分段人数").arg(request.school, scopeName)
+                         : QStringLiteral("各校%1分段人数").arg(scopeName);
+    return Status::success();
+}
+
+// ---------------------------------------------------------------- choices
+
+Status loadChartSchools(Database &db, QStringList *schools)
+{
+    schools->clear();
+    if (!db.tableExists(QStringLiteral("Bjxxb")))
+        return Status::success();
+    RecordSet rows;
+    if (Status s = db.query(QStringLiteral("SELECT 学校 FROM Bjxxb GROUP BY 学校 ORDER BY min(rowid)"), {}, &rows); !s)
+        return s;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        *schools << rows.text(r, 0);
+    return Status::success();
+}
+
+Status loadChartClasses(Database &db, const QString &school, QStringList *classes)
+{
+    classes->clear();
+    if (!db.tableExists(QStringLiteral("Bjxxb")))
+        return Status::success();
+    RecordSet rows;
+    if (Status s = db.query(QStringLiteral("SELECT 班级 FROM Bjxxb WHERE 学校 = ? ORDER BY rowid"), {school}, &rows); !s)
+        return s;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        *classes << rows.text(r, 0);
+    return Status::success();
+}
+
+} // namespace tessarin

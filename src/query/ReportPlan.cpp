@@ -1,0 +1,340 @@
+#include "query/ReportPlan.h"
+
+#include "query/ResultTables.h"
+#include "store/Database.h"
+
+namespace tessarin {
+
+namespace {
+
+// Cells of a result row: counts and ranks as stored, decimals with two places.
+QString cell(const RecordSet &rows, int row, int column)
+{
+    const QVariant &v = rows.value(row, column);
+    if (v.typeId() == QMetaType::Double)
+        return formatStoredNumber(v);
+    return v.toString();
+}
+
+ReportTable tableOf(const RecordSet &rows, const QStringList &header)
+{
+    ReportTable table;
+    table.header = header;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        QStringList line;
+        for (int c = 0; c < rows.columnCount(); ++c)
+            line << cell(rows, r, c);
+        table.rows << line;
+    }
+    return table;
+}
+
+// The rows of a per-subject table (subject in the first column) in the order
+// of the subject list, not in the order the grouping stored them.
+RecordSet inSubjectOrder(const RecordSet &rows, const SubjectList &subjects)
+{
+    RecordSet ordered(rows.columns());
+    for (const Subject &subject : subjects) {
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            if (rows.text(r, 0) == subject.name)
+                ordered.appendRow(rows.row(r));
+        }
+    }
+    return ordered;
+}
+
+// A refusal told in a paragraph of the report.
+QString oneLine(const Status &status)
+{
+    QString text = status.message();
+    return text.replace(QStringLiteral("\r\n\r\n"), QString());
+}
+
+QVariant single(Database &db, const QString &sql, const QVariantList &params, Status *status)
+{
+    RecordSet rows;
+    *status = db.query(sql, params, &rows);
+    return status->ok() && !rows.isEmpty() ? rows.value(0, 0) : QVariant();
+}
+
+// Builds the blocks of one report; each reader stops at the first failure.
+class PlanBuilder
+{
+  public:
+    PlanBuilder(Database &db, const SubjectList &subjects, const ReportOptions &options, ReportPlan *plan,
+                const ReportProgress &progress)
+        : m_db(db)
+        , m_subjects(subjects)
+        , m_school(options.school)
+        , m_plan(*plan)
+        , m_progress(progress)
+    {
+    }
+
+    Status build(const ReportOptions &options);
+
+  private:
+    void heading(int level, const QString &text) { m_plan.blocks.append({ReportBlock::Kind::Heading, level, text, {}, {}}); }
+    void paragraph(const QString &text) { m_plan.blocks.append({ReportBlock::Kind::Paragraph, 0, text, {}, {}}); }
+    void table(ReportTable t) { m_plan.blocks.append({ReportBlock::Kind::Table, 0, {}, std::move(t), {}}); }
+    void chart(ReportChart c) { m_plan.blocks.append({ReportBlock::Kind::Chart, 0, {}, {}, std::move(c)}); }
+    Status query(const QString &sql, const QVariantList &params, RecordSet *rows) { return m_db.query(sql, params, rows); }
+    void step(const QString &text)
+    {
+        if (m_progress)
+            m_progress(++m_step, int(m_subjects.size()) + 2, text);
+    }
+
+    Status titlePage(const ReportOptions &options);
+    Status regionRates();
+    Status schoolRates();
+    Status subjectSection(const Subject &subject, int number);
+    Status totalSection();
+
+    Database &m_db;
+    const SubjectList &m_subjects;
+    QString m_school;
+    ReportPlan &m_plan;
+    const ReportProgress &m_progress;
+    int m_step = 0;
+};
+
+Status PlanBuilder::build(const ReportOptions &options)
+{
+    if (m_subjects.isEmpty())
+        return Status::failure(QStringLiteral("还没有设置科目，不能生成质量分析报告！"));
+    if (!tableHasRows(m_db, QStringLiteral("Pllyfb")))
+        return missingResults(RunItem::Region);
+    if (!tableHasRows(m_db, QStringLiteral("Xllyfb")))
+        return missingResults(RunItem::School);
+    if (!m_school.isEmpty()) {
+        if (!tableHasRows(m_db, QStringLiteral("Bllyfb")))
+            return missingResults(RunItem::Class);
+        QStringList schools;
+        if (Status s = loadChartSchools(m_db, &schools); !s)
+            return s;
+        if (!schools.contains(m_school))
+            return Status::failure(QStringLiteral("没有“%1”这所学校！").arg(m_school));
+    }
+    step(QStringLiteral("正在整理封面和两率一分……"));
+    if (Status s = titlePage(options); !s)
+        return s;
+    if (Status s = m_school.isEmpty() ? regionRates() : schoolRates(); !s)
+        return s;
+    heading(1, QStringLiteral("二、各科成绩分析"));
+    for (int i = 0; i < m_subjects.size(); ++i) {
+        step(QStringLiteral("正在整理%1……").arg(m_subjects[i].name));
+        if (Status s = subjectSection(m_subjects[i], i + 1); !s)
+            return s;
+    }
+    step(QStringLiteral("正在整理总分……"));
+    return totalSection();
+}
+
+Status PlanBuilder::titlePage(const ReportOptions &options)
+{
+    m_plan.title = options.title.trimmed().isEmpty() ? defaultReportTitle() : options.title.trimmed();
+    m_plan.subtitle = m_school.isEmpty() ? QStringLiteral("全片") : m_school;
+    const QDate date = options.date.isValid() ? options.date : QDate::currentDate();
+    m_plan.date = QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day());
+
+    Status s;
+    const int classes = m_school.isEmpty()
+                            ? single(m_db, QStringLiteral("SELECT count(*) FROM Bjxxb"), {}, &s).toInt()
+                            : single(m_db, QStringLiteral("SELECT count(*) FROM Bjxxb WHERE 学校 = ?"), {m_school}, &s)
+                                  .toInt();
+    if (!s)
+        return s;
+    // Every subject row of a group carries the group's 参考人数.
+    const int students =
+        m_school.isEmpty()
+            ? single(m_db, QStringLiteral("SELECT max(参考人数) FROM Pllyfb"), {}, &s).toInt()
+            : single(m_db, QStringLiteral("SELECT max(参考人数) FROM Xllyfb WHERE 学校 = ?"), {m_school}, &s).toInt();
+    if (!s)
+        return s;
+    if (m_school.isEmpty()) {
+        const int schools = single(m_db, QStringLiteral("SELECT count(DISTINCT 学校) FROM Xllyfb"), {}, &s).toInt();
+        if (!s)
+            return s;
+        m_plan.facts << QStringLiteral("参加学校：%1 所").arg(schools);
+    }
+    m_plan.facts << QStringLiteral("班级：%1 个").arg(classes) << QStringLiteral("参考学生：%1 人").arg(students)
+                 << QStringLiteral("考试科目：%1 科").arg(m_subjects.size());
+    m_plan.subjects.header = {QStringLiteral("科目"), QStringLiteral("满分"), QStringLiteral("优秀分数"),
+                              QStringLiteral("及格分数")};
+    for (const Subject &subject : m_subjects)
+        m_plan.subjects.rows << QStringList{subject.name, QString::number(subject.full),
+                                            QString::number(subject.excellent), QString::number(subject.pass)};
+    return Status::success();
+}
+
+Status PlanBuilder::regionRates()
+{
+    heading(1, QStringLiteral("一、全片各科两率一分"));
+    RecordSet rows;
+    if (Status s = query(QStringLiteral("SELECT 科目, 学生基数, 参评人数, 参考人数, 平均分, 优秀率, 及格率 "
+                                        "FROM Pllyfb ORDER BY 序号"),
+                         {}, &rows);
+        !s)
+        return s;
+    table(tableOf(inSubjectOrder(rows, m_subjects), {QStringLiteral("科目"), QStringLiteral("学生基数"), QStringLiteral("参评人数"),
+                         QStringLiteral("参考人数"), QStringLiteral("平均分"), QStringLiteral("优秀率(%)"),
+                         QStringLiteral("及格率(%)")}));
+    return Status::success();
+}
+
+Status PlanBuilder::schoolRates()
+{
+    heading(1, QStringLiteral("一、本校各科两率一分与全片对比"));
+    paragraph(QStringLiteral("“校际排名”是本校在全片各校中的名次。"));
+    RecordSet rows;
+    if (Status s = query(QStringLiteral("SELECT x.科目, x.平均分, p.平均分, x.平均分排名, x.优秀率, p.优秀率, "
+                                        "x.优秀率排名, x.及格率, p.及格率, x.及格率排名 FROM Xllyfb x "
+                                        "LEFT JOIN Pllyfb p ON p.科目 = x.科目 WHERE x.学校 = ? ORDER BY x.序号"),
+                         {m_school}, &rows);
+        !s)
+        return s;
+    table(tableOf(inSubjectOrder(rows, m_subjects), {QStringLiteral("科目"), QStringLiteral("本校平均分"), QStringLiteral("全片平均分"),
+                         QStringLiteral("校际排名"), QStringLiteral("本校优秀率(%)"), QStringLiteral("全片优秀率(%)"),
+                         QStringLiteral("校际排名"), QStringLiteral("本校及格率(%)"), QStringLiteral("全片及格率(%)"),
+                         QStringLiteral("校际排名")}));
+    return Status::success();
+}
+
+Status PlanBuilder::subjectSection(const Subject &subject, int number)
+{
+    heading(2, QStringLiteral("%1. %2").arg(number).arg(subject.name));
+    RecordSet region;
+    if (Status s = query(QStringLiteral("SELECT 平均分, 优秀率, 及格率 FROM Pllyfb WHERE 科目 = ?"), {subject.name},
+                         &region);
+        !s)
+        return s;
+    QString summary = QStringLiteral("满分 %1 分，优秀分数 %2，及格分数 %3。")
+                          .arg(subject.full)
+                          .arg(subject.excellent)
+                          .arg(subject.pass);
+    if (!region.isEmpty())
+        summary += QStringLiteral("全片平均分 %1，优秀率 %2%，及格率 %3%。")
+                       .arg(cell(region, 0, 0), cell(region, 0, 1), cell(region, 0, 2));
+    paragraph(summary);
+
+    RecordSet rows;
+    ComparisonRequest comparison;
+    comparison.subject = subject.name;
+    DistributionRequest distribution;
+    distribution.subject = subject.name;
+    if (m_school.isEmpty()) {
+        if (Status s = query(QStringLiteral("SELECT 学校, 参考人数, 平均分, 平均分排名, 优秀率, 优秀率排名, 及格率, "
+                                            "及格率排名 FROM Xllyfb WHERE 科目 = ? ORDER BY 平均分排名, 序号"),
+                             {subject.name}, &rows);
+            !s)
+            return s;
+        table(tableOf(rows, {QStringLiteral("学校"), QStringLiteral("参考人数"), QStringLiteral("平均分"),
+                             QStringLiteral("排名"), QStringLiteral("优秀率(%)"), QStringLiteral("排名"),
+                             QStringLiteral("及格率(%)"), QStringLiteral("排名")}));
+    } else {
+        if (Status s = query(QStringLiteral("SELECT 班级, 任课教师, 参考人数, 平均分, 平均分排名, 优秀率, 优秀率排名, "
+                                            "及格率, 及格率排名 FROM Bllyfb WHERE 科目 = ? AND 学校 = ? "
+                                            "ORDER BY 平均分排名, 序号"),
+                             {subject.name, m_school}, &rows);
+            !s)
+            return s;
+        paragraph(QStringLiteral("各班的“排名”是在全片所有班级中的名次。"));
+        table(tableOf(rows, {QStringLiteral("班级"), QStringLiteral("任课教师"), QStringLiteral("参考人数"),
+                             QStringLiteral("平均分"), QStringLiteral("排名"), QStringLiteral("优秀率(%)"),
+                             QStringLiteral("排名"), QStringLiteral("及格率(%)"), QStringLiteral("排名")}));
+        comparison.scope = ComparisonScope::ClassesOfSchool;
+        comparison.school = m_school;
+        distribution.school = m_school;
+    }
+    if (rows.isEmpty())
+        return Status::success(); // no group of this subject: the table says so by its emptiness
+    Comparison bars;
+    if (Status s = loadComparison(m_db, m_subjects, comparison, &bars); !s)
+        return s;
+    chart(bars);
+    Distribution histogram;
+    if (Status s = loadDistribution(m_db, m_subjects, distribution, &histogram); s)
+        chart(histogram);
+    else
+        paragraph(oneLine(s));
+    return Status::success();
+}
+
+Status PlanBuilder::totalSection()
+{
+    heading(1, QStringLiteral("三、总分分析"));
+    const bool region = m_school.isEmpty();
+    const QString averages = region ? QStringLiteral("Xzfsjfb") : QStringLiteral("Bzfsjfb");
+    if (!tableHasRows(m_db, averages)) {
+        paragraph(oneLine(missingResults(region ? RunItem::SchoolTotal : RunItem::ClassTotal)));
+    } else {
+        RecordSet rows;
+        if (region) {
+            if (Status s = query(QStringLiteral("SELECT 学校, 学生基数, 参评人数, 参考人数, 总分平均分, 平均分排名 "
+                                                "FROM Xzfsjfb ORDER BY 平均分排名, rowid"),
+                                 {}, &rows);
+                !s)
+                return s;
+            table(tableOf(rows, {QStringLiteral("学校"), QStringLiteral("学生基数"), QStringLiteral("参评人数"),
+                                 QStringLiteral("参考人数"), QStringLiteral("总分平均分"), QStringLiteral("排名")}));
+        } else {
+            RecordSet own;
+            if (Status s = query(QStringLiteral("SELECT 总分平均分, 平均分排名 FROM Xzfsjfb WHERE 学校 = ?"), {m_school},
+                                 &own);
+                !s)
+                return s;
+            if (!own.isEmpty())
+                paragraph(QStringLiteral("本校总分平均分 %1，在全片各校中排第 %2 名。")
+                              .arg(cell(own, 0, 0), cell(own, 0, 1)));
+            if (Status s = query(QStringLiteral("SELECT 班级, 班主任, 学生基数, 参评人数, 参考人数, 总分平均分, "
+                                                "平均分排名 FROM Bzfsjfb WHERE 学校 = ? ORDER BY 平均分排名, rowid"),
+                                 {m_school}, &rows);
+                !s)
+                return s;
+            paragraph(QStringLiteral("各班的“排名”是在全片所有班级中的名次。"));
+            table(tableOf(rows, {QStringLiteral("班级"), QStringLiteral("班主任"), QStringLiteral("学生基数"),
+                                 QStringLiteral("参评人数"), QStringLiteral("参考人数"), QStringLiteral("总分平均分"),
+                                 QStringLiteral("排名")}));
+        }
+    }
+    if (tableHasRows(m_db, averages)) {
+        ComparisonRequest comparison;
+        comparison.scope = region ? ComparisonScope::Schools : ComparisonScope::ClassesOfSchool;
+        comparison.school = m_school;
+        Comparison bars;
+        if (Status s = loadComparison(m_db, m_subjects, comparison, &bars); s)
+            chart(bars);
+    }
+    DistributionRequest distribution;
+    distribution.school = m_school;
+    Distribution histogram;
+    if (Status s = loadDistribution(m_db, m_subjects, distribution, &histogram); s)
+        chart(histogram);
+    BandRequest bands;
+    bands.scope = region ? BandScope::Schools : BandScope::ClassesOfSchool;
+    bands.school = m_school;
+    BandStructure structure;
+    if (Status s = loadBandStructure(m_db, bands, &structure); s)
+        chart(structure);
+    else
+        paragraph(oneLine(s));
+    return Status::success();
+}
+
+} // namespace
+
+QString defaultReportTitle()
+{
+    return QStringLiteral("联考质量分析报告");
+}
+
+Status buildReportPlan(Database &db, const SubjectList &subjects, const ReportOptions &options, ReportPlan *plan,
+                       const ReportProgress &progress)
+{
+    *plan = ReportPlan();
+    PlanBuilder builder(db, subjects, options, plan, progress);
+    return builder.build(options);
+}
+
+} // namespace tessarin

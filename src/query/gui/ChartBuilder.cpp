@@ -1,0 +1,311 @@
+#include "query/gui/ChartBuilder.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QLegend>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPercentBarSeries>
+#include <QSaveFile>
+#include <QStackedBarSeries>
+#include <QSvgGenerator>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessarin::charts {
+
+namespace {
+
+const char *const HoverTexts = "hoverTexts";
+
+QString number(double value)
+{
+    return std::isnan(value) ? QStringLiteral("无") : QString::number(value, 'f', 2);
+}
+
+QChart *newChart(const QString &title)
+{
+    auto *chart = new QChart;
+    chart->setTheme(QChart::ChartThemeLight);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setTitle(title);
+    chart->setTitleFont(chartFont(13, true));
+    chart->legend()->setFont(chartFont(9));
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setBackgroundRoundness(0);
+    return chart;
+}
+
+QBarCategoryAxis *categoryAxis(const QStringList &categories)
+{
+    auto *axis = new QBarCategoryAxis;
+    axis->append(categories);
+    axis->setLabelsFont(chartFont(categories.size() > 16 ? 7 : 8.5));
+    axis->setTruncateLabels(false); // a school's name cut to "红…" says nothing
+    if (categories.size() > 10)
+        axis->setLabelsAngle(-60);
+    return axis;
+}
+
+QValueAxis *valueAxis(const QString &title, double low, double high)
+{
+    auto *axis = new QValueAxis;
+    axis->setTitleText(title);
+    axis->setTitleFont(chartFont(9));
+    axis->setLabelsFont(chartFont(8.5));
+    axis->setRange(low, high);
+    axis->setLabelFormat(QStringLiteral("%.0f"));
+    axis->applyNiceNumbers();
+    return axis;
+}
+
+// An axis across the plot area that carries the marker and reference lines;
+// it is hidden, the category axis labels the same width.
+QValueAxis *hiddenAxis(double low, double high)
+{
+    auto *axis = new QValueAxis;
+    axis->setRange(low, high);
+    axis->setVisible(false);
+    return axis;
+}
+
+QLineSeries *line(QChart *chart, const QString &name, const QPointF &from, const QPointF &to, const QColor &colour,
+                  QValueAxis *x, QAbstractAxis *y)
+{
+    auto *series = new QLineSeries;
+    series->setName(name);
+    series->append(from);
+    series->append(to);
+    QPen pen(colour);
+    pen.setWidthF(2);
+    pen.setStyle(Qt::DashLine);
+    series->setPen(pen);
+    chart->addSeries(series);
+    series->attachAxis(x);
+    series->attachAxis(y);
+    return series;
+}
+
+const QColor MarkerColours[] = {QColor(0xc0392b), QColor(0x27ae60), QColor(0x8e44ad), QColor(0xd35400),
+                                QColor(0x2c3e50), QColor(0x16a085)};
+
+QString groupLegend(const DistributionGroup &g)
+{
+    return QStringLiteral("%1（%2 人，均值 %3，中位数 %4）")
+        .arg(g.name)
+        .arg(g.scored)
+        .arg(number(g.mean), QString::number(g.median, 'g', 6));
+}
+
+} // namespace
+
+QFont chartFont(qreal pointSize, bool bold)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                      QStringLiteral("Microsoft YaHei"), QStringLiteral("SimHei")});
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+QSize defaultChartSize()
+{
+    return {900, 500};
+}
+
+QChart *buildDistributionChart(const Distribution &data)
+{
+    QChart *chart = newChart(data.title + (data.overlay ? QStringLiteral("（与全片对比）") : QString()));
+    const bool shares = data.overlay.has_value(); // groups of different sizes compare by share
+    auto *series = new QBarSeries;
+    double top = 0;
+    QList<const DistributionGroup *> groups{&data.region};
+    if (data.overlay)
+        groups << &*data.overlay;
+    for (const DistributionGroup *g : groups) {
+        auto *set = new QBarSet(groupLegend(*g));
+        QStringList hover;
+        for (int bin = 0; bin < g->counts.size(); ++bin) {
+            const double value = shares ? g->percent(bin) : g->counts[bin];
+            set->append(value);
+            top = std::max(top, value);
+            hover << QStringLiteral("%1 %2分：%3 人（%4%）")
+                         .arg(g->name, data.binLabels[bin])
+                         .arg(g->counts[bin])
+                         .arg(QString::number(g->percent(bin), 'f', 2));
+        }
+        set->setProperty(HoverTexts, hover);
+        series->append(set);
+    }
+    series->setBarWidth(0.9);
+    chart->addSeries(series);
+    QBarCategoryAxis *x = categoryAxis(data.binLabels);
+    QValueAxis *y = valueAxis(shares ? QStringLiteral("占本组人数(%)") : QStringLiteral("人数"), 0,
+                              std::max(1.0, top * 1.1));
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+
+    const double span = double(data.binLabels.size()) * data.binWidth;
+    QValueAxis *scores = hiddenAxis(0, span);
+    chart->addAxis(scores, Qt::AlignTop);
+    int colour = 0;
+    for (const ScoreMarker &m : data.markers) {
+        if (m.score < 0 || m.score > span)
+            continue;
+        line(chart, m.label, {m.score, 0}, {m.score, y->max()}, MarkerColours[colour++ % 6], scores, y);
+    }
+    return chart;
+}
+
+QChart *buildComparisonChart(const Comparison &data)
+{
+    QChart *chart = newChart(data.title);
+    auto *series = new QBarSeries;
+    auto *set = new QBarSet(data.measureName);
+    QStringList hover;
+    double top = 0;
+    for (int i = 0; i < data.names.size(); ++i) {
+        const double v = data.values[i];
+        set->append(std::isnan(v) ? 0.0 : v);
+        top = std::max(top, std::isnan(v) ? 0.0 : v);
+        hover << QStringLiteral("%1 %2：%3（第 %4 名）").arg(data.names[i], data.measureName, number(v)).arg(data.ranks[i]);
+    }
+    set->setProperty(HoverTexts, hover);
+    series->append(set);
+    series->setBarWidth(0.7);
+    if (data.names.size() <= 16) {
+        series->setLabelsVisible(true);
+        series->setLabelsFormat(QStringLiteral("@value"));
+        series->setLabelsPrecision(5);
+        series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    }
+    chart->addSeries(series);
+    for (const ReferenceValue &r : data.references)
+        top = std::max(top, r.value);
+    QBarCategoryAxis *x = categoryAxis(data.names);
+    QValueAxis *y = valueAxis(data.measureName, 0, std::max(1.0, top * 1.12));
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+    QValueAxis *across = hiddenAxis(0, 1);
+    chart->addAxis(across, Qt::AlignTop);
+    int colour = 0;
+    for (const ReferenceValue &r : data.references)
+        line(chart, QStringLiteral("%1 %2").arg(r.name, number(r.value)), {0, r.value}, {1, r.value},
+             MarkerColours[colour++ % 6], across, y);
+    return chart;
+}
+
+QChart *buildBandChart(const BandStructure &data, bool percent)
+{
+    QChart *chart = newChart(data.title + (percent ? QStringLiteral("（百分比）") : QString()));
+    QAbstractBarSeries *series = percent ? static_cast<QAbstractBarSeries *>(new QPercentBarSeries)
+                                         : static_cast<QAbstractBarSeries *>(new QStackedBarSeries);
+    int top = 0;
+    for (int g = 0; g < data.groups.size(); ++g)
+        top = std::max(top, data.total(g));
+    for (int b = 0; b < data.bands.size(); ++b) {
+        auto *set = new QBarSet(data.bands[b]);
+        QStringList hover;
+        for (int g = 0; g < data.groups.size(); ++g) {
+            const int count = data.counts[g][b];
+            const int total = data.total(g);
+            set->append(count);
+            hover << QStringLiteral("%1 %2：%3 人（占各段合计 %4%）")
+                         .arg(data.groups[g], data.bands[b])
+                         .arg(count)
+                         .arg(QString::number(total ? 100.0 * count / total : 0.0, 'f', 2));
+        }
+        set->setProperty(HoverTexts, hover);
+        series->append(set);
+    }
+    series->setBarWidth(0.7);
+    chart->addSeries(series);
+    QBarCategoryAxis *x = categoryAxis(data.groups);
+    QValueAxis *y = percent ? valueAxis(QStringLiteral("百分比(%)"), 0, 100)
+                            : valueAxis(QStringLiteral("人数"), 0, std::max(1.0, top * 1.05));
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+    if (data.bands.size() > 6)
+        chart->legend()->setFont(chartFont(8));
+    return chart;
+}
+
+QChart *buildChart(const ReportChart &data, bool percent)
+{
+    if (const auto *d = std::get_if<Distribution>(&data))
+        return buildDistributionChart(*d);
+    if (const auto *c = std::get_if<Comparison>(&data))
+        return buildComparisonChart(*c);
+    return buildBandChart(std::get<BandStructure>(data), percent);
+}
+
+void renderChart(QChart *chart, QPainter *painter, const QRectF &target, const QSize &layoutSize)
+{
+    QGraphicsScene scene;
+    QGraphicsItem *previousParent = chart->parentItem();
+    QGraphicsScene *previousScene = chart->scene();
+    if (previousScene)
+        previousScene->removeItem(chart);
+    scene.addItem(chart);
+    chart->setGeometry(QRectF(QPointF(0, 0), layoutSize));
+    scene.setSceneRect(QRectF(QPointF(0, 0), layoutSize));
+    scene.render(painter, target, scene.sceneRect(), Qt::KeepAspectRatio);
+    scene.removeItem(chart);
+    if (previousScene) {
+        previousScene->addItem(chart);
+        chart->setParentItem(previousParent);
+    }
+}
+
+QImage chartImage(QChart *chart, const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    renderChart(chart, &painter, QRectF(QPointF(0, 0), size), size);
+    return image;
+}
+
+Status saveChartPng(QChart *chart, const QString &path, const QSize &size)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !chartImage(chart, size).save(&file, "PNG") || !file.commit())
+        return Status::failure(QStringLiteral("图片“%1”不能保存：%2").arg(path, file.errorString()));
+    return Status::success();
+}
+
+Status saveChartSvg(QChart *chart, const QString &path, const QString &title, const QSize &size)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Status::failure(QStringLiteral("图片“%1”不能保存：%2").arg(path, file.errorString()));
+    {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        svg.setTitle(title);
+        QPainter painter(&svg);
+        renderChart(chart, &painter, QRectF(QPointF(0, 0), size), size);
+    }
+    if (!file.commit())
+        return Status::failure(QStringLiteral("图片“%1”不能保存：%2").arg(path, file.errorString()));
+    return Status::success();
+}
+
+} // namespace tessarin::charts

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "query/ReportPlan.h"
+#include "store/Status.h"
+
+#include <QFont>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+class QChart;
+class QImage;
+class QPainter;
+
+namespace tessarin::charts {
+
+// The one place where the chart data become Qt Charts: the chart window shows
+// these charts and the report prints them.
+//
+// Every QBarSet carries the exact value of each bar as text in its property
+// "hoverTexts" (a QStringList, one entry per bar), which the window shows on hover.
+
+// Chinese-capable fonts, the same on screen and on paper.
+QFont chartFont(qreal pointSize, bool bold = false);
+
+QChart *buildDistributionChart(const Distribution &data);
+QChart *buildComparisonChart(const Comparison &data);
+// Stacked head counts per band, or the share of each band when `percent`.
+QChart *buildBandChart(const BandStructure &data, bool percent);
+QChart *buildChart(const ReportChart &data, bool percent = false);
+
+// The size at which a chart is laid out before it is scaled to its target.
+QSize defaultChartSize();
+
+// Draws the chart laid out at `layoutSize` into `target` (vector on PDF and SVG
+// painters). The chart is not changed otherwise and stays with the caller.
+void renderChart(QChart *chart, QPainter *painter, const QRectF &target, const QSize &layoutSize = defaultChartSize());
+
+QImage chartImage(QChart *chart, const QSize &size = defaultChartSize());
+// Both write the whole file or nothing under `path`.
+Status saveChartPng(QChart *chart, const QString &path, const QSize &size = defaultChartSize());
+Status saveChartSvg(QChart *chart, const QString &path, const QString &title, const QSize &size = defaultChartSize());
+
+} // namespace tessarin::charts

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "query/ReportPlan.h"
+#include "ui/AppContext.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QChart;
+class QChartView;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+
+namespace tessarin {
+
+// frmChart "图表分析": one chart of the current results with its controls. The
+// chart is redrawn on every change of a control; when its results are missing
+// the window says which analysis item to run instead of drawing an empty chart.
+class ChartWindow : public QWidget
+{
+    Q_OBJECT
+  public:
+    enum class Kind { Distribution, Comparison, Bands };
+
+    explicit ChartWindow(const AppContext &ctx, QWidget *parent = nullptr);
+
+    // What is drawn now (none when the message is shown).
+    const std::optional<ReportChart> &currentData() const { return m_data; }
+    QChart *chart() const;
+
+  private:
+    void buildControls();
+    void reloadChoices();
+    void updateControls();
+    void redraw();
+    void showMessage(const QString &text);
+    void showHover(bool entered, const QString &text);
+    Status load(ReportChart *data);
+
+    void onSavePng();
+    void onSaveSvg();
+    void onCopy();
+    QString subject() const; // empty: the total
+    Kind kind() const;
+
+    AppContext m_ctx;
+    QComboBox *m_kind = nullptr;      // cboKind
+    QComboBox *m_subject = nullptr;   // cboSubject
+    QComboBox *m_scope = nullptr;     // cboScope
+    QComboBox *m_school = nullptr;    // cboSchool
+    QComboBox *m_class = nullptr;     // cboClass
+    QComboBox *m_measure = nullptr;   // cboMeasure
+    QSpinBox *m_binWidth = nullptr;   // spnBinWidth
+    QCheckBox *m_percent = nullptr;   // chkPercent
+    QStackedWidget *m_pages = nullptr;
+    QChartView *m_view = nullptr;     // chartView
+    QLabel *m_message = nullptr;      // lblMessage
+    QLabel *m_hover = nullptr;        // lblHover
+    QPushButton *m_savePng = nullptr; // cmdSavePng
+    QPushButton *m_saveSvg = nullptr; // cmdSaveSvg
+    QPushButton *m_copy = nullptr;    // cmdCopy
+    std::optional<ReportChart> m_data;
+    bool m_updating = false;
+};
+
+} // namespace tessarin
