@@ -16,7 +16,7 @@ namespace tessarin::cli {
 // folder and text streams for results (stdout) and messages (stderr).
 class CliContext
 {
-public:
+  public:
     CliContext(QString dataDir, QTextStream &out, QTextStream &err);
 
     const QString &dataDir() const { return m_dataDir; }
@@ -34,7 +34,7 @@ public:
     int fail(const QString &message);
     void print(const QString &message);
 
-private:
+  private:
     QString m_dataDir;
     QTextStream &m_out;
     QTextStream &m_err;

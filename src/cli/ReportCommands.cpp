@@ -47,8 +47,8 @@ int runReport(CliContext &context, const QStringList &args)
     const QString usage = QStringLiteral("用法: report FILE.pdf [--title TEXT] [--school NAME]");
     QStringList positional;
     QHash<QString, QString> options;
-    if (!takeOptions(args, {QStringLiteral("--title"), QStringLiteral("--school")}, &positional, &options)
-        || positional.size() != 1)
+    if (!takeOptions(args, {QStringLiteral("--title"), QStringLiteral("--school")}, &positional, &options) ||
+        positional.size() != 1)
         return context.fail(usage);
     Session *session = context.openSession();
     if (!session)
@@ -134,10 +134,10 @@ int runChartPictures(CliContext &context, const QStringList &args)
 const bool registered =
     registerCommand({QStringLiteral("report"), QStringLiteral("FILE.pdf [--title TEXT] [--school NAME]"),
                      QStringLiteral("按当前统计结果生成质量分析报告（PDF；--school 生成一所学校的报告）"), runReport,
-                     makeOffscreenApplication})
-    && registerCommand({QStringLiteral("chart-pictures"), QStringLiteral("DIR"),
-                        QStringLiteral("把每种图表按当前统计结果各存一张 PNG 图片到 DIR"), runChartPictures,
-                        makeOffscreenApplication});
+                     makeOffscreenApplication}) &&
+    registerCommand({QStringLiteral("chart-pictures"), QStringLiteral("DIR"),
+                     QStringLiteral("把每种图表按当前统计结果各存一张 PNG 图片到 DIR"), runChartPictures,
+                     makeOffscreenApplication});
 
 } // namespace
 

@@ -95,7 +95,8 @@ QString measureColumn(ComparisonMeasure measure)
 
 QString measureName(ComparisonMeasure measure)
 {
-    return measure == ComparisonMeasure::Average ? measureColumn(measure) : measureColumn(measure) + QStringLiteral("(%)");
+    return measure == ComparisonMeasure::Average ? measureColumn(measure)
+                                                 : measureColumn(measure) + QStringLiteral("(%)");
 }
 
 double numberOrNaN(const QVariant &v)
@@ -214,8 +215,8 @@ Status loadDistribution(Database &db, const SubjectList &subjects, const Distrib
         const int bin = distributionBin(score, out->binWidth, bins);
         ++out->region.counts[bin];
         regionScores.push_back(score);
-        if (withOverlay && school == request.school
-            && (request.className.isEmpty() || className == request.className)) {
+        if (withOverlay && school == request.school &&
+            (request.className.isEmpty() || className == request.className)) {
             ++overlay.counts[bin];
             overlayScores.push_back(score);
         }
@@ -294,7 +295,7 @@ Status loadComparison(Database &db, const SubjectList &subjects, const Compariso
     sortBestFirst(out);
 
     out->measureName = total ? QStringLiteral("总分平均分") : measureName(request.measure);
-    const QString whose = classes ? request.school + QStringLiteral("各班")
+    const QString whose = classes                                      ? request.school + QStringLiteral("各班")
                           : request.scope == ComparisonScope::Teachers ? QStringLiteral("各教师")
                                                                        : QStringLiteral("各校");
     out->title = QStringLiteral("%1%2%3比较").arg(whose, scopeName, out->measureName);
@@ -367,8 +368,8 @@ Status loadBandStructure(Database &db, const BandRequest &request, BandStructure
     RecordSet rows;
     const QString sql = classes ? QStringLiteral("SELECT * FROM %1 WHERE 学校 = ? ORDER BY rowid")
                                 : QStringLiteral("SELECT * FROM %1 ORDER BY rowid");
-    if (Status s = db.query(sql.arg(quoteIdentifier(table)), classes ? QVariantList{request.school} : QVariantList{},
-                            &rows);
+    if (Status s =
+            db.query(sql.arg(quoteIdentifier(table)), classes ? QVariantList{request.school} : QVariantList{}, &rows);
         !s)
         return s;
     const int firstBand = rows.columnIndex(QStringLiteral("参考人数")) + 1;
@@ -379,7 +380,8 @@ Status loadBandStructure(Database &db, const BandRequest &request, BandStructure
     if (rows.isEmpty())
         return noRowsFor(QStringLiteral("“%1”的%2分段").arg(request.school, scopeName));
 
-    const int nameColumn = classes ? rows.columnIndex(QStringLiteral("班级")) : rows.columnIndex(QStringLiteral("学校"));
+    const int nameColumn =
+        classes ? rows.columnIndex(QStringLiteral("班级")) : rows.columnIndex(QStringLiteral("学校"));
     // A subject has class rows only: a school's counts are the sums of its
     // classes, as XZffdfstjb sums Zffdfstjb for the total.
     QHash<QString, int> groupIndex;
@@ -422,7 +424,8 @@ Status loadChartClasses(Database &db, const QString &school, QStringList *classe
     if (!db.tableExists(QStringLiteral("Bjxxb")))
         return Status::success();
     RecordSet rows;
-    if (Status s = db.query(QStringLiteral("SELECT 班级 FROM Bjxxb WHERE 学校 = ? ORDER BY rowid"), {school}, &rows); !s)
+    if (Status s = db.query(QStringLiteral("SELECT 班级 FROM Bjxxb WHERE 学校 = ? ORDER BY rowid"), {school}, &rows);
+        !s)
         return s;
     for (int r = 0; r < rows.rowCount(); ++r)
         *classes << rows.text(r, 0);

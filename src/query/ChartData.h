@@ -36,11 +36,11 @@ struct DistributionRequest
 
 struct DistributionGroup
 {
-    QString name;       // "全片", the school, or "school class"
-    QList<int> counts;  // per bin
-    int scored = 0;     // scores present (missing scores count for nobody)
-    double mean = 0;    // of the scores present
-    double median = 0;  // of the scores present
+    QString name;      // "全片", the school, or "school class"
+    QList<int> counts; // per bin
+    int scored = 0;    // scores present (missing scores count for nobody)
+    double mean = 0;   // of the scores present
+    double median = 0; // of the scores present
     // Share of the group's scores in each bin, in percent.
     double percent(int bin) const { return scored ? 100.0 * counts[bin] / scored : 0.0; }
 };
@@ -57,8 +57,8 @@ struct Distribution
 {
     QString title;
     int binWidth = 0;
-    double fullMarks = 0;   // the axis runs from 0 to bins * binWidth >= fullMarks
-    QStringList binLabels;  // "0-10", …, "90-100" (the last bin holds the full marks)
+    double fullMarks = 0;  // the axis runs from 0 to bins * binWidth >= fullMarks
+    QStringList binLabels; // "0-10", …, "90-100" (the last bin holds the full marks)
     DistributionGroup region;
     std::optional<DistributionGroup> overlay;
     QList<ScoreMarker> markers;
@@ -98,10 +98,10 @@ struct ReferenceValue
 struct Comparison
 {
     QString title;
-    QString measureName;      // "平均分", "优秀率(%)", …
-    QStringList names;        // best first
-    QList<double> values;     // as stored; NaN when empty
-    QList<int> ranks;         // the stored rank of each value
+    QString measureName;  // "平均分", "优秀率(%)", …
+    QStringList names;    // best first
+    QList<double> values; // as stored; NaN when empty
+    QList<int> ranks;     // the stored rank of each value
     QList<ReferenceValue> references;
 };
 
@@ -124,9 +124,9 @@ struct BandRequest
 struct BandStructure
 {
     QString title;
-    QStringList bands;         // the band columns, highest band first
-    QStringList groups;        // schools or classes, in table order
-    QList<QList<int>> counts;  // [group][band]
+    QStringList bands;        // the band columns, highest band first
+    QStringList groups;       // schools or classes, in table order
+    QList<QList<int>> counts; // [group][band]
     int total(int group) const;
 };
 

@@ -74,11 +74,17 @@ class PlanBuilder
     Status build(const ReportOptions &options);
 
   private:
-    void heading(int level, const QString &text) { m_plan.blocks.append({ReportBlock::Kind::Heading, level, text, {}, {}}); }
+    void heading(int level, const QString &text)
+    {
+        m_plan.blocks.append({ReportBlock::Kind::Heading, level, text, {}, {}});
+    }
     void paragraph(const QString &text) { m_plan.blocks.append({ReportBlock::Kind::Paragraph, 0, text, {}, {}}); }
     void table(ReportTable t) { m_plan.blocks.append({ReportBlock::Kind::Table, 0, {}, std::move(t), {}}); }
     void chart(ReportChart c) { m_plan.blocks.append({ReportBlock::Kind::Chart, 0, {}, {}, std::move(c)}); }
-    Status query(const QString &sql, const QVariantList &params, RecordSet *rows) { return m_db.query(sql, params, rows); }
+    Status query(const QString &sql, const QVariantList &params, RecordSet *rows)
+    {
+        return m_db.query(sql, params, rows);
+    }
     void step(const QString &text)
     {
         if (m_progress)
@@ -139,10 +145,10 @@ Status PlanBuilder::titlePage(const ReportOptions &options)
     m_plan.date = QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day());
 
     Status s;
-    const int classes = m_school.isEmpty()
-                            ? single(m_db, QStringLiteral("SELECT count(*) FROM Bjxxb"), {}, &s).toInt()
-                            : single(m_db, QStringLiteral("SELECT count(*) FROM Bjxxb WHERE 学校 = ?"), {m_school}, &s)
-                                  .toInt();
+    const int classes =
+        m_school.isEmpty()
+            ? single(m_db, QStringLiteral("SELECT count(*) FROM Bjxxb"), {}, &s).toInt()
+            : single(m_db, QStringLiteral("SELECT count(*) FROM Bjxxb WHERE 学校 = ?"), {m_school}, &s).toInt();
     if (!s)
         return s;
     // Every subject row of a group carries the group's 参考人数.
@@ -177,9 +183,10 @@ Status PlanBuilder::regionRates()
                          {}, &rows);
         !s)
         return s;
-    table(tableOf(inSubjectOrder(rows, m_subjects), {QStringLiteral("科目"), QStringLiteral("学生基数"), QStringLiteral("参评人数"),
-                         QStringLiteral("参考人数"), QStringLiteral("平均分"), QStringLiteral("优秀率(%)"),
-                         QStringLiteral("及格率(%)")}));
+    table(tableOf(inSubjectOrder(rows, m_subjects),
+                  {QStringLiteral("科目"), QStringLiteral("学生基数"), QStringLiteral("参评人数"),
+                   QStringLiteral("参考人数"), QStringLiteral("平均分"), QStringLiteral("优秀率(%)"),
+                   QStringLiteral("及格率(%)")}));
     return Status::success();
 }
 
@@ -194,10 +201,11 @@ Status PlanBuilder::schoolRates()
                          {m_school}, &rows);
         !s)
         return s;
-    table(tableOf(inSubjectOrder(rows, m_subjects), {QStringLiteral("科目"), QStringLiteral("本校平均分"), QStringLiteral("全片平均分"),
-                         QStringLiteral("校际排名"), QStringLiteral("本校优秀率(%)"), QStringLiteral("全片优秀率(%)"),
-                         QStringLiteral("校际排名"), QStringLiteral("本校及格率(%)"), QStringLiteral("全片及格率(%)"),
-                         QStringLiteral("校际排名")}));
+    table(tableOf(inSubjectOrder(rows, m_subjects),
+                  {QStringLiteral("科目"), QStringLiteral("本校平均分"), QStringLiteral("全片平均分"),
+                   QStringLiteral("校际排名"), QStringLiteral("本校优秀率(%)"), QStringLiteral("全片优秀率(%)"),
+                   QStringLiteral("校际排名"), QStringLiteral("本校及格率(%)"), QStringLiteral("全片及格率(%)"),
+                   QStringLiteral("校际排名")}));
     return Status::success();
 }
 
@@ -205,8 +213,8 @@ Status PlanBuilder::subjectSection(const Subject &subject, int number)
 {
     heading(2, QStringLiteral("%1. %2").arg(number).arg(subject.name));
     RecordSet region;
-    if (Status s = query(QStringLiteral("SELECT 平均分, 优秀率, 及格率 FROM Pllyfb WHERE 科目 = ?"), {subject.name},
-                         &region);
+    if (Status s =
+            query(QStringLiteral("SELECT 平均分, 优秀率, 及格率 FROM Pllyfb WHERE 科目 = ?"), {subject.name}, &region);
         !s)
         return s;
     QString summary = QStringLiteral("满分 %1 分，优秀分数 %2，及格分数 %3。")
@@ -280,8 +288,8 @@ Status PlanBuilder::totalSection()
                                  QStringLiteral("参考人数"), QStringLiteral("总分平均分"), QStringLiteral("排名")}));
         } else {
             RecordSet own;
-            if (Status s = query(QStringLiteral("SELECT 总分平均分, 平均分排名 FROM Xzfsjfb WHERE 学校 = ?"), {m_school},
-                                 &own);
+            if (Status s = query(QStringLiteral("SELECT 总分平均分, 平均分排名 FROM Xzfsjfb WHERE 学校 = ?"),
+                                 {m_school}, &own);
                 !s)
                 return s;
             if (!own.isEmpty())

@@ -33,8 +33,8 @@ struct ReportBlock
 {
     enum class Kind { Heading, Paragraph, Table, Chart };
     Kind kind = Kind::Paragraph;
-    int level = 1;     // headings: 1 starts a new page and a chapter, 2 a new page within it
-    QString text;      // heading or paragraph
+    int level = 1; // headings: 1 starts a new page and a chapter, 2 a new page within it
+    QString text;  // heading or paragraph
     ReportTable table;
     ReportChart chart;
 };
@@ -42,10 +42,10 @@ struct ReportBlock
 struct ReportPlan
 {
     QString title;
-    QString subtitle;      // "全片" or the school
-    QString date;          // "2026年12月13日"
-    QStringList facts;     // "参加学校：24 所", …
-    ReportTable subjects;  // 科目, 满分, 优秀分数, 及格分数
+    QString subtitle;     // "全片" or the school
+    QString date;         // "2026年12月13日"
+    QStringList facts;    // "参加学校：24 所", …
+    ReportTable subjects; // 科目, 满分, 优秀分数, 及格分数
     QList<ReportBlock> blocks;
 };
 

@@ -92,8 +92,8 @@ QLineSeries *line(QChart *chart, const QString &name, const QPointF &from, const
     return series;
 }
 
-const QColor MarkerColours[] = {QColor(0xc0392b), QColor(0x27ae60), QColor(0x8e44ad), QColor(0xd35400),
-                                QColor(0x2c3e50), QColor(0x16a085)};
+const QColor MarkerColours[] = {QColor(0xc0392b), QColor(0x27ae60), QColor(0x8e44ad),
+                                QColor(0xd35400), QColor(0x2c3e50), QColor(0x16a085)};
 
 QString groupLegend(const DistributionGroup &g)
 {
@@ -147,8 +147,8 @@ QChart *buildDistributionChart(const Distribution &data)
     series->setBarWidth(0.9);
     chart->addSeries(series);
     QBarCategoryAxis *x = categoryAxis(data.binLabels);
-    QValueAxis *y = valueAxis(shares ? QStringLiteral("占本组人数(%)") : QStringLiteral("人数"), 0,
-                              std::max(1.0, top * 1.1));
+    QValueAxis *y =
+        valueAxis(shares ? QStringLiteral("占本组人数(%)") : QStringLiteral("人数"), 0, std::max(1.0, top * 1.1));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
@@ -177,7 +177,9 @@ QChart *buildComparisonChart(const Comparison &data)
         const double v = data.values[i];
         set->append(std::isnan(v) ? 0.0 : v);
         top = std::max(top, std::isnan(v) ? 0.0 : v);
-        hover << QStringLiteral("%1 %2：%3（第 %4 名）").arg(data.names[i], data.measureName, number(v)).arg(data.ranks[i]);
+        hover << QStringLiteral("%1 %2：%3（第 %4 名）")
+                     .arg(data.names[i], data.measureName, number(v))
+                     .arg(data.ranks[i]);
     }
     set->setProperty(HoverTexts, hover);
     series->append(set);

@@ -341,8 +341,8 @@ void ChartWindow::onSavePng()
         return;
     std::unique_ptr<QChart> chart(charts::buildChart(*m_data, m_percent->isChecked()));
     if (Status s = charts::saveChartPng(chart.get(), path); !s)
-        m_ctx.dialogs->show(this, {s.message(), DialogService::Icon::Critical, QStringLiteral("对不起！"),
-                                   DialogService::Buttons::Ok});
+        m_ctx.dialogs->show(
+            this, {s.message(), DialogService::Icon::Critical, QStringLiteral("对不起！"), DialogService::Buttons::Ok});
 }
 
 void ChartWindow::onSaveSvg()
@@ -355,8 +355,8 @@ void ChartWindow::onSaveSvg()
         return;
     std::unique_ptr<QChart> chart(charts::buildChart(*m_data, m_percent->isChecked()));
     if (Status s = charts::saveChartSvg(chart.get(), path, chart->title()); !s)
-        m_ctx.dialogs->show(this, {s.message(), DialogService::Icon::Critical, QStringLiteral("对不起！"),
-                                   DialogService::Buttons::Ok});
+        m_ctx.dialogs->show(
+            this, {s.message(), DialogService::Icon::Critical, QStringLiteral("对不起！"), DialogService::Buttons::Ok});
 }
 
 void ChartWindow::onCopy()

@@ -49,14 +49,14 @@ class ChartWindow : public QWidget
     Kind kind() const;
 
     AppContext m_ctx;
-    QComboBox *m_kind = nullptr;      // cboKind
-    QComboBox *m_subject = nullptr;   // cboSubject
-    QComboBox *m_scope = nullptr;     // cboScope
-    QComboBox *m_school = nullptr;    // cboSchool
-    QComboBox *m_class = nullptr;     // cboClass
-    QComboBox *m_measure = nullptr;   // cboMeasure
-    QSpinBox *m_binWidth = nullptr;   // spnBinWidth
-    QCheckBox *m_percent = nullptr;   // chkPercent
+    QComboBox *m_kind = nullptr;    // cboKind
+    QComboBox *m_subject = nullptr; // cboSubject
+    QComboBox *m_scope = nullptr;   // cboScope
+    QComboBox *m_school = nullptr;  // cboSchool
+    QComboBox *m_class = nullptr;   // cboClass
+    QComboBox *m_measure = nullptr; // cboMeasure
+    QSpinBox *m_binWidth = nullptr; // spnBinWidth
+    QCheckBox *m_percent = nullptr; // chkPercent
     QStackedWidget *m_pages = nullptr;
     QChartView *m_view = nullptr;     // chartView
     QLabel *m_message = nullptr;      // lblMessage

@@ -76,9 +76,9 @@ void ReportWindow::onGenerate()
     ReportOptions options;
     options.title = m_title->text();
     options.school = m_school->currentData().toString();
-    const QString suggested =
-        (options.title.trimmed().isEmpty() ? defaultReportTitle() : options.title.trimmed())
-        + (options.school.isEmpty() ? QString() : QStringLiteral("-") + options.school) + QStringLiteral(".pdf");
+    const QString suggested = (options.title.trimmed().isEmpty() ? defaultReportTitle() : options.title.trimmed()) +
+                              (options.school.isEmpty() ? QString() : QStringLiteral("-") + options.school) +
+                              QStringLiteral(".pdf");
     const QString path = m_ctx.dialogs->saveFile(
         this, {QStringLiteral("保存质量分析报告"), suggested, QStringLiteral("(PDF 文件)*.pdf|*.pdf")});
     if (path.isEmpty())
