@@ -1,0 +1,163 @@
+#include "TestData.h"
+
+#include "store/Session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tessarin;
+using namespace tessarin::test;
+
+namespace {
+
+// The output of one of poppler's tools (poppler-utils) on a file.
+QString poppler(const QString &tool, const QStringList &args)
+{
+    QProcess p;
+    p.start(tool, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << tool.toStdString()
+                      << " failed (poppler-utils installed?): " << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A demo region of three schools, analysed by the batch tool; its report is
+// read back by pdftotext, pdfinfo and pdffonts.
+class ReportPdf : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        dir = new QTemporaryDir;
+        const CliRun demo = runCli(dir->path(), {"demo", "--schools", "3", "--classes", "2", "--students", "180"});
+        ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir;
+        dir = nullptr;
+    }
+    void SetUp() override
+    {
+        session = std::make_unique<Session>(dir->path());
+        ASSERT_TRUE(session->openConnection().ok());
+    }
+    QStringList column(const QString &sql) { return columnTexts(session->db(), sql); }
+
+    static QTemporaryDir *dir;
+    std::unique_ptr<Session> session;
+};
+
+QTemporaryDir *ReportPdf::dir = nullptr;
+
+TEST_F(ReportPdf, RegionReportShowsEverySubjectSchoolAndRegionAverage)
+{
+    const QString pdf = dir->filePath("报告.pdf");
+    const CliRun run = runCli(dir->path(), {"report", pdf, "--title", "2026年秋季期末联考质量分析"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // Title, table of contents, the region's rates, one page per subject, and
+    // the total: its table and three charts take two pages.
+    const QStringList subjects = column("SELECT 科目名称 FROM Kmszb");
+    ASSERT_EQ(subjects.size(), 9);
+    const int expectedPages = 1 + 1 + 1 + int(subjects.size()) + 2;
+    EXPECT_TRUE(run.out.contains(QStringLiteral("：%1 页").arg(expectedPages))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("正在整理语文")) << "progress";
+    EXPECT_TRUE(
+        poppler("pdfinfo", {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(expectedPages))));
+
+    const QString text = poppler("pdftotext", {"-layout", pdf, "-"});
+    EXPECT_TRUE(text.contains("2026年秋季期末联考质量分析"));
+    EXPECT_TRUE(text.contains(QStringLiteral("第 %1 页 / 共 %1 页").arg(expectedPages)));
+    // The table of contents points at the pages the chapters start on.
+    EXPECT_TRUE(text.contains(QRegularExpression("目\\s+录")));
+    EXPECT_TRUE(text.contains(QRegularExpression("一、全片各科两率一分\\s+3\\n")));
+    EXPECT_TRUE(text.contains(QRegularExpression("1\\. 语文\\s+4\\n")));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("三、总分分析\\s+%1\\n").arg(expectedPages - 1))));
+    for (const QString &subject : subjects)
+        EXPECT_TRUE(text.contains(subject)) << subject.toStdString();
+    const QStringList schools = column("SELECT DISTINCT 学校 FROM Bjxxb");
+    ASSERT_EQ(schools.size(), 3);
+    for (const QString &school : schools)
+        EXPECT_TRUE(text.contains(school)) << school.toStdString();
+    // The region's averages exactly as stored, each on its subject's line.
+    const QStringList averages = column("SELECT 科目 || ' ' || printf('%.2f', 平均分) FROM Pllyfb");
+    ASSERT_EQ(averages.size(), 9);
+    for (const QString &line : averages) {
+        const QStringList parts = line.split(' ');
+        const QRegularExpression row(
+            QStringLiteral("%1\\s+\\d+\\s+\\d+\\s+\\d+\\s+%2\\s")
+                .arg(QRegularExpression::escape(parts[0]), QRegularExpression::escape(parts[1])));
+        EXPECT_TRUE(text.contains(row)) << line.toStdString();
+    }
+
+    // Every font is embedded, the Chinese one among them.
+    const QString fonts = poppler("pdffonts", {pdf});
+    const QRegularExpression fontLine(QStringLiteral("^(\\S+).*\\s(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+$"),
+                                      QRegularExpression::MultilineOption);
+    int count = 0;
+    for (auto it = fontLine.globalMatch(fonts); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        EXPECT_EQ(m.captured(2), "yes") << m.captured(1).toStdString();
+        ++count;
+    }
+    EXPECT_GT(count, 0);
+    EXPECT_TRUE(fonts.contains("WenQuanYi")) << fonts.toStdString();
+}
+
+TEST_F(ReportPdf, SchoolReportShowsTheSchoolAgainstTheRegion)
+{
+    const QStringList schools = column("SELECT 学校 FROM Bjxxb GROUP BY 学校 ORDER BY min(rowid)");
+    ASSERT_EQ(schools.size(), 3);
+    const QString pdf = dir->filePath("school.pdf");
+    const CliRun run = runCli(dir->path(), {"report", pdf, "--school", schools[1]});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString text = poppler("pdftotext", {"-layout", pdf, "-"});
+    EXPECT_TRUE(text.contains("联考质量分析报告"));
+    EXPECT_TRUE(text.contains(schools[1]));
+    EXPECT_FALSE(text.contains(schools[0]));
+    EXPECT_FALSE(text.contains(schools[2]));
+    // The school's and the region's average side by side for each subject.
+    const QStringList rows =
+        column(QStringLiteral("SELECT x.科目 || ' ' || printf('%.2f', x.平均分) || ' ' || printf('%.2f', p.平均分) "
+                              "FROM Xllyfb x JOIN Pllyfb p ON p.科目 = x.科目 WHERE x.学校 = '%1'")
+                   .arg(schools[1]));
+    ASSERT_EQ(rows.size(), 9);
+    for (const QString &line : rows) {
+        const QStringList parts = line.split(' ');
+        EXPECT_TRUE(
+            text.contains(QRegularExpression(QStringLiteral("%1\\s+%2\\s+%3\\s").arg(parts[0], parts[1], parts[2]))))
+            << line.toStdString();
+    }
+    for (const QString &className : column(QStringLiteral("SELECT 班级 FROM Bjxxb WHERE 学校 = '%1'").arg(schools[1])))
+        EXPECT_TRUE(text.contains(className)) << className.toStdString();
+}
+
+TEST_F(ReportPdf, RefusalsWriteNoFile)
+{
+    const QString pdf = dir->filePath("none.pdf");
+    const struct
+    {
+        QStringList args;
+        const char *message;
+    } cases[] = {
+        {{"report", pdf, "--school", "无此校"}, "没有“无此校”这所学校！"},
+        {{"report", pdf, "--colour", "red"}, "用法: report FILE.pdf [--title TEXT] [--school NAME]"},
+        {{"report"}, "用法: report FILE.pdf [--title TEXT] [--school NAME]"},
+        {{"report", dir->filePath("没有的文件夹/r.pdf")}, "报告文件“"},
+    };
+    for (const auto &c : cases) {
+        const CliRun run = runCli(dir->path(), c.args);
+        EXPECT_EQ(run.exitCode, 1) << c.message;
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.message))) << run.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+} // namespace
