@@ -268,6 +268,10 @@ void AnalysisWindow::closeEvent(QCloseEvent *event)
     event->ignore();
     if (ask(DialogService::joinLines({QStringLiteral("系统正在分析统计，请等待当前项目完成！"),
                                       QStringLiteral("是否在当前项目完成后停止分析并关闭窗口？")}))) {
+        if (!isRunning()) { // the run ended while the question was open
+            close();
+            return;
+        }
         m_closeAfterRun = true;
         requestStop();
     }
