@@ -81,9 +81,4 @@ void openAnalysis(const AppContext &ctx)
     notAvailableYet(ctx, nullptr);
 }
 
-void openQuery(const AppContext &ctx)
-{
-    notAvailableYet(ctx, nullptr);
-}
-
 } // namespace tessarin::windows
