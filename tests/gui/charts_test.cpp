@@ -260,6 +260,16 @@ TEST_F(ChartWindowTest, MenuItemsOpenTheChartAndReportWindowsForEveryUser)
         action->trigger();
         EXPECT_NE(windows::findOpen(window), nullptr) << window;
     }
+    // The query window's button opens the same chart window.
+    windows::closeAllTracked();
+    windows::openQuery(ctx);
+    QWidget *query = windows::findOpen("Form9");
+    ASSERT_NE(query, nullptr);
+    auto *charts = query->findChild<QPushButton *>("cmdCharts");
+    ASSERT_NE(charts, nullptr);
+    EXPECT_EQ(charts->text(), "图表分析");
+    charts->click();
+    EXPECT_NE(windows::findOpen("frmChart"), nullptr);
 }
 
 TEST_F(ChartWindowTest, ReportWindowWritesTheChosenReport)

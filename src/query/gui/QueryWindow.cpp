@@ -106,6 +106,11 @@ void QueryWindow::buildControls()
     onFocusIn(m_class, [this] { fillClassList(); });
     connect(m_export, &QPushButton::clicked, this, &QueryWindow::exportGrid);
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
+
+    // The same results as charts.
+    auto *charts = button(this, "cmdCharts", QStringLiteral("图表分析"));
+    m_buttons->insertWidget(1, charts);
+    connect(charts, &QPushButton::clicked, this, [this] { windows::openCharts(m_ctx); });
 }
 
 void QueryWindow::showEvent(QShowEvent *event)
