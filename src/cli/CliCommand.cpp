@@ -64,4 +64,14 @@ const QList<CliCommand> &commands()
     return registry();
 }
 
+QString helpEntry(const CliCommand &command, int column)
+{
+    const QString indent(2, QLatin1Char(' '));
+    const QString usage = command.name + QLatin1Char(' ') + command.usage;
+    if (usage.size() < column)
+        return indent + usage.leftJustified(column) + command.summary + QLatin1Char('\n');
+    return indent + usage + QLatin1Char('\n') + indent + QString(column, QLatin1Char(' ')) + command.summary +
+           QLatin1Char('\n');
+}
+
 } // namespace tessarin::cli
