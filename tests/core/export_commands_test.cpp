@@ -116,6 +116,9 @@ TEST(CliHelp, AWideUsagePutsItsSummaryOnTheNextLine)
     ASSERT_EQ(help.exitCode, 0);
     const QStringList lines = help.out.split('\n');
     const qsizetype demo = lines.indexOf("  demo [--schools N] [--classes M] [--students K] [--seed S]");
+    // Chinese characters count twice: this usage does not fit either.
+    EXPECT_TRUE(lines.contains("  analyze [--basis 学生基数|参评人数|参考人数] [--items LIST]"))
+        << help.out.toStdString();
     ASSERT_GE(demo, 0) << help.out.toStdString();
     EXPECT_TRUE(lines.value(demo + 1).startsWith(QString(50, ' ') + "在数据文件夹中")) << help.out.toStdString();
     EXPECT_TRUE(lines.contains("  " + QString("export-all DIR [--force]").leftJustified(48) +
