@@ -76,11 +76,6 @@ bool raiseOpen(const QString &objectName)
 // ---- Openers whose windows have not been built yet. Each moves to its
 // subsystem's gui folder when its window arrives.
 
-void openAnalysis(const AppContext &ctx)
-{
-    notAvailableYet(ctx, nullptr);
-}
-
 void openQuery(const AppContext &ctx)
 {
     notAvailableYet(ctx, nullptr);
