@@ -315,7 +315,9 @@ TEST_F(AnalysisWindowTest, SelectAllWithBothSlowItemsDroppedRunsItemsOneToEight)
     tick("Check6");
     dialogs.answer(Answer::Yes);
     dialogs.answer(Answer::Yes);
+    dialogs.answer(Answer::Yes); // and then to the query window
     analyse();
+    EXPECT_NE(windows::findOpen("Form9"), nullptr);
     EXPECT_EQ(dialogs.texts(), (QStringList{slowTotalRankQuestion(), slowSubjectRankQuestion(), completionQuestion()}));
     QStringList texts;
     for (const QList<QVariant> &signal : started)
