@@ -1,18 +1,8 @@
 #include "query/ResultTables.h"
 
 #include "store/Database.h"
-#include "store/SqlIdentifier.h"
 
 namespace tessarin {
-
-bool tableHasRows(Database &db, const QString &table)
-{
-    if (!db.tableExists(table))
-        return false;
-    RecordSet rows;
-    return db.query(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoteIdentifier(table)), {}, &rows).ok() &&
-           !rows.isEmpty();
-}
 
 Status missingResults(RunItem item)
 {

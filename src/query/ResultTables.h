@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exchange/TableExport.h" // tableHasRows
 #include "stats/AnalysisRun.h"
 #include "store/Status.h"
 
@@ -10,9 +11,6 @@ namespace tessarin {
 class Database;
 
 // Helpers of the readers of the result tables (charts, report).
-
-// True when the table exists and holds at least one row.
-bool tableHasRows(Database &db, const QString &table);
 
 // The refusal when the results of `item` are not there yet: names the item of
 // the analysis window to run first.
