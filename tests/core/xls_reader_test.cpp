@@ -205,6 +205,12 @@ TEST_F(XlsReaderTest, DamageIsRefusedWithAMessage)
     const QByteArray twoStrings =
         biffRecord(0x00FC, le32(2) + le32(5) + wideString(QStringLiteral("甲")) + wideString(QStringLiteral("乙")));
     const QByteArray overlong = le16(0x0203) + le16(0xFFFF) + cellHead(0, 0);
+    // 110 allocation table sectors: the header lists 109, the DIFAT sector
+    // the rest, and that sector is the file's last, cut short.
+    QByteArray cutDifat = buildCompoundFile(QStringLiteral("Workbook"), {}).left(512);
+    cutDifat.replace(44, 4, le32(110));
+    cutDifat.replace(68, 8, le32(110) + le32(1));
+    cutDifat += QByteArray(110 * 512 + 10, '\0');
     QByteArray farSheet = xlsStream({{QStringLiteral("表"), {}}});
     farSheet.replace(farSheet.indexOf(QByteArray("\x85\x00", 2)) + 4, 4, le32(0x7FFFFFF0)); // BOUNDSHEET offset
     struct Case
@@ -235,6 +241,7 @@ TEST_F(XlsReaderTest, DamageIsRefusedWithAMessage)
          false, QStringLiteral("记录（类型 0x00bd）已损坏")},
         {"a cell beyond the last column", buildXls({{QStringLiteral("表"), number(0, 20000, 1)}}), false,
          QStringLiteral("超出了工作表的范围")},
+        {"a DIFAT sector cut short", cutDifat, true, QStringLiteral("DIFAT 链无效")},
         {"a password-protected workbook", buildXls({{QStringLiteral("表"), {}}}, biffRecord(0x002F, le16(1))), true,
          QStringLiteral("密码保护")},
         {"a stream that is no workbook", buildCompoundFile(QStringLiteral("Workbook"), QByteArray(100, 'x')), true,
