@@ -110,6 +110,32 @@ TEST_F(XlsReaderTest, SharedStringsSplitAcrossContinueRecordsWithRichTextAndPhon
     EXPECT_EQ(s.cell(0, 3).text, QStringLiteral("end"));
 }
 
+TEST_F(XlsReaderTest, OurWriterRoundTripsStringsSplitAtEveryPlace)
+{
+    // A first text that ends 0 to 9 bytes short of the shared string record's
+    // end, then a text longer than a record: its header and characters land
+    // on every side of the split.
+    for (int first = 4100; first < 4110; ++first) {
+        SCOPED_TRACE(first);
+        const QString path = dir.filePath(QStringLiteral("split%1.xls").arg(first));
+        const QString a = QString(first, QChar(0x7532));
+        const QString b = QStringLiteral("乙") + QString(5000, QLatin1Char('b'));
+        auto w = createWorkbookWriter(path, WorkbookFormat::Xls);
+        ASSERT_TRUE(w->addSheet(QStringLiteral("表")).ok());
+        ASSERT_TRUE(w->writeText(0, 0, a).ok());
+        ASSERT_TRUE(w->writeText(0, 1, b).ok());
+        ASSERT_TRUE(w->writeText(1, 0, QStringLiteral("丙")).ok());
+        ASSERT_TRUE(w->save().ok());
+        std::unique_ptr<WorkbookReader> reader;
+        ASSERT_TRUE(openWorkbook(path, &reader).ok());
+        SheetData s;
+        ASSERT_TRUE(reader->readSheet(0, &s).ok());
+        EXPECT_TRUE(s.cell(0, 0).text == a);
+        EXPECT_TRUE(s.cell(0, 1).text == b);
+        EXPECT_EQ(s.cell(1, 0).text, QStringLiteral("丙"));
+    }
+}
+
 TEST_F(XlsReaderTest, FormulaCellsGiveTheirSavedResults)
 {
     // A text result longer than one record: the STRING record runs on into
