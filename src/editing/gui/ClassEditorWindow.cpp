@@ -2,6 +2,7 @@
 
 #include "editing/HeadCounts.h"
 #include "editing/gui/EditorSupport.h"
+#include "exchange/gui/GridExportAction.h"
 #include "store/Session.h"
 #include "store/SubjectSchema.h"
 #include "ui/DialogService.h"
@@ -133,7 +134,8 @@ void ClassEditorWindow::buildControls()
     connect(deleteButton, &QPushButton::clicked, this, &ClassEditorWindow::deleteClass);
     connect(modifyButton, &QPushButton::clicked, this, &ClassEditorWindow::modifyClass);
     connect(validate, &QPushButton::clicked, this, &ClassEditorWindow::validateHeadCounts);
-    connect(m_export, &QPushButton::clicked, this, [this] { windows::notAvailableYet(m_ctx, this); });
+    connect(m_export, &QPushButton::clicked, this,
+            [this] { exportGridToWorkbook(m_ctx, this, m_grid->view(), QStringLiteral("班级信息")); });
     connect(m_surplus, &QPushButton::clicked, this, &ClassEditorWindow::openScores);
     connect(import, &QPushButton::clicked, this, &ClassEditorWindow::openImport);
     connect(exit, &QPushButton::clicked, this, &QWidget::close);

@@ -1,10 +1,10 @@
 #include "editing/gui/WorkingGrid.h"
 
 #include "editing/gui/GridColumnsView.h"
+#include "ui/DataGrid.h"
 #include "ui/RecordSetModel.h"
 
 #include <QEvent>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -44,21 +44,12 @@ void onFocusIn(QWidget *widget, std::function<void()> action)
 
 WorkingGrid::WorkingGrid(QWidget *parent)
     : QObject(parent)
-    , m_view(new QTableView(parent))
     , m_caption(new QLabel(parent))
     , m_model(new RecordSetModel(this))
 {
-    m_view->setObjectName(QStringLiteral("DataGrid1"));
+    m_view = createDataGrid(parent, m_model);
     m_caption->setObjectName(QStringLiteral("DataGrid1Caption"));
     m_caption->setAlignment(Qt::AlignCenter);
-    m_view->setModel(m_model);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Every row the same height: a listing of a whole examination stays quick.
-    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
-    m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &WorkingGrid::onCurrentRowChanged);
 }
 
