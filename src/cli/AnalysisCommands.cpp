@@ -2,6 +2,7 @@
 #include "cli/CliCommand.h"
 #include "editing/HeadCounts.h"
 #include "stats/AnalysisRun.h"
+#include "stats/BandLists.h"
 
 #include "store/Database.h"
 
@@ -48,6 +49,9 @@ int runAnalyze(CliContext &context, const QStringList &args)
     Database &db = session->db();
     // As the analysis window does when it opens: 参考人数 from the score rows.
     if (Status s = recountActualCounts(db); !s)
+        return context.fail(s.message());
+    // Also as the window does: band tables for coefficients stored without them.
+    if (Status s = generateMissingBandScoreTables(db); !s)
         return context.fail(s.message());
     SubjectList subjects;
     if (Status s = loadSubjects(db, &subjects); !s)

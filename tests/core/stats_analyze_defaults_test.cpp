@@ -1,6 +1,8 @@
 #include "SampleRegion.h"
 #include "TestData.h"
 
+#include "stats/BandSettings.h"
+
 #include <gtest/gtest.h>
 
 using namespace tessarin;
@@ -49,4 +51,24 @@ TEST(AnalyzeDefaults, BandItemsWithoutSettingsAreSkippedOnlyWhenNotNamed)
             EXPECT_TRUE(lines.contains("已经按你设置的项目，所有分析统计全部完成！"));
         }
     }
+}
+
+// Coefficients stored without their band tables (never confirmed): analyze
+// generates them first, as opening the analysis window does.
+TEST(AnalyzeDefaults, StoredCoefficientsGetTheirBandTables)
+{
+    TempStore store;
+    SampleRegion region(store.db());
+    region.setSubjects({subject("语文", 100, 90, 60)});
+    region.addClass("一中", "1班", 3, 3, 2, {"张"}, "王");
+    region.addStudent("一中", "1班", "1", "甲", {90});
+    region.addStudent("一中", "1班", "2", "乙", {70});
+    ASSERT_TRUE(replaceBandCoefficients(store.db(), {"100", "80", "0"}).ok());
+    store.session().closeConnection();
+
+    const CliRun run = runCli(store.dir(), {"analyze", "--items", "subject-bands"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    ASSERT_TRUE(store.session().openConnection().ok());
+    EXPECT_EQ(columnTexts(store.db(), "SELECT \"含100—80含\" || '/' || \"80—0含\" FROM 语文单科分段人数表"),
+              QStringList{"1/1"});
 }

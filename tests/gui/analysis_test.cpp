@@ -2,6 +2,8 @@
 #include "TestData.h"
 #include "gui/ScriptedDialogs.h"
 
+#include "app/gui/MainWindow.h"
+#include "exchange/OfficeVersion.h"
 #include "stats/AnalysisRun.h"
 #include "stats/BandSettings.h"
 #include "stats/DemoRegion.h"
@@ -11,6 +13,7 @@
 #include "ui/RecordSetModel.h"
 #include "ui/Windows.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -127,7 +130,7 @@ class AnalysisWindowTest : public ::testing::Test
 
 } // namespace
 
-TEST_F(AnalysisWindowTest, OpensFromTheMainWindowFunctionWithItsControlsAsSpecifiedAndRecountsSat)
+TEST_F(AnalysisWindowTest, OpensWithItsControlsAsDesignedAndRecountsSat)
 {
     smallRegion();
     setCounts("2班", {5, 4, 0});
@@ -312,7 +315,9 @@ TEST_F(AnalysisWindowTest, SelectAllWithBothSlowItemsDroppedRunsItemsOneToEight)
     tick("Check6");
     dialogs.answer(Answer::Yes);
     dialogs.answer(Answer::Yes);
+    dialogs.answer(Answer::Yes); // and then to the query window
     analyse();
+    EXPECT_NE(windows::findOpen("Form9"), nullptr);
     EXPECT_EQ(dialogs.texts(), (QStringList{slowTotalRankQuestion(), slowSubjectRankQuestion(), completionQuestion()}));
     QStringList texts;
     for (const QList<QVariant> &signal : started)
@@ -406,6 +411,12 @@ TEST_F(AnalysisWindowTest, EntryRulesOfTheBandFrames)
     box->clear();
     QTest::keyClicks(box, "9a-5.17");
     EXPECT_EQ(box->text(), "951");
+    // Enter is not typed; it moves to the add button.
+    QApplication::setActiveWindow(window);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(box->text(), "951");
+    EXPECT_TRUE(child("Command2")->hasFocus());
 }
 
 TEST_F(AnalysisWindowTest, PointsNeedSubjects)
@@ -461,14 +472,18 @@ TEST_F(AnalysisWindowTest, ResultsEqualTheBatchTool)
     }
 }
 
-// The window answers while the run goes on; a second 分　析 starts nothing
-// and no other window takes input meanwhile.
+// Opened from the main window, the window answers while the run goes on; a
+// second 分　析 starts nothing and no other window takes input meanwhile.
 TEST_F(AnalysisWindowTest, StaysResponsiveDuringTheRun)
 {
     ASSERT_TRUE(fillDemoRegion(db(), {6, 8, 2400, 5}).ok());
-    QWidget other;
-    other.show();
-    open();
+    setOfficeVersionProbe([]() -> std::optional<QString> { return QStringLiteral("11.0"); });
+    store.session().setUser("admin", "sys");
+    MainWindow main(ctx);
+    main.show();
+    main.findChild<QAction *>("dataanalysis")->trigger();
+    window = qobject_cast<AnalysisWindow *>(windows::findOpen("Form8"));
+    ASSERT_NE(window, nullptr);
     QSignalSpy started(window->findChild<AnalysisRunner *>(), &AnalysisRunner::itemStarted);
     tick("Check6");
     click("Command4");
@@ -476,7 +491,7 @@ TEST_F(AnalysisWindowTest, StaysResponsiveDuringTheRun)
     EXPECT_TRUE(child("Picture1")->isVisible());
     EXPECT_FALSE(child<QPushButton>("Command4")->isEnabled());
     EXPECT_FALSE(child("Frame2")->isEnabled());
-    EXPECT_FALSE(other.isEnabled());
+    EXPECT_FALSE(main.isEnabled()); // no other window reaches the database meanwhile
 
     QStringList seen; // progress texts shown while the run was going
     QElapsedTimer timer;
@@ -492,7 +507,7 @@ TEST_F(AnalysisWindowTest, StaysResponsiveDuringTheRun)
     EXPECT_GE(seen.size(), 3) << seen.join('|').toStdString();
     EXPECT_EQ(started.size(), 10);
     EXPECT_EQ(dialogs.texts().count(completionQuestion()), 1);
-    EXPECT_TRUE(other.isEnabled());
+    EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(child<QPushButton>("Command4")->isEnabled());
     EXPECT_TRUE(child<QLabel>("LabelElapsed")->text().startsWith("已用时间："));
 }

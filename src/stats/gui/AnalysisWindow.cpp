@@ -4,6 +4,7 @@
 #include "stats/BandLists.h"
 #include "stats/gui/AnalysisRunner.h"
 #include "stats/gui/BandFrames.h"
+#include "stats/gui/RunProgressStrip.h"
 #include "store/Session.h"
 #include "ui/DialogService.h"
 #include "ui/OtherWindowsDisabled.h"
@@ -16,11 +17,9 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tessarin {
@@ -29,7 +28,6 @@ namespace {
 
 const QString WindowTitle = QStringLiteral("数据分析设置");
 const QString RunTitle = QStringLiteral("系统正在按你设置的参数进行分析统计，请稍候！");
-const QString WaitText = QStringLiteral("系统正在统计分析，请稍候......");
 
 // The item boxes from top to bottom, with their names and tooltips.
 struct ItemBoxText
@@ -75,14 +73,6 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
     return b;
 }
 
-QString clockText(qint64 ms)
-{
-    const qint64 seconds = ms / 1000;
-    return QStringLiteral("已用时间：%1:%2")
-        .arg(seconds / 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
-
 // The notices of a run in one message; a long list is cut so the box fits
 // on the screen.
 QString noticeText(const QStringList &notices)
@@ -101,14 +91,11 @@ AnalysisWindow::AnalysisWindow(const AppContext &ctx, QWidget *parent)
                           Qt::CustomizeWindowHint)
     , m_ctx(ctx)
     , m_runner(new AnalysisRunner(this))
-    , m_clock(new QTimer(this))
 {
     setObjectName(QStringLiteral("Form8"));
     setWindowTitle(WindowTitle);
     buildControls();
-    m_clock->setInterval(250);
-    connect(m_clock, &QTimer::timeout, this, &AnalysisWindow::showElapsed);
-    connect(m_runner, &AnalysisRunner::itemStarted, this, &AnalysisWindow::showItemStarted);
+    connect(m_runner, &AnalysisRunner::itemStarted, m_progress, &RunProgressStrip::showItem);
     connect(m_runner, &AnalysisRunner::finished, this, &AnalysisWindow::finishRun);
     connect(m_bands, &BandFrames::generated, this, &AnalysisWindow::reopen);
     connect(m_ctx.session, &Session::databaseReplaced, this, [this] {
@@ -155,27 +142,7 @@ void AnalysisWindow::buildControls()
 
     m_bands = new BandFrames(m_ctx, this);
 
-    m_progressStrip = new QFrame(this);
-    m_progressStrip->setObjectName(QStringLiteral("Picture1"));
-    static_cast<QFrame *>(m_progressStrip)->setFrameShape(QFrame::StyledPanel);
-    m_progressText = new QLabel(WaitText, m_progressStrip);
-    m_progressText->setObjectName(QStringLiteral("Label3"));
-    QFont bold = m_progressText->font();
-    bold.setBold(true);
-    m_progressText->setFont(bold);
-    m_progressBar = new QProgressBar(m_progressStrip);
-    m_progressBar->setObjectName(QStringLiteral("ProgressBar1"));
-    m_progressBar->setFormat(QStringLiteral("%v / %m"));
-    m_elapsedText = new QLabel(m_progressStrip);
-    m_elapsedText->setObjectName(QStringLiteral("LabelElapsed"));
-    m_stop = button(m_progressStrip, "CommandStop", QStringLiteral("停　止"));
-    m_stop->setToolTip(QStringLiteral("当前项目完成后停止，已经完成的项目保留结果。"));
-    auto *stripLayout = new QGridLayout(m_progressStrip);
-    stripLayout->addWidget(m_progressText, 0, 0, 1, 3);
-    stripLayout->addWidget(m_progressBar, 1, 0);
-    stripLayout->addWidget(m_elapsedText, 1, 1);
-    stripLayout->addWidget(m_stop, 1, 2);
-    m_progressStrip->hide();
+    m_progress = new RunProgressStrip(this);
 
     m_analyse = button(this, "Command4", QStringLiteral("分　析"));
     m_exit = button(this, "Command5", QStringLiteral("退　出"));
@@ -199,7 +166,7 @@ void AnalysisWindow::buildControls()
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_bands->bandScoreFrame());
-    layout->addWidget(m_progressStrip);
+    layout->addWidget(m_progress);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -208,7 +175,7 @@ void AnalysisWindow::buildControls()
     connect(m_selectAll, &QCheckBox::toggled, this, &AnalysisWindow::selectAll);
     connect(m_analyse, &QPushButton::clicked, this, &AnalysisWindow::analyse);
     connect(m_exit, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_stop, &QPushButton::clicked, this, &AnalysisWindow::requestStop);
+    connect(m_progress, &RunProgressStrip::stopClicked, this, &AnalysisWindow::requestStop);
 }
 
 bool AnalysisWindow::load()
@@ -238,7 +205,7 @@ void AnalysisWindow::reopen()
     m_selectAll->setChecked(false);
     for (const ItemBox &i : std::as_const(m_items))
         i.box->setChecked(false);
-    m_progressStrip->hide();
+    m_progress->hide();
     setWindowTitle(WindowTitle);
     load();
 }
@@ -268,6 +235,10 @@ void AnalysisWindow::closeEvent(QCloseEvent *event)
     event->ignore();
     if (ask(DialogService::joinLines({QStringLiteral("系统正在分析统计，请等待当前项目完成！"),
                                       QStringLiteral("是否在当前项目完成后停止分析并关闭窗口？")}))) {
+        if (!isRunning()) { // the run ended while the question was open
+            close();
+            return;
+        }
         m_closeAfterRun = true;
         requestStop();
     }
@@ -339,10 +310,10 @@ void AnalysisWindow::analyse()
     askSlowItems();
     options.items = chosenItems();
 
-    m_progressStrip->show();
+    m_progress->show();
     setWindowTitle(RunTitle);
     if (options.items.isEmpty()) { // every item was dropped by the answers
-        m_progressStrip->hide();
+        m_progress->hide();
         tell(completionMessage());
         return;
     }
@@ -382,18 +353,13 @@ void AnalysisWindow::startRun(const RunOptions &options)
 {
     Session &session = *m_ctx.session;
     if (Status s = session.loadSubjects(); !s) {
-        m_progressStrip->hide();
+        m_progress->hide();
         tell(s.message());
         return;
     }
-    m_progressText->setText(WaitText);
-    m_progressBar->setRange(0, int(options.items.size()));
-    m_progressBar->setValue(0);
-    m_elapsed.start();
-    showElapsed();
+    m_progress->begin(int(options.items.size()));
     m_closeAfterRun = false;
     setRunning(true);
-    m_clock->start();
     m_runner->start(session.db(), session.subjects(), options);
 }
 
@@ -409,33 +375,18 @@ void AnalysisWindow::setRunning(bool running)
     m_analyse->setEnabled(!running);
     m_bands->setSubjectBandsEnabled(!running && boxOf(RunItem::SubjectBands)->isChecked());
     m_bands->setTotalBandsEnabled(!running && boxOf(RunItem::TotalBands)->isChecked());
-    m_stop->setEnabled(running);
-}
-
-void AnalysisWindow::showItemStarted(const QString &text, int done)
-{
-    m_progressText->setText(text);
-    m_progressBar->setValue(done);
-}
-
-void AnalysisWindow::showElapsed()
-{
-    m_elapsedText->setText(clockText(m_elapsed.elapsed()));
 }
 
 void AnalysisWindow::requestStop()
 {
     m_runner->requestStop();
-    m_stop->setEnabled(false);
-    m_progressText->setText(m_progressText->text() + QStringLiteral("（当前项目完成后停止）"));
+    m_progress->showStopping();
 }
 
 void AnalysisWindow::finishRun(const Status &status, const QStringList &notices)
 {
-    m_clock->stop();
-    showElapsed();
+    m_progress->end();
     setRunning(false);
-    m_progressStrip->hide();
 
     const bool stopped = !status && status.message() == runStoppedMessage();
     if (m_closeAfterRun) {

@@ -3,7 +3,6 @@
 #include "stats/AnalysisRun.h"
 #include "ui/AppContext.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QWidget>
 
@@ -11,16 +10,15 @@
 
 class QCheckBox;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class QTimer;
 
 namespace tessarin {
 
 class AnalysisRunner;
 class BandFrames;
 class OtherWindowsDisabled;
+class RunProgressStrip;
 
 // Form8 "数据分析设置": the items to compute, the head-count basis, the band
 // settings, and the run. The run goes on a thread of its own; meanwhile the
@@ -61,8 +59,6 @@ class AnalysisWindow : public QWidget
     bool askBandSettings(RunOptions *options);
     void askSlowItems();
     void startRun(const RunOptions &options);
-    void showItemStarted(const QString &text, int done);
-    void showElapsed();
     void requestStop();
     void finishRun(const Status &status, const QStringList &notices);
     void setRunning(bool running);
@@ -71,26 +67,20 @@ class AnalysisWindow : public QWidget
     bool ask(const QString &question);
 
     AppContext m_ctx;
-    QList<ItemBox> m_items;              // Check1 ... Check11 in run order
-    QCheckBox *m_selectAll = nullptr;    // Check6
-    QRadioButton *m_enrolled = nullptr;  // Option3
-    QRadioButton *m_evaluated = nullptr; // Option1
-    QRadioButton *m_sat = nullptr;       // Option2
-    QWidget *m_optionFrame = nullptr;    // Frame1
-    QWidget *m_itemFrame = nullptr;      // Frame2
-    BandFrames *m_bands = nullptr;       // Frame3, Frame4, Frame5
-    QWidget *m_progressStrip = nullptr;  // Picture1
-    QLabel *m_progressText = nullptr;    // Label3
-    QProgressBar *m_progressBar = nullptr;
-    QLabel *m_elapsedText = nullptr;
-    QPushButton *m_stop = nullptr;
-    QPushButton *m_analyse = nullptr; // Command4
-    QPushButton *m_exit = nullptr;    // Command5
+    QList<ItemBox> m_items;                 // Check1 ... Check11 in run order
+    QCheckBox *m_selectAll = nullptr;       // Check6
+    QRadioButton *m_enrolled = nullptr;     // Option3
+    QRadioButton *m_evaluated = nullptr;    // Option1
+    QRadioButton *m_sat = nullptr;          // Option2
+    QWidget *m_optionFrame = nullptr;       // Frame1
+    QWidget *m_itemFrame = nullptr;         // Frame2
+    BandFrames *m_bands = nullptr;          // Frame3, Frame4, Frame5
+    RunProgressStrip *m_progress = nullptr; // Picture1
+    QPushButton *m_analyse = nullptr;       // Command4
+    QPushButton *m_exit = nullptr;          // Command5
 
     AnalysisRunner *m_runner = nullptr;
     std::unique_ptr<OtherWindowsDisabled> m_othersDisabled;
-    QElapsedTimer m_elapsed;
-    QTimer *m_clock = nullptr;
     bool m_closeAfterRun = false;
     bool m_centred = false;
 };

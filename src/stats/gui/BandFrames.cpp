@@ -4,6 +4,7 @@
 #include "stats/BandLists.h"
 #include "stats/BandSettings.h"
 #include "store/Session.h"
+#include "ui/DataGrid.h"
 #include "ui/DialogService.h"
 #include "ui/DigitBox.h"
 #include "ui/RecordSetModel.h"
@@ -33,13 +34,9 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &text)
 
 QTableView *makeGrid(QWidget *parent, const char *name, RecordSetModel **model)
 {
-    auto *view = new QTableView(parent);
+    *model = new RecordSetModel(parent);
+    QTableView *view = createDataGrid(parent, *model);
     view->setObjectName(QLatin1String(name));
-    *model = new RecordSetModel(view);
-    view->setModel(*model);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->verticalHeader()->hide();
     return view;
 }
