@@ -151,11 +151,32 @@ void WorkingGrid::fitColumns()
     fitGridColumns(m_view, *m_model);
 }
 
-bool WorkingGrid::navigate(Move move, const NavigationButtons &buttons)
+void WorkingGrid::connectNavigation(const NavigationButtons &buttons)
+{
+    m_nav = buttons;
+    const std::pair<QPushButton *, Move> moves[] = {{buttons.first, Move::First},
+                                                    {buttons.previous, Move::Previous},
+                                                    {buttons.next, Move::Next},
+                                                    {buttons.last, Move::Last}};
+    for (const auto &[button, move] : moves)
+        connect(button, &QPushButton::clicked, this, [this, move = move] { navigate(move); });
+}
+
+QString WorkingGrid::currentText(int column) const
+{
+    const int row = currentRow();
+    const RecordSet &rows = m_model->recordSet();
+    if (row < 0 || column < 0 || column >= rows.columnCount())
+        return QString();
+    return RecordSetModel::displayText(rows.value(row, column));
+}
+
+void WorkingGrid::navigate(Move move)
 {
     const int count = workingRowCount();
     if (count == 0)
-        return false;
+        return;
+    const NavigationButtons &buttons = m_nav;
     // Just after a delete the position lies between rows: next goes on to the
     // row that followed the deleted one, previous back to the one before it.
     const int position = m_gapAt >= 0 ? m_gapAt : currentRow();
@@ -191,7 +212,7 @@ bool WorkingGrid::navigate(Move move, const NavigationButtons &buttons)
         break;
     }
     setCurrentRow(row);
-    return true;
+    Q_EMIT rowSelected();
 }
 
 void WorkingGrid::onCurrentRowChanged()
