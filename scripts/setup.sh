@@ -4,10 +4,12 @@
 set -eu
 
 PACKAGES="build-essential cmake pkg-config qt6-base-dev libqt6opengl6-dev qt6-charts-dev \
-fonts-wqy-microhei libxlsxwriter-dev libfreexl-dev libzip-dev libexpat1-dev libssl-dev \
+fonts-wqy-microhei libxlsxwriter-dev libzip-dev libexpat1-dev libssl-dev \
 libqt6svg6 libgtest-dev xvfb xauth"
 # Charts saved as SVG; the report tests read the PDF back with pdftotext and pdffonts.
 PACKAGES="$PACKAGES qt6-svg-dev poppler-utils"
+# The fuzzer (scripts/fuzz.sh): clang with its libFuzzer and sanitizer runtimes.
+PACKAGES="$PACKAGES clang libclang-rt-14-dev"
 BACKPORTS_PACKAGES="libsqlcipher-dev sqlcipher"
 # SQLCipher 4.6 (SQLite 3.46): window functions, DROP COLUMN, CHECK with length().
 MIN_SQLCIPHER="4.6"
