@@ -68,8 +68,9 @@ void buildRegion(Database &db)
 
 QStringList dumpTable(Database &db, const QString &table)
 {
-    QStringList lines{QStringLiteral("## ") + table,
-                      scalar(db, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?", {table}).toString()};
+    QStringList lines{
+        QStringLiteral("## ") + table,
+        scalar(db, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?", {table}).toString()};
     QStringList values;
     for (const QString &column : db.columnNames(table))
         values << QStringLiteral("quote(%1)").arg(quoteIdentifier(column));
