@@ -2,12 +2,22 @@
 #include "cli/CliCommand.h"
 #include "editing/HeadCounts.h"
 #include "stats/AnalysisRun.h"
+#include "stats/BandLists.h"
 
 #include "store/Database.h"
+
+#include <algorithm>
 
 namespace tessarin::cli {
 
 namespace {
+
+// True when the list names the item by its key (not only through "all").
+bool namesItem(const QString &list, RunItem item)
+{
+    const QStringList keys = list.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return std::any_of(keys.cbegin(), keys.cend(), [&](const QString &k) { return k.trimmed() == itemKey(item); });
+}
 
 const char *analyzeUsage = "[--basis 学生基数|参评人数|参考人数] [--items LIST]";
 
@@ -40,10 +50,21 @@ int runAnalyze(CliContext &context, const QStringList &args)
     // As the analysis window does when it opens: 参考人数 from the score rows.
     if (Status s = recountActualCounts(db); !s)
         return context.fail(s.message());
+    // Also as the window does: band tables for coefficients stored without them.
+    if (Status s = generateMissingBandScoreTables(db); !s)
+        return context.fail(s.message());
     SubjectList subjects;
     if (Status s = loadSubjects(db, &subjects); !s)
         return context.fail(s.message());
 
+    // A first run over everything should not fail on bands nobody set up:
+    // without band scores the subject bands are left out with a note. Named
+    // in --items they keep the refusal.
+    if (!namesItem(itemList, RunItem::SubjectBands) && options.items.contains(RunItem::SubjectBands) &&
+        !db.tableExists(QStringLiteral("Fdb"))) {
+        options.items.remove(RunItem::SubjectBands);
+        context.print(QStringLiteral("你没进行分段系数设置！此项不统计。"));
+    }
     if (Status s = checkRun(db, options); !s)
         return context.fail(s.message());
     // Nobody can enter settings here: a band item without them is left out,

@@ -44,4 +44,20 @@ void writeCsv(Statement &stmt, QTextStream &out)
     out.flush();
 }
 
+void writeCsv(const RecordSet &rows, QTextStream &out)
+{
+    out.setEncoding(QStringConverter::Utf8);
+    QStringList header;
+    for (const QString &column : rows.columns())
+        header << csvField(column);
+    out << header.join(QLatin1Char(',')) << "\r\n";
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        QStringList fields;
+        for (int column = 0; column < rows.columnCount(); ++column)
+            fields << csvField(csvValue(rows.value(row, column)));
+        out << fields.join(QLatin1Char(',')) << "\r\n";
+    }
+    out.flush();
+}
+
 } // namespace tessarin::cli

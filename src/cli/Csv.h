@@ -13,5 +13,7 @@ QString csvField(const QString &text);
 QString csvValue(const QVariant &value);
 // Writes the header row (column names in table order) and every row.
 void writeCsv(Statement &stmt, QTextStream &out);
+// The same for rows already read.
+void writeCsv(const RecordSet &rows, QTextStream &out);
 
 } // namespace tessarin::cli

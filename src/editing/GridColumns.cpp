@@ -38,6 +38,25 @@ bool readsAsLatin(const QString &text)
            between(QLatin1StringView("A"), QLatin1StringView("Z"));
 }
 
+// The length of listingText(value), without making the text for the common
+// kinds: a whole examination's listing has millions of values.
+qsizetype listingTextLength(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::LongLong: {
+        const qlonglong number = value.toLongLong();
+        qsizetype digits = number < 0 ? 2 : 1;
+        for (qulonglong rest = number < 0 ? 0 - qulonglong(number) : qulonglong(number); rest >= 10; rest /= 10)
+            ++digits;
+        return digits;
+    }
+    case QMetaType::QString:
+        return static_cast<const QString *>(value.constData())->size();
+    default:
+        return listingText(value).size();
+    }
+}
+
 } // namespace
 
 QString listingText(const QVariant &value)
@@ -56,13 +75,19 @@ QList<int> fitGridColumnTwips(const RecordSet &rows, int currentRow)
         return widths;
     const bool hasCurrent = currentRow >= 0 && currentRow < rows.rowCount();
     widths.reserve(rows.columnCount());
-    for (int column = 0; column < rows.columnCount(); ++column) {
-        qsizetype characters = rows.columns().at(column).size();
-        for (int row = 0; row < rows.rowCount(); ++row) {
-            const QVariant &value = rows.value(row, column);
-            if (!value.isNull())
-                characters = std::max(characters, listingText(value).size());
+    // Row by row, the way the rows lie in memory.
+    std::vector<qsizetype> longest;
+    for (const QString &caption : rows.columns())
+        longest.push_back(caption.size());
+    for (int row = 0; row < rows.rowCount(); ++row) {
+        const std::vector<QVariant> &values = rows.row(row);
+        for (size_t column = 0; column < std::min(values.size(), longest.size()); ++column) {
+            if (!values[column].isNull())
+                longest[column] = std::max(longest[column], listingTextLength(values[column]));
         }
+    }
+    for (int column = 0; column < rows.columnCount(); ++column) {
+        const qsizetype characters = longest[size_t(column)];
         // Kept in half characters so that 7 / 2 stays 3.5 characters.
         qsizetype halves = characters * 2;
         if (hasCurrent) {

@@ -241,8 +241,13 @@ QString completionMessage()
                              QStringLiteral("你也可以把所有统计结果导出到Excel表格中。 ")});
 }
 
+QString runStoppedMessage()
+{
+    return QStringLiteral("分析统计已按你的要求停止！已经完成的项目保留了结果，其余项目没有统计。");
+}
+
 Status runAnalysis(Database &db, const SubjectList &subjects, const RunOptions &options, const ProgressFn &progress,
-                   QStringList *notices)
+                   QStringList *notices, const StopFn &stopRequested)
 {
     // The checks guard every division by a head count; never run without them.
     if (Status s = checkRun(db, options); !s)
@@ -255,6 +260,8 @@ Status runAnalysis(Database &db, const SubjectList &subjects, const RunOptions &
     for (RunItem item : runOrder()) {
         if (!options.items.contains(item))
             continue;
+        if (stopRequested && stopRequested())
+            return Status::failure(runStoppedMessage());
         if (progress)
             progress(progressText(item));
         if (Status s = computeItem(exam, item, options, notices); !s) {

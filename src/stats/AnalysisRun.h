@@ -73,12 +73,19 @@ QString completionMessage();
 
 // Receives the progress text of each item just before it is computed.
 using ProgressFn = std::function<void(const QString &text)>;
+// Asked before each item; true ends the run there (the items already computed
+// keep their results).
+using StopFn = std::function<bool()>;
 
 // Computes the chosen items in run order on the basis, after checkRun. Each
 // item is one transaction: when one fails the run stops, the tables of that
 // item keep their previous contents, and the failure names the item. Notes on
-// results left empty (a group whose head count is 0) go to *notices.
+// results left empty (a group whose head count is 0) go to *notices. When
+// `stopRequested` answers true before an item, the run ends with
+// runStoppedMessage().
 Status runAnalysis(Database &db, const SubjectList &subjects, const RunOptions &options, const ProgressFn &progress,
-                   QStringList *notices = nullptr);
+                   QStringList *notices = nullptr, const StopFn &stopRequested = {});
+// The failure of a run that was stopped on request between two items.
+QString runStoppedMessage();
 
 } // namespace tessarin

@@ -73,17 +73,4 @@ bool raiseOpen(const QString &objectName)
     return true;
 }
 
-// ---- Openers whose windows have not been built yet. Each moves to its
-// subsystem's gui folder when its window arrives.
-
-void openAnalysis(const AppContext &ctx)
-{
-    notAvailableYet(ctx, nullptr);
-}
-
-void openQuery(const AppContext &ctx)
-{
-    notAvailableYet(ctx, nullptr);
-}
-
 } // namespace tessarin::windows

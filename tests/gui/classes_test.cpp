@@ -371,7 +371,7 @@ TEST_F(ClassWindow, ValidationListsTheBreachesThenReloadsWhenAllIsRight)
 TEST_F(ClassWindow, ImportHandsOverAndALostClassTableClosesTheWindow)
 {
     open();
-    click("Command13");                      // the grid export comes with a later version
+    click("Command13");                      // the grid export
     EXPECT_TRUE(dialogs.messages.isEmpty()); // disabled until a validation lists breaches
     click("Command2");
     EXPECT_EQ(windows::findOpen("Form3"), nullptr);

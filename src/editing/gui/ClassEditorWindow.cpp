@@ -2,6 +2,7 @@
 
 #include "editing/HeadCounts.h"
 #include "editing/gui/EditorSupport.h"
+#include "exchange/gui/GridExportAction.h"
 #include "store/Session.h"
 #include "store/SubjectSchema.h"
 #include "ui/DialogService.h"
@@ -63,33 +64,19 @@ void ClassEditorWindow::buildControls()
     findLayout->addWidget(m_class);
     findLayout->addWidget(findButton);
 
-    auto *moveFrame = frame(this, "Frame3", QStringLiteral("定 位"));
-    m_nav = {button(moveFrame, "Command6", QStringLiteral("第一条")),
-             button(moveFrame, "Command7", QStringLiteral("上一条")),
-             button(moveFrame, "Command8", QStringLiteral("下一条")),
-             button(moveFrame, "Command9", QStringLiteral("最后一条"))};
-    auto *moveLayout = new QHBoxLayout(moveFrame);
-    for (QPushButton *b : {m_nav.first, m_nav.previous, m_nav.next, m_nav.last})
-        moveLayout->addWidget(b);
-
-    auto *editFrame = frame(this, "Frame4", QStringLiteral("编 辑 操 作"));
-    auto *newButton = button(editFrame, "Command10", QStringLiteral("新增"));
-    m_add = button(editFrame, "Command3", QStringLiteral("添加"));
-    auto *deleteButton = button(editFrame, "Command4", QStringLiteral("删除"));
-    auto *modifyButton = button(editFrame, "Command5", QStringLiteral("修改"));
-    auto *editLayout = new QHBoxLayout(editFrame);
-    for (QPushButton *b : {newButton, m_add, deleteButton, modifyButton})
-        editLayout->addWidget(b);
+    WorkingGrid::NavigationButtons nav;
+    auto *moveFrame = navigationFrame(this, "Frame3", QStringLiteral("定 位"), &nav);
+    EditButtons edits;
+    auto *editFrame = editButtonsFrame(this, "Frame4", QStringLiteral("编 辑 操 作"), &edits);
+    m_add = edits.add;
 
     m_editFrame = frame(this, "Frame1", QStringLiteral("编辑当前记录："));
     m_editLayout = new QGridLayout(m_editFrame);
     for (int i = 0; i < FixedCount; ++i) {
         const FixedBox &fixed = FixedBoxes[i];
-        m_editLayout->addWidget(label(m_editFrame, QString::fromUtf8(fixed.label), QString::fromUtf8(fixed.text)), 0,
-                                i);
-        QLineEdit *box = textBox(m_editFrame, QString::fromUtf8(fixed.box));
-        m_editLayout->addWidget(box, 1, i);
-        m_fixedBoxes << box;
+        m_fixedBoxes << addLabelledBox(m_editLayout, i, QString::fromUtf8(fixed.label), QString::fromUtf8(fixed.text),
+                                       QString::fromUtf8(fixed.box))
+                            .box;
     }
 
     m_grid = new WorkingGrid(this);
@@ -116,24 +103,16 @@ void ClassEditorWindow::buildControls()
     resize(1000, 640);
 
     connect(findButton, &QPushButton::clicked, this, &ClassEditorWindow::find);
-    onFocusIn(m_class, [this] { fillClassList(); });
-    const std::pair<QPushButton *, WorkingGrid::Move> moves[] = {{m_nav.first, WorkingGrid::Move::First},
-                                                                 {m_nav.previous, WorkingGrid::Move::Previous},
-                                                                 {m_nav.next, WorkingGrid::Move::Next},
-                                                                 {m_nav.last, WorkingGrid::Move::Last}};
-    for (const auto &[b, move] : moves) {
-        connect(b, &QPushButton::clicked, this, [this, move = move] {
-            if (m_grid->navigate(move, m_nav))
-                showCurrentClass();
-        });
-    }
+    onFocusIn(m_class, [this] { fillClassList(m_ctx, this, m_school, m_class); });
+    m_grid->connectNavigation(nav);
     connect(m_grid, &WorkingGrid::rowSelected, this, &ClassEditorWindow::showCurrentClass);
-    connect(newButton, &QPushButton::clicked, this, &ClassEditorWindow::newClass);
+    connect(edits.create, &QPushButton::clicked, this, &ClassEditorWindow::newClass);
     connect(m_add, &QPushButton::clicked, this, &ClassEditorWindow::addClass);
-    connect(deleteButton, &QPushButton::clicked, this, &ClassEditorWindow::deleteClass);
-    connect(modifyButton, &QPushButton::clicked, this, &ClassEditorWindow::modifyClass);
+    connect(edits.remove, &QPushButton::clicked, this, &ClassEditorWindow::deleteClass);
+    connect(edits.modify, &QPushButton::clicked, this, &ClassEditorWindow::modifyClass);
     connect(validate, &QPushButton::clicked, this, &ClassEditorWindow::validateHeadCounts);
-    connect(m_export, &QPushButton::clicked, this, [this] { windows::notAvailableYet(m_ctx, this); });
+    connect(m_export, &QPushButton::clicked, this,
+            [this] { exportGridToWorkbook(m_ctx, this, m_grid->view(), QStringLiteral("班级信息")); });
     connect(m_surplus, &QPushButton::clicked, this, &ClassEditorWindow::openScores);
     connect(import, &QPushButton::clicked, this, &ClassEditorWindow::openImport);
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
@@ -148,19 +127,16 @@ void ClassEditorWindow::rebuildSubjectBoxes()
     // the head teacher.
     int column = FixedCount;
     for (const Subject &subject : std::as_const(m_subjects)) {
-        QLabel *caption = label(m_editFrame, subject.name + QStringLiteral("a"), subjectTeacherColumn(subject.name));
-        QLineEdit *box = textBox(m_editFrame, subject.name);
-        m_editLayout->addWidget(caption, 0, column);
-        m_editLayout->addWidget(box, 1, column);
-        m_subjectControls << caption << box;
-        m_teacherBoxes << box;
+        const LabelledBox added = addLabelledBox(m_editLayout, column, subject.name + QStringLiteral("a"),
+                                                 subjectTeacherColumn(subject.name), subject.name);
+        m_subjectControls << added.label << added.box;
+        m_teacherBoxes << added.box;
         ++column;
     }
-    QLabel *caption = label(m_editFrame, QStringLiteral("班主任a"), QStringLiteral("班主任"));
-    m_headTeacher = textBox(m_editFrame, QStringLiteral("班主任"));
-    m_editLayout->addWidget(caption, 0, column);
-    m_editLayout->addWidget(m_headTeacher, 1, column);
-    m_subjectControls << caption << m_headTeacher;
+    const LabelledBox headTeacher = addLabelledBox(m_editLayout, column, QStringLiteral("班主任a"),
+                                                   QStringLiteral("班主任"), QStringLiteral("班主任"));
+    m_headTeacher = headTeacher.box;
+    m_subjectControls << headTeacher.label << headTeacher.box;
 }
 
 void ClassEditorWindow::load()
@@ -175,7 +151,7 @@ void ClassEditorWindow::load()
 
     m_workingQuery = allClassesQuery();
     Listing listing;
-    if (!runWorkingQuery(m_workingQuery, &listing))
+    if (!listOrRefuse(m_ctx, this, m_workingQuery, &listing))
         listing = Listing{};
     const int rows = listing.rows.rowCount();
     m_grid->show(std::move(listing));
@@ -198,39 +174,16 @@ void ClassEditorWindow::fillSchoolList()
     refill(m_school, QStringList{allEntriesText()} + schools);
 }
 
-void ClassEditorWindow::fillClassList()
-{
-    // The classes of the school in the school box; with "全部" none match.
-    QStringList classes;
-    if (Status s = classNamesOfSchool(m_ctx.session->db(), m_school->currentText(), &classes); !s)
-        refuse(m_ctx, this, s);
-    refill(m_class, QStringList{allEntriesText()} + classes);
-}
-
-bool ClassEditorWindow::runWorkingQuery(const ListingQuery &query, Listing *listing)
-{
-    if (Status s = runListing(m_ctx.session->db(), query, listing); !s) {
-        refuse(m_ctx, this, s);
-        return false;
-    }
-    return true;
-}
-
 void ClassEditorWindow::showCurrentClass()
 {
-    const int row = m_grid->currentRow();
-    if (row < 0)
+    if (m_grid->currentRow() < 0)
         return;
     // Fields by position: 序号 0, 学校 … 参考人数 1-5, teachers 6 + i, 班主任 6 + N.
-    const RecordSet &rows = m_grid->model()->recordSet();
-    auto field = [&](int column) {
-        return column < rows.columnCount() ? RecordSetModel::displayText(rows.value(row, column)) : QString();
-    };
     for (int i = 0; i < FixedCount; ++i)
-        m_fixedBoxes[i]->setText(field(1 + i));
+        m_fixedBoxes[i]->setText(m_grid->currentText(1 + i));
     for (int i = 0; i < m_teacherBoxes.size(); ++i)
-        m_teacherBoxes[i]->setText(field(6 + i));
-    m_headTeacher->setText(field(6 + int(m_teacherBoxes.size())));
+        m_teacherBoxes[i]->setText(m_grid->currentText(6 + i));
+    m_headTeacher->setText(m_grid->currentText(6 + int(m_teacherBoxes.size())));
 }
 
 void ClassEditorWindow::clearClassBoxes()
@@ -256,17 +209,10 @@ void ClassEditorWindow::find()
 {
     const ListingQuery query = findClassesQuery(m_school->currentText(), m_class->currentText());
     Listing listing;
-    if (!runWorkingQuery(query, &listing))
+    if (!listOrRefuse(m_ctx, this, query, &listing))
         return;
     m_workingQuery = query;
-    const int rows = listing.rows.rowCount();
-    if (rows > 0) {
-        m_grid->show(std::move(listing));
-        m_grid->fitColumns();
-        m_grid->setCaptionText(findCaption(rows));
-    } else {
-        m_grid->detach();
-    }
+    showFound(m_grid, std::move(listing));
     showCurrentClass();
     m_add->setEnabled(false);
 }
@@ -292,7 +238,7 @@ void ClassEditorWindow::addClass()
     // The grid lists every class again with the new one as the current row.
     m_workingQuery = allClassesQuery();
     Listing listing;
-    if (!runWorkingQuery(m_workingQuery, &listing))
+    if (!listOrRefuse(m_ctx, this, m_workingQuery, &listing))
         return;
     m_grid->show(std::move(listing));
     m_grid->setCurrentRow(m_grid->rowOf(rowId));
@@ -317,7 +263,7 @@ void ClassEditorWindow::modifyClass()
         return;
     }
     Listing stored;
-    if (runWorkingQuery(classRowQuery(m_grid->currentRowId()), &stored) && !stored.rows.isEmpty())
+    if (listOrRefuse(m_ctx, this, classRowQuery(m_grid->currentRowId()), &stored) && !stored.rows.isEmpty())
         m_grid->replaceRow(row, stored.rows.row(0));
     notify(m_ctx, this, QStringLiteral("修改成功！"));
 }
@@ -342,7 +288,7 @@ void ClassEditorWindow::deleteClass()
     if (Status s = renumberClasses(db); !s)
         refuse(m_ctx, this, s);
     Listing listing;
-    if (!runWorkingQuery(m_workingQuery, &listing))
+    if (!listOrRefuse(m_ctx, this, m_workingQuery, &listing))
         return;
     m_grid->show(std::move(listing));
     // The boxes keep the class that stayed; after a delete no row is current
@@ -377,7 +323,7 @@ void ClassEditorWindow::validateHeadCounts()
     }
     const ListingQuery query = breachingClassesQuery();
     Listing listing;
-    if (!runWorkingQuery(query, &listing))
+    if (!listOrRefuse(m_ctx, this, query, &listing))
         return;
     const int breaches = listing.rows.rowCount();
     if (breaches == 0) {
@@ -412,16 +358,12 @@ void ClassEditorWindow::validateHeadCounts()
 
 void ClassEditorWindow::openScores()
 {
-    const AppContext ctx = m_ctx;
-    close();
-    windows::openScoreEditor(ctx);
+    closeAndOpen(this, m_ctx, windows::openScoreEditor);
 }
 
 void ClassEditorWindow::openImport()
 {
-    const AppContext ctx = m_ctx;
-    close();
-    windows::openImport(ctx, windows::ImportTarget::Classes);
+    closeAndOpen(this, m_ctx, [](const AppContext &ctx) { windows::openImport(ctx, windows::ImportTarget::Classes); });
 }
 
 void ClassEditorWindow::onDatabaseReplaced()
@@ -438,7 +380,8 @@ namespace windows {
 
 void openClassEditor(const AppContext &ctx)
 {
-    editor::openEditor(ctx, QStringLiteral("Form3"), [](const AppContext &c) -> QWidget * { return new ClassEditorWindow(c); });
+    editor::openEditor(ctx, QStringLiteral("Form3"),
+                       [](const AppContext &c) -> QWidget * { return new ClassEditorWindow(c); });
 }
 
 } // namespace windows

@@ -32,12 +32,10 @@ class ClassEditorWindow : public QWidget
     void buildControls();
     void rebuildSubjectBoxes();
     void fillSchoolList();
-    void fillClassList();
 
     void showCurrentClass();
     void clearClassBoxes();
     ClassInput boxTexts() const;
-    bool runWorkingQuery(const ListingQuery &query, Listing *listing);
 
     void find();
     void newClass();
@@ -65,7 +63,6 @@ class ClassEditorWindow : public QWidget
     QPushButton *m_add = nullptr;     // Command3
     QPushButton *m_export = nullptr;  // Command13
     QPushButton *m_surplus = nullptr; // Command14
-    WorkingGrid::NavigationButtons m_nav;
 };
 
 } // namespace tessarin

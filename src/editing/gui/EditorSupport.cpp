@@ -1,11 +1,14 @@
 #include "editing/gui/EditorSupport.h"
 
+#include "editing/ClassRecords.h"
 #include "store/Session.h"
 #include "ui/DialogService.h"
 #include "ui/Windows.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,6 +60,76 @@ void refill(QComboBox *box, const QStringList &entries)
     box->clear();
     box->addItems(entries);
     box->setEditText(shown);
+}
+
+void fillClassList(const AppContext &ctx, QWidget *parent, QComboBox *school, QComboBox *classBox)
+{
+    QStringList classes;
+    if (Status s = classNamesOfSchool(ctx.session->db(), school->currentText(), &classes); !s)
+        refuse(ctx, parent, s);
+    refill(classBox, QStringList{allEntriesText()} + classes);
+}
+
+QGroupBox *editButtonsFrame(QWidget *parent, const char *name, const QString &title, EditButtons *buttons)
+{
+    QGroupBox *f = frame(parent, name, title);
+    *buttons = {button(f, "Command10", QStringLiteral("新增")), button(f, "Command3", QStringLiteral("添加")),
+                button(f, "Command4", QStringLiteral("删除")), button(f, "Command5", QStringLiteral("修改"))};
+    auto *layout = new QHBoxLayout(f);
+    for (QPushButton *b : {buttons->create, buttons->add, buttons->remove, buttons->modify})
+        layout->addWidget(b);
+    return f;
+}
+
+QGroupBox *navigationFrame(QWidget *parent, const char *name, const QString &title, WorkingGrid::NavigationButtons *nav)
+{
+    QGroupBox *f = frame(parent, name, title);
+    *nav = {button(f, "Command6", QStringLiteral("第一条")), button(f, "Command7", QStringLiteral("上一条")),
+            button(f, "Command8", QStringLiteral("下一条")), button(f, "Command9", QStringLiteral("最后一条"))};
+    auto *layout = new QHBoxLayout(f);
+    for (QPushButton *b : {nav->first, nav->previous, nav->next, nav->last})
+        layout->addWidget(b);
+    return f;
+}
+
+LabelledBox addLabelledBox(QGridLayout *layout, int column, const QString &labelName, const QString &labelText,
+                           const QString &boxName)
+{
+    QWidget *parent = layout->parentWidget();
+    const LabelledBox added{label(parent, labelName, labelText), textBox(parent, boxName)};
+    layout->addWidget(added.label, 0, column);
+    layout->addWidget(added.box, 1, column);
+    return added;
+}
+
+bool listOrRefuse(const AppContext &ctx, QWidget *parent, const ListingQuery &query, Listing *listing)
+{
+    if (Status s = runListing(ctx.session->db(), query, listing); !s) {
+        refuse(ctx, parent, s);
+        return false;
+    }
+    return true;
+}
+
+bool showFound(WorkingGrid *grid, Listing listing)
+{
+    const int rows = listing.rows.rowCount();
+    if (rows == 0) {
+        grid->detach();
+        return false;
+    }
+    grid->show(std::move(listing));
+    grid->fitColumns();
+    grid->setCaptionText(findCaption(rows));
+    return true;
+}
+
+void closeAndOpen(QWidget *window, const AppContext &ctx, const std::function<void(const AppContext &)> &open)
+{
+    // The context is copied first: closing deletes the window that holds it.
+    const AppContext copy = ctx;
+    window->close();
+    open(copy);
 }
 
 void notify(const AppContext &ctx, QWidget *parent, const QString &text)

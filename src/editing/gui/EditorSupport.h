@@ -1,11 +1,15 @@
 #pragma once
 
+#include "editing/gui/WorkingGrid.h"
 #include "store/Status.h"
 #include "ui/AppContext.h"
 
 #include <QString>
 
+#include <functional>
+
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -25,6 +29,44 @@ QLineEdit *textBox(QWidget *parent, const QString &name);
 
 // Refills a find box's list, keeping what the box shows.
 void refill(QComboBox *box, const QStringList &entries);
+// Refills the class box with "全部" and the classes of the school the school
+// box shows (none for "全部").
+void fillClassList(const AppContext &ctx, QWidget *parent, QComboBox *school, QComboBox *classBox);
+
+// The four edit buttons 新增, 添加, 删除, 修改 (Command10, Command3, Command4,
+// Command5) in a frame of their own.
+struct EditButtons
+{
+    QPushButton *create = nullptr;
+    QPushButton *add = nullptr;
+    QPushButton *remove = nullptr;
+    QPushButton *modify = nullptr;
+};
+QGroupBox *editButtonsFrame(QWidget *parent, const char *name, const QString &title, EditButtons *buttons);
+// The four moves 第一条 … 最后一条 (Command6 to Command9) in a frame of their
+// own, for WorkingGrid::connectNavigation.
+QGroupBox *navigationFrame(QWidget *parent, const char *name, const QString &title,
+                           WorkingGrid::NavigationButtons *nav);
+
+// A label above its edit box in `column` of an edit frame's grid layout.
+struct LabelledBox
+{
+    QLabel *label = nullptr;
+    QLineEdit *box = nullptr;
+};
+LabelledBox addLabelledBox(QGridLayout *layout, int column, const QString &labelName, const QString &labelText,
+                           const QString &boxName);
+
+// Runs a listing on the session's connection; a failure is refused in a
+// message box and gives false.
+bool listOrRefuse(const AppContext &ctx, QWidget *parent, const ListingQuery &query, Listing *listing);
+// Shows what a find found with its caption and fitted columns; when it found
+// nothing the grid keeps its rows and the working set empties. True when found.
+bool showFound(WorkingGrid *grid, Listing listing);
+
+// Closes `window` and then opens another through `open` (the windows that
+// hand over to the class, score or import window).
+void closeAndOpen(QWidget *window, const AppContext &ctx, const std::function<void(const AppContext &)> &open);
 
 // "提示！" notices with an OK button.
 void notify(const AppContext &ctx, QWidget *parent, const QString &text);

@@ -78,29 +78,14 @@ void ScoreEditorWindow::buildControls()
     m_editLayout = new QGridLayout(m_editFrame);
     for (int i = 0; i < FixedCount; ++i) {
         const QString name = QString::fromUtf8(FixedBoxes[i].box);
-        m_editLayout->addWidget(label(m_editFrame, QString::fromUtf8(FixedBoxes[i].label), name), 0, i);
-        QLineEdit *box = textBox(m_editFrame, name);
-        m_editLayout->addWidget(box, 1, i);
-        m_fixedBoxes << box;
+        m_fixedBoxes << addLabelledBox(m_editLayout, i, QString::fromUtf8(FixedBoxes[i].label), name, name).box;
     }
 
-    auto *editButtons = frame(this, "Frame4", QString());
-    auto *newButton = button(editButtons, "Command10", QStringLiteral("新增"));
-    m_add = button(editButtons, "Command3", QStringLiteral("添加"));
-    auto *deleteButton = button(editButtons, "Command4", QStringLiteral("删除"));
-    auto *modifyButton = button(editButtons, "Command5", QStringLiteral("修改"));
-    auto *editButtonsLayout = new QHBoxLayout(editButtons);
-    for (QPushButton *b : {newButton, m_add, deleteButton, modifyButton})
-        editButtonsLayout->addWidget(b);
-
-    auto *moveFrame = frame(this, "Frame5", QString());
-    m_nav = {button(moveFrame, "Command6", QStringLiteral("第一条")),
-             button(moveFrame, "Command7", QStringLiteral("上一条")),
-             button(moveFrame, "Command8", QStringLiteral("下一条")),
-             button(moveFrame, "Command9", QStringLiteral("最后一条"))};
-    auto *moveLayout = new QHBoxLayout(moveFrame);
-    for (QPushButton *b : {m_nav.first, m_nav.previous, m_nav.next, m_nav.last})
-        moveLayout->addWidget(b);
+    EditButtons edits;
+    auto *editButtons = editButtonsFrame(this, "Frame4", QString(), &edits);
+    m_add = edits.add;
+    WorkingGrid::NavigationButtons nav;
+    auto *moveFrame = navigationFrame(this, "Frame5", QString(), &nav);
 
     m_grid = new WorkingGrid(this);
 
@@ -129,23 +114,14 @@ void ScoreEditorWindow::buildControls()
 
     connect(numberFind, &QPushButton::clicked, this, &ScoreEditorWindow::findByExamNumber);
     connect(conditionFind, &QPushButton::clicked, this, &ScoreEditorWindow::findByCondition);
-    onFocusIn(m_class, [this] { fillClassList(); });
+    onFocusIn(m_class, [this] { fillClassList(m_ctx, this, m_school, m_class); });
     onFocusIn(m_name, [this] { fillNameList(); });
-    const std::pair<QPushButton *, WorkingGrid::Move> moves[] = {{m_nav.first, WorkingGrid::Move::First},
-                                                                 {m_nav.previous, WorkingGrid::Move::Previous},
-                                                                 {m_nav.next, WorkingGrid::Move::Next},
-                                                                 {m_nav.last, WorkingGrid::Move::Last}};
-    for (const auto &[b, move] : moves) {
-        connect(b, &QPushButton::clicked, this, [this, move = move] {
-            if (m_grid->navigate(move, m_nav))
-                showCurrentScore();
-        });
-    }
+    m_grid->connectNavigation(nav);
     connect(m_grid, &WorkingGrid::rowSelected, this, &ScoreEditorWindow::showCurrentScore);
-    connect(newButton, &QPushButton::clicked, this, &ScoreEditorWindow::newScore);
+    connect(edits.create, &QPushButton::clicked, this, &ScoreEditorWindow::newScore);
     connect(m_add, &QPushButton::clicked, this, &ScoreEditorWindow::addScore);
-    connect(deleteButton, &QPushButton::clicked, this, &ScoreEditorWindow::deleteScore);
-    connect(modifyButton, &QPushButton::clicked, this, &ScoreEditorWindow::modifyScore);
+    connect(edits.remove, &QPushButton::clicked, this, &ScoreEditorWindow::deleteScore);
+    connect(edits.modify, &QPushButton::clicked, this, &ScoreEditorWindow::modifyScore);
     connect(toClasses, &QPushButton::clicked, this, &ScoreEditorWindow::openClasses);
     connect(import, &QPushButton::clicked, this, &ScoreEditorWindow::openImport);
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
@@ -159,12 +135,10 @@ void ScoreEditorWindow::rebuildSubjectBoxes()
     // Labels above their boxes, one column per subject in subject order.
     int column = FixedCount;
     for (const Subject &subject : std::as_const(m_subjects)) {
-        QLabel *caption = label(m_editFrame, subject.name + QStringLiteral("a"), subject.name);
-        QLineEdit *box = textBox(m_editFrame, subject.name);
-        m_editLayout->addWidget(caption, 0, column);
-        m_editLayout->addWidget(box, 1, column);
-        m_subjectControls << caption << box;
-        m_scoreBoxes << box;
+        const LabelledBox added =
+            addLabelledBox(m_editLayout, column, subject.name + QStringLiteral("a"), subject.name, subject.name);
+        m_subjectControls << added.label << added.box;
+        m_scoreBoxes << added.box;
         ++column;
     }
 }
@@ -181,7 +155,7 @@ void ScoreEditorWindow::load()
     refill(m_school, QStringList{allEntriesText()} + schools);
 
     Listing listing;
-    if (!runWorkingQuery(allScoresQuery(m_subjects), &listing))
+    if (!listOrRefuse(m_ctx, this, allScoresQuery(m_subjects), &listing))
         listing = Listing{};
     m_listingHasTotal = true;
     const int rows = listing.rows.rowCount();
@@ -192,14 +166,6 @@ void ScoreEditorWindow::load()
     m_add->setEnabled(false);
 }
 
-void ScoreEditorWindow::fillClassList()
-{
-    QStringList classes;
-    if (Status s = classNamesOfSchool(m_ctx.session->db(), m_school->currentText(), &classes); !s)
-        refuse(m_ctx, this, s);
-    refill(m_class, QStringList{allEntriesText()} + classes);
-}
-
 void ScoreEditorWindow::fillNameList()
 {
     QStringList names;
@@ -208,29 +174,15 @@ void ScoreEditorWindow::fillNameList()
     refill(m_name, QStringList{allEntriesText()} + names);
 }
 
-bool ScoreEditorWindow::runWorkingQuery(const ListingQuery &query, Listing *listing)
-{
-    if (Status s = runListing(m_ctx.session->db(), query, listing); !s) {
-        refuse(m_ctx, this, s);
-        return false;
-    }
-    return true;
-}
-
 void ScoreEditorWindow::showCurrentScore()
 {
-    const int row = m_grid->currentRow();
-    if (row < 0)
+    if (m_grid->currentRow() < 0)
         return;
     // Fields by position: 学校, 班级, 考号, 姓名 0-3, subject i 4 + i.
-    const RecordSet &rows = m_grid->model()->recordSet();
-    auto field = [&](int column) {
-        return column < rows.columnCount() ? RecordSetModel::displayText(rows.value(row, column)) : QString();
-    };
     for (int i = 0; i < FixedCount; ++i)
-        m_fixedBoxes[i]->setText(field(i));
+        m_fixedBoxes[i]->setText(m_grid->currentText(i));
     for (int i = 0; i < m_scoreBoxes.size(); ++i)
-        m_scoreBoxes[i]->setText(field(4 + i));
+        m_scoreBoxes[i]->setText(m_grid->currentText(4 + i));
 }
 
 void ScoreEditorWindow::clearScoreBoxes()
@@ -258,7 +210,7 @@ void ScoreEditorWindow::findByExamNumber()
         return;
     }
     Listing listing;
-    if (!runWorkingQuery(scoresByExamNumberQuery(number.trimmed()), &listing))
+    if (!listOrRefuse(m_ctx, this, scoresByExamNumberQuery(number.trimmed()), &listing))
         return;
     m_listingHasTotal = false;
     const int rows = listing.rows.rowCount();
@@ -277,17 +229,10 @@ void ScoreEditorWindow::findByCondition()
     const ListingQuery query = findScoresQuery(m_subjects, m_school->currentText(), m_class->currentText(),
                                                m_name->currentText(), scoreOrderFromText(m_order->currentText()));
     Listing listing;
-    if (!runWorkingQuery(query, &listing))
+    if (!listOrRefuse(m_ctx, this, query, &listing))
         return;
-    const int rows = listing.rows.rowCount();
-    if (rows > 0) {
+    if (showFound(m_grid, std::move(listing)))
         m_listingHasTotal = true;
-        m_grid->show(std::move(listing));
-        m_grid->fitColumns();
-        m_grid->setCaptionText(findCaption(rows));
-    } else {
-        m_grid->detach();
-    }
     showCurrentScore();
     m_add->setEnabled(false);
 }
@@ -312,7 +257,8 @@ void ScoreEditorWindow::addScore()
     // The new student joins the rows on show, at their end and unsorted.
     Listing added;
     if (!m_grid->isDetached()) {
-        if (runWorkingQuery(scoreRowQuery(m_subjects, rowId, m_listingHasTotal), &added) && !added.rows.isEmpty()) {
+        if (listOrRefuse(m_ctx, this, scoreRowQuery(m_subjects, rowId, m_listingHasTotal), &added) &&
+            !added.rows.isEmpty()) {
             m_grid->appendRow(rowId, added.rows.row(0));
             m_grid->setCurrentRow(m_grid->rowOf(rowId));
         }
@@ -322,7 +268,7 @@ void ScoreEditorWindow::addScore()
     // new student becomes the one row on show, so that what the grid shows is
     // what modify and delete act on.
     m_listingHasTotal = true;
-    if (runWorkingQuery(scoreRowQuery(m_subjects, rowId, true), &added))
+    if (listOrRefuse(m_ctx, this, scoreRowQuery(m_subjects, rowId, true), &added))
         m_grid->show(std::move(added));
 }
 
@@ -337,7 +283,8 @@ void ScoreEditorWindow::modifyScore()
         return;
     }
     Listing stored;
-    if (runWorkingQuery(scoreRowQuery(m_subjects, rowId, m_listingHasTotal), &stored) && !stored.rows.isEmpty())
+    if (listOrRefuse(m_ctx, this, scoreRowQuery(m_subjects, rowId, m_listingHasTotal), &stored) &&
+        !stored.rows.isEmpty())
         m_grid->replaceRow(row, stored.rows.row(0));
     notify(m_ctx, this, QStringLiteral("修改成功！"));
 }
@@ -364,16 +311,12 @@ void ScoreEditorWindow::deleteScore()
 
 void ScoreEditorWindow::openClasses()
 {
-    const AppContext ctx = m_ctx;
-    close();
-    windows::openClassEditor(ctx);
+    closeAndOpen(this, m_ctx, windows::openClassEditor);
 }
 
 void ScoreEditorWindow::openImport()
 {
-    const AppContext ctx = m_ctx;
-    close();
-    windows::openImport(ctx, windows::ImportTarget::Scores);
+    closeAndOpen(this, m_ctx, [](const AppContext &ctx) { windows::openImport(ctx, windows::ImportTarget::Scores); });
 }
 
 void ScoreEditorWindow::onDatabaseReplaced()
@@ -391,7 +334,8 @@ namespace windows {
 
 void openScoreEditor(const AppContext &ctx)
 {
-    editor::openEditor(ctx, QStringLiteral("Form10"), [](const AppContext &c) -> QWidget * { return new ScoreEditorWindow(c); });
+    editor::openEditor(ctx, QStringLiteral("Form10"),
+                       [](const AppContext &c) -> QWidget * { return new ScoreEditorWindow(c); });
 }
 
 } // namespace windows

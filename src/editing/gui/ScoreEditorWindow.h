@@ -30,13 +30,11 @@ class ScoreEditorWindow : public QWidget
   private:
     void buildControls();
     void rebuildSubjectBoxes();
-    void fillClassList();
     void fillNameList();
 
     void showCurrentScore();
     void clearScoreBoxes();
     ScoreInput boxTexts() const;
-    bool runWorkingQuery(const ListingQuery &query, Listing *listing);
 
     void findByExamNumber();
     void findByCondition();
@@ -64,7 +62,6 @@ class ScoreEditorWindow : public QWidget
     QList<QLineEdit *> m_scoreBoxes;
     QList<QWidget *> m_subjectControls;
     QPushButton *m_add = nullptr; // Command3
-    WorkingGrid::NavigationButtons m_nav;
 };
 
 } // namespace tessarin

@@ -4,6 +4,7 @@
 #include "store/Session.h"
 #include "store/SubjectSchema.h"
 #include "ui/DialogService.h"
+#include "ui/DigitBox.h"
 #include "ui/RecordSetModel.h"
 #include "ui/Windows.h"
 
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -50,25 +50,6 @@ QLineEdit *makeBox(const QString &name, int maxLength, QWidget *parent)
 bool isEnter(const QKeyEvent *key)
 {
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-}
-
-// A key the digit boxes let through: a digit, Backspace, or a key that types
-// nothing (moving the cursor, Tab).
-bool digitBoxAccepts(const QKeyEvent *key)
-{
-    switch (key->key()) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Delete:
-        return true;
-    default:
-        break;
-    }
-    const QString text = key->text();
-    if (text.isEmpty())
-        return true;
-    return text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9');
 }
 
 } // namespace
@@ -131,12 +112,11 @@ void SubjectWindow::buildControls()
     levelLayout->addWidget(m_excellentLabel);
     levelLayout->addWidget(m_passLabel);
 
-    // The digit boxes: only digits and Backspace (the validator also stops pasting).
-    auto *digits = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
-    for (QLineEdit *box : {m_full, m_excellent, m_pass})
-        box->setValidator(digits);
-    for (QLineEdit *box : {m_name, m_full, m_excellent, m_pass})
-        box->installEventFilter(this);
+    // The digit boxes: only digits and Backspace; Enter in the full marks goes to 添加.
+    makeDigitBox(m_full, m_add);
+    makeDigitBox(m_excellent, nullptr);
+    makeDigitBox(m_pass, nullptr);
+    m_name->installEventFilter(this);
 
     // Frame2: the working rows.
     auto *gridFrame = new QGroupBox(this);
@@ -420,24 +400,13 @@ void SubjectWindow::databaseReplacedElsewhere()
         close();
 }
 
+// Enter in the name box moves on to the full marks.
 bool SubjectWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
-    const auto *key = static_cast<QKeyEvent *>(event);
-    if (watched == m_name) {
-        if (isEnter(key)) {
-            m_full->setFocus();
-            return true;
-        }
-        return false;
-    }
-    if (watched == m_full && isEnter(key)) {
-        m_add->setFocus();
+    if (watched == m_name && event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent *>(event))) {
+        m_full->setFocus();
         return true;
     }
-    if (watched == m_full || watched == m_excellent || watched == m_pass)
-        return !digitBoxAccepts(key);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,10 +1,10 @@
 #include "editing/gui/WorkingGrid.h"
 
 #include "editing/gui/GridColumnsView.h"
+#include "ui/DataGrid.h"
 #include "ui/RecordSetModel.h"
 
 #include <QEvent>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -44,21 +44,12 @@ void onFocusIn(QWidget *widget, std::function<void()> action)
 
 WorkingGrid::WorkingGrid(QWidget *parent)
     : QObject(parent)
-    , m_view(new QTableView(parent))
     , m_caption(new QLabel(parent))
     , m_model(new RecordSetModel(this))
 {
-    m_view->setObjectName(QStringLiteral("DataGrid1"));
+    m_view = createDataGrid(parent, m_model);
     m_caption->setObjectName(QStringLiteral("DataGrid1Caption"));
     m_caption->setAlignment(Qt::AlignCenter);
-    m_view->setModel(m_model);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Every row the same height: a listing of a whole examination stays quick.
-    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
-    m_view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &WorkingGrid::onCurrentRowChanged);
 }
 
@@ -160,11 +151,32 @@ void WorkingGrid::fitColumns()
     fitGridColumns(m_view, *m_model);
 }
 
-bool WorkingGrid::navigate(Move move, const NavigationButtons &buttons)
+void WorkingGrid::connectNavigation(const NavigationButtons &buttons)
+{
+    m_nav = buttons;
+    const std::pair<QPushButton *, Move> moves[] = {{buttons.first, Move::First},
+                                                    {buttons.previous, Move::Previous},
+                                                    {buttons.next, Move::Next},
+                                                    {buttons.last, Move::Last}};
+    for (const auto &[button, move] : moves)
+        connect(button, &QPushButton::clicked, this, [this, move = move] { navigate(move); });
+}
+
+QString WorkingGrid::currentText(int column) const
+{
+    const int row = currentRow();
+    const RecordSet &rows = m_model->recordSet();
+    if (row < 0 || column < 0 || column >= rows.columnCount())
+        return QString();
+    return RecordSetModel::displayText(rows.value(row, column));
+}
+
+void WorkingGrid::navigate(Move move)
 {
     const int count = workingRowCount();
     if (count == 0)
-        return false;
+        return;
+    const NavigationButtons &buttons = m_nav;
     // Just after a delete the position lies between rows: next goes on to the
     // row that followed the deleted one, previous back to the one before it.
     const int position = m_gapAt >= 0 ? m_gapAt : currentRow();
@@ -200,7 +212,7 @@ bool WorkingGrid::navigate(Move move, const NavigationButtons &buttons)
         break;
     }
     setCurrentRow(row);
-    return true;
+    Q_EMIT rowSelected();
 }
 
 void WorkingGrid::onCurrentRowChanged()

@@ -62,7 +62,8 @@ class WorkingGrid : public QObject
     // First/previous/next/last with the enabling of the four buttons:
     // first disables itself and enables last, last the reverse; previous and
     // next enable the others and disable first or last when they run past
-    // the end. Nothing happens on an empty working set. True when moved.
+    // the end. Nothing happens on an empty working set. A move tells the
+    // window through rowSelected, as a click on a row does.
     struct NavigationButtons
     {
         QPushButton *first = nullptr;
@@ -71,19 +72,25 @@ class WorkingGrid : public QObject
         QPushButton *last = nullptr;
     };
     enum class Move { First, Previous, Next, Last };
-    bool navigate(Move move, const NavigationButtons &buttons);
+    void connectNavigation(const NavigationButtons &buttons);
+
+    // The text the grid shows in `column` of the current row; empty without
+    // a current row or past the last column.
+    QString currentText(int column) const;
 
   Q_SIGNALS:
-    // The user selected another row in the grid.
+    // The user moved to another row: a click in the grid or a move button.
     void rowSelected();
 
   private:
+    void navigate(Move move);
     void onCurrentRowChanged();
 
     QTableView *m_view = nullptr;
     QLabel *m_caption = nullptr;
     RecordSetModel *m_model = nullptr;
     std::vector<qint64> m_rowIds;
+    NavigationButtons m_nav;
     bool m_detached = false;
     bool m_moving = false;
     int m_gapAt = -1;

@@ -1,0 +1,96 @@
+// query: a result table by subject or by school and class, as the query
+// window shows it, printed as CSV.
+#include "cli/CliCommand.h"
+#include "cli/Csv.h"
+#include "query/ResultQueries.h"
+
+#include "store/Database.h"
+
+namespace tessarin::cli {
+
+namespace {
+
+QString usage()
+{
+    return QStringLiteral("用法: query subject 项目 科目|全部\n"
+                          "      query school 项目 [--school 学校] [--class 班级]\n"
+                          "按科目的项目：%1\n"
+                          "按学校班级的项目：%2")
+        .arg(subjectItemNames().join(QStringLiteral("、")), schoolItemNames().join(QStringLiteral("、")));
+}
+
+// Prints the rows, or says why there are none (a refusal, exit status 1).
+int report(CliContext &context, const Status &status, const QueryResult &result)
+{
+    if (!status)
+        return context.fail(status.message());
+    switch (result.outcome) {
+    case QueryResult::Outcome::Rows:
+        writeCsv(result.rows, context.out());
+        return 0;
+    case QueryResult::Outcome::SubjectNeeded:
+        return context.fail(specificSubjectMessage());
+    case QueryResult::Outcome::NoRows:
+    case QueryResult::Outcome::NothingToRead:
+        break;
+    }
+    return context.fail(noDataMessage());
+}
+
+int runSubject(CliContext &context, const QStringList &args)
+{
+    const std::optional<QueryItem> item = subjectItemNamed(args.value(0));
+    if (args.size() != 2 || !item)
+        return context.fail(usage());
+    Session *session = context.openSession();
+    if (!session)
+        return 1;
+    if (Status s = session->loadSubjects(); !s)
+        return context.fail(s.message());
+    QueryResult result;
+    const Status status = runSubjectQuery(session->db(), session->subjects(), *item, args.value(1), &result);
+    return report(context, status, result);
+}
+
+int runSchool(CliContext &context, const QStringList &args)
+{
+    const std::optional<QueryItem> item = schoolItemNamed(args.value(0));
+    if (!item)
+        return context.fail(usage());
+    SchoolClassChoice where;
+    for (qsizetype i = 1; i < args.size(); i += 2) {
+        if (i + 1 >= args.size())
+            return context.fail(usage());
+        if (args[i] == QLatin1String("--school"))
+            where.school = args[i + 1];
+        else if (args[i] == QLatin1String("--class"))
+            where.className = args[i + 1];
+        else
+            return context.fail(usage());
+    }
+    Session *session = context.openSession();
+    if (!session)
+        return 1;
+    if (Status s = session->loadSubjects(); !s)
+        return context.fail(s.message());
+    QueryResult result;
+    const Status status = runSchoolQuery(session->db(), session->subjects(), *item, where, &result);
+    return report(context, status, result);
+}
+
+int runQuery(CliContext &context, const QStringList &args)
+{
+    const QString group = args.value(0);
+    if (group == QLatin1String("subject"))
+        return runSubject(context, args.mid(1));
+    if (group == QLatin1String("school"))
+        return runSchool(context, args.mid(1));
+    return context.fail(usage());
+}
+
+const bool registered = registerCommand({QStringLiteral("query"), QStringLiteral("subject|school 项目 …"),
+                                         QStringLiteral("按科目或按学校班级查询结果表，按 CSV 输出"), runQuery});
+
+} // namespace
+
+} // namespace tessarin::cli

@@ -1,0 +1,391 @@
+#include "query/ResultQueries.h"
+
+#include "editing/ClassRecords.h"
+#include "stats/BandSettings.h"
+#include "store/Database.h"
+#include "store/SqlIdentifier.h"
+#include "store/SubjectSchema.h"
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+
+namespace tessarin {
+
+namespace {
+
+struct ItemEntry
+{
+    QueryItem item;
+    const char *name;
+    bool bySubject;
+};
+
+// The lists' order is the order of this table.
+constexpr ItemEntry Items[] = {
+    {QueryItem::RegionRates, "片内两率一分", true},          {QueryItem::SchoolRates, "学校两率一分", true},
+    {QueryItem::ClassRates, "班级两率一分", true},           {QueryItem::TeacherRates, "教师两率一分", true},
+    {QueryItem::StudentRanks, "学生单科排名", true},         {QueryItem::SubjectBands, "单科分段人数", true},
+    {QueryItem::TotalRanks, "个人总分名次", false},          {QueryItem::SchoolTotals, "校总分生均分", false},
+    {QueryItem::ClassTotals, "班总分生均分", false},         {QueryItem::SchoolTotalBands, "校总分分数段人数", false},
+    {QueryItem::ClassTotalBands, "班总分分数段人数", false},
+};
+
+QStringList itemNames(bool bySubject)
+{
+    QStringList names;
+    for (const ItemEntry &entry : Items) {
+        if (entry.bySubject == bySubject)
+            names << QString::fromUtf8(entry.name);
+    }
+    return names;
+}
+
+std::optional<QueryItem> itemNamed(const QString &name, bool bySubject)
+{
+    for (const ItemEntry &entry : Items) {
+        if (entry.bySubject == bySubject && name == QString::fromUtf8(entry.name))
+            return entry.item;
+    }
+    return std::nullopt;
+}
+
+bool isSubject(const SubjectList &subjects, const QString &name)
+{
+    return std::any_of(subjects.begin(), subjects.end(), [&](const Subject &s) { return s.name == name; });
+}
+
+bool restricts(const QString &choice)
+{
+    return !choice.isEmpty() && choice != allChoice();
+}
+
+// A value's place in the engine's order: missing first, then numbers by
+// value, then texts, then anything else.
+struct SortKey
+{
+    int kind = 0;
+    double number = 0;
+    const QVariant *value = nullptr; // texts compare by their text
+    int row = 0;
+};
+
+SortKey sortKey(const QVariant &v, int row)
+{
+    if (v.isNull())
+        return {0, 0, &v, row};
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return {1, v.toDouble(), &v, row};
+    case QMetaType::QString:
+        return {2, 0, &v, row};
+    default:
+        return {3, 0, &v, row};
+    }
+}
+
+bool sortsBefore(const SortKey &a, const SortKey &b)
+{
+    if (a.kind != b.kind)
+        return a.kind < b.kind;
+    if (a.kind == 1)
+        return a.number < b.number;
+    if (a.kind == 2)
+        return QString::compare(a.value->toString(), b.value->toString()) < 0;
+    return false;
+}
+
+// The rows in the order of column `key`, ties in their present order. The
+// keys are taken out first: comparing inside the rows would touch a row
+// scattered in memory at every step.
+void sortRows(std::vector<std::vector<QVariant>> *rows, size_t key)
+{
+    std::vector<SortKey> keys;
+    keys.reserve(rows->size());
+    for (size_t i = 0; i < rows->size(); ++i)
+        keys.push_back(sortKey((*rows)[i][key], int(i)));
+    std::stable_sort(keys.begin(), keys.end(), sortsBefore);
+    std::vector<std::vector<QVariant>> sorted;
+    sorted.reserve(rows->size());
+    for (const SortKey &k : keys)
+        sorted.push_back(std::move((*rows)[size_t(k.row)]));
+    *rows = std::move(sorted);
+}
+
+// Reads `table` with an optional condition, ordered by `orderColumn` (none:
+// the stored order); ties keep the stored order, so the same query always
+// lists the same rows in the same order. The rows are sorted here rather than
+// by the engine, whose sorter copies every column of every row: on a whole
+// district's total-score table that took longer than reading the rows.
+Status readTable(Database &db, const QString &table, const QString &condition, const QVariantList &params,
+                 const QString &orderColumn, QueryResult *out)
+{
+    QueryResult result;
+    if (!db.tableExists(table)) {
+        *out = std::move(result);
+        return Status::success();
+    }
+    Status status;
+    Statement stmt = db.prepare(QStringLiteral("SELECT * FROM ") + quoteIdentifier(table) + condition +
+                                    QStringLiteral(" ORDER BY rowid"),
+                                &status);
+    if (!status)
+        return status;
+    if (Status s = stmt.bind(params); !s)
+        return s;
+    const int count = stmt.columnCount();
+    QStringList columns;
+    for (int i = 0; i < count; ++i)
+        columns << stmt.columnName(i);
+    std::vector<std::vector<QVariant>> rows;
+    while (stmt.next()) {
+        std::vector<QVariant> row;
+        row.reserve(size_t(count));
+        for (int i = 0; i < count; ++i)
+            row.push_back(stmt.value(i));
+        rows.push_back(std::move(row));
+    }
+    if (!stmt.status())
+        return stmt.status();
+
+    if (!orderColumn.isEmpty()) {
+        const auto key = size_t(columns.indexOf(orderColumn));
+        if (key >= size_t(count))
+            return Status::failure(QStringLiteral("表 %1 中没有列 %2").arg(table, orderColumn));
+        sortRows(&rows, key);
+    }
+    result.rows = RecordSet(columns);
+    result.rows.reserve(int(rows.size()));
+    for (std::vector<QVariant> &row : rows)
+        result.rows.appendRow(std::move(row));
+    result.outcome = result.rows.isEmpty() ? QueryResult::Outcome::NoRows : QueryResult::Outcome::Rows;
+    *out = std::move(result);
+    return Status::success();
+}
+
+// A rate table: one subject's rows, or every subject's rows by the rank alone.
+Status readRates(Database &db, const SubjectList &subjects, const QString &table, const QString &subject,
+                 const QString &subjectOrder, QueryResult *out)
+{
+    if (subject == allChoice())
+        return readTable(db, table, {}, {}, QStringLiteral("平均分排名"), out);
+    // A subject that is not in the list has no rows of the present analysis.
+    if (!isSubject(subjects, subject)) {
+        *out = QueryResult{QueryResult::Outcome::NoRows, {}};
+        return Status::success();
+    }
+    return readTable(db, table, QStringLiteral(" WHERE 科目 = ?"), {subject}, subjectOrder, out);
+}
+
+// A table of one subject's own: "全部" is refused, a subject not in the list
+// has no table to read (a table left by a removed subject is not shown).
+Status readSubjectTable(const SubjectList &subjects, const QString &subject, QueryResult *out,
+                        const std::function<Status(QueryResult *)> &read)
+{
+    if (subject == allChoice()) {
+        *out = QueryResult{QueryResult::Outcome::SubjectNeeded, {}};
+        return Status::success();
+    }
+    if (!isSubject(subjects, subject)) {
+        *out = QueryResult{};
+        return Status::success();
+    }
+    return read(out);
+}
+
+// The total-score items read only once the total-score table exists.
+Status readTotals(Database &db, const SubjectList &subjects, const QString &table, const SchoolClassChoice &where,
+                  bool byClass, const QString &order, QueryResult *out)
+{
+    if (subjects.isEmpty() || !db.tableExists(QStringLiteral("Zfmcb"))) {
+        *out = QueryResult{};
+        return Status::success();
+    }
+    QString condition;
+    QVariantList params;
+    if (restricts(where.school)) {
+        condition = QStringLiteral(" WHERE 学校 = ?");
+        params << where.school;
+        if (byClass && restricts(where.className)) {
+            condition += QStringLiteral(" AND 班级 = ?");
+            params << where.className;
+        }
+    }
+    return readTable(db, table, condition, params, order, out);
+}
+
+} // namespace
+
+QStringList subjectItemNames()
+{
+    return itemNames(true);
+}
+
+QStringList schoolItemNames()
+{
+    return itemNames(false);
+}
+
+std::optional<QueryItem> subjectItemNamed(const QString &name)
+{
+    return itemNamed(name, true);
+}
+
+std::optional<QueryItem> schoolItemNamed(const QString &name)
+{
+    return itemNamed(name, false);
+}
+
+QString itemName(QueryItem item)
+{
+    const auto *entry =
+        std::find_if(std::begin(Items), std::end(Items), [&](const ItemEntry &e) { return e.item == item; });
+    return QString::fromUtf8(entry->name);
+}
+
+bool hidesFirstColumn(QueryItem item)
+{
+    switch (item) {
+    case QueryItem::RegionRates:
+    case QueryItem::SchoolRates:
+    case QueryItem::ClassRates:
+    case QueryItem::TeacherRates:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool usesClass(QueryItem item)
+{
+    return item != QueryItem::SchoolTotals && item != QueryItem::SchoolTotalBands;
+}
+
+QString resultCaption(QueryItem item, int rows)
+{
+    return QStringLiteral("共有记录：%1%2")
+        .arg(rows)
+        .arg(item == QueryItem::TotalRanks ? QStringLiteral("条！") : QStringLiteral("条。"));
+}
+
+Status queryRegionRates(Database &db, const SubjectList &subjects, const QString &subject, QueryResult *out)
+{
+    // One subject has one region row: it keeps the stored order.
+    return readRates(db, subjects, QStringLiteral("Pllyfb"), subject, {}, out);
+}
+
+Status querySchoolRates(Database &db, const SubjectList &subjects, const QString &subject, QueryResult *out)
+{
+    return readRates(db, subjects, QStringLiteral("Xllyfb"), subject, QStringLiteral("平均分排名"), out);
+}
+
+Status queryClassRates(Database &db, const SubjectList &subjects, const QString &subject, QueryResult *out)
+{
+    return readRates(db, subjects, QStringLiteral("Bllyfb"), subject, QStringLiteral("平均分排名"), out);
+}
+
+Status queryTeacherRates(Database &db, const SubjectList &subjects, const QString &subject, QueryResult *out)
+{
+    return readRates(db, subjects, QStringLiteral("Jllyfb"), subject, QStringLiteral("平均分排名"), out);
+}
+
+Status queryStudentRanks(Database &db, const SubjectList &subjects, const QString &subject, QueryResult *out)
+{
+    return readSubjectTable(subjects, subject, out, [&](QueryResult *result) {
+        return readTable(db, subjectRankingTableName(subject), {}, {}, QStringLiteral("片名次"), result);
+    });
+}
+
+Status querySubjectBands(Database &db, const SubjectList &subjects, const QString &subject, QueryResult *out)
+{
+    return readSubjectTable(subjects, subject, out, [&](QueryResult *result) {
+        return readTable(db, subjectBandTableName(subject), {}, {}, {}, result);
+    });
+}
+
+Status queryTotalRanks(Database &db, const SubjectList &subjects, const SchoolClassChoice &where, QueryResult *out)
+{
+    return readTotals(db, subjects, QStringLiteral("Zfmcb"), where, true, QStringLiteral("片名次"), out);
+}
+
+Status querySchoolTotals(Database &db, const SubjectList &subjects, const SchoolClassChoice &where, QueryResult *out)
+{
+    return readTotals(db, subjects, QStringLiteral("Xzfsjfb"), where, false, QStringLiteral("平均分排名"), out);
+}
+
+Status queryClassTotals(Database &db, const SubjectList &subjects, const SchoolClassChoice &where, QueryResult *out)
+{
+    return readTotals(db, subjects, QStringLiteral("Bzfsjfb"), where, true, QStringLiteral("平均分排名"), out);
+}
+
+Status querySchoolTotalBands(Database &db, const SubjectList &subjects, const SchoolClassChoice &where,
+                             QueryResult *out)
+{
+    return readTotals(db, subjects, QStringLiteral("XZffdfstjb"), where, false, {}, out);
+}
+
+Status queryClassTotalBands(Database &db, const SubjectList &subjects, const SchoolClassChoice &where, QueryResult *out)
+{
+    return readTotals(db, subjects, QStringLiteral("Zffdfstjb"), where, true, {}, out);
+}
+
+Status runSubjectQuery(Database &db, const SubjectList &subjects, QueryItem item, const QString &subject,
+                       QueryResult *out)
+{
+    switch (item) {
+    case QueryItem::RegionRates:
+        return queryRegionRates(db, subjects, subject, out);
+    case QueryItem::SchoolRates:
+        return querySchoolRates(db, subjects, subject, out);
+    case QueryItem::ClassRates:
+        return queryClassRates(db, subjects, subject, out);
+    case QueryItem::TeacherRates:
+        return queryTeacherRates(db, subjects, subject, out);
+    case QueryItem::StudentRanks:
+        return queryStudentRanks(db, subjects, subject, out);
+    case QueryItem::SubjectBands:
+        return querySubjectBands(db, subjects, subject, out);
+    default:
+        *out = QueryResult{};
+        return Status::success();
+    }
+}
+
+Status runSchoolQuery(Database &db, const SubjectList &subjects, QueryItem item, const SchoolClassChoice &where,
+                      QueryResult *out)
+{
+    switch (item) {
+    case QueryItem::TotalRanks:
+        return queryTotalRanks(db, subjects, where, out);
+    case QueryItem::SchoolTotals:
+        return querySchoolTotals(db, subjects, where, out);
+    case QueryItem::ClassTotals:
+        return queryClassTotals(db, subjects, where, out);
+    case QueryItem::SchoolTotalBands:
+        return querySchoolTotalBands(db, subjects, where, out);
+    case QueryItem::ClassTotalBands:
+        return queryClassTotalBands(db, subjects, where, out);
+    default:
+        *out = QueryResult{};
+        return Status::success();
+    }
+}
+
+Status querySchoolChoices(Database &db, const SubjectList &subjects, QStringList *out)
+{
+    out->clear();
+    if (subjects.isEmpty() || !db.tableExists(QStringLiteral("Bjxxb")))
+        return Status::success();
+    return schoolNames(db, out);
+}
+
+Status queryClassChoices(Database &db, const QString &school, QStringList *out)
+{
+    out->clear();
+    if (!db.tableExists(QStringLiteral("Bjxxb")))
+        return Status::success();
+    return classNamesOfSchool(db, school, out);
+}
+
+} // namespace tessarin

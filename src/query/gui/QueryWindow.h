@@ -1,0 +1,64 @@
+#pragma once
+
+#include "query/ResultQueries.h"
+#include "ui/AppContext.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace tessarin {
+
+class RecordSetModel;
+
+// Form9 "数据查询": one result table at a time, by subject or by school and
+// class, in the grid with its row count; the grid can be handed to the
+// spreadsheet application. The window only moves texts between its controls
+// and the queries of query/ResultQueries.h.
+class QueryWindow : public QWidget
+{
+    Q_OBJECT
+  public:
+    explicit QueryWindow(const AppContext &ctx, QWidget *parent = nullptr);
+
+    // The rows the grid shows (empty before the first query with rows).
+    const RecordSet &shownRows() const;
+
+  protected:
+    void showEvent(QShowEvent *event) override;
+
+  private:
+    void buildControls();
+    void loadChoices();
+    void fillClassList();
+    void onSchoolItemChanged();
+
+    void querySubject();
+    void querySchool();
+    // Shows a query's outcome: the rows with their caption, or "没有数据！".
+    void showResult(QueryItem item, const Status &status, QueryResult result);
+    void exportGrid();
+    void onDatabaseReplaced();
+
+    AppContext m_ctx;
+    bool m_centred = false;
+
+    QComboBox *m_subject = nullptr;     // Combo1
+    QComboBox *m_subjectItem = nullptr; // Combo4
+    QComboBox *m_school = nullptr;      // Combo2
+    QComboBox *m_class = nullptr;       // Combo3
+    QComboBox *m_schoolItem = nullptr;  // Combo5
+    QLabel *m_caption = nullptr;        // DataGrid1's caption
+    QTableView *m_grid = nullptr;       // DataGrid1
+    RecordSetModel *m_model = nullptr;
+    QPushButton *m_export = nullptr; // Command5
+    // The row of window buttons under the grid (导出, 退出); further buttons go
+    // in before the exit button.
+    QHBoxLayout *m_buttons = nullptr;
+};
+
+} // namespace tessarin
