@@ -15,6 +15,8 @@ class ExamImageReader
   public:
     explicit ExamImageReader(ExamImage &image)
         : m_image(image)
+        , m_textIds(image.m_textIds)
+        , m_groupIds(image.m_groupIds)
     {
     }
 
@@ -29,8 +31,8 @@ class ExamImageReader
     int groupOf(int school, int cls);
 
     ExamImage &m_image;
-    std::unordered_map<std::string, int> m_textIds;
-    std::unordered_map<qint64, int> m_groupIds;
+    std::unordered_map<std::string, int> &m_textIds;
+    std::unordered_map<qint64, int> &m_groupIds;
 };
 
 namespace {
@@ -186,11 +188,18 @@ Status ExamImage::read(Database &db, const SubjectList &subjects, std::unique_pt
     ExamImageReader reader(*image);
     if (Status s = reader.readScores(db); !s)
         return s;
-    if (Status s = reader.readClassRecords(db); !s)
-        return s;
     reader.addTotals();
     reader.addRankScopes();
     *out = std::move(image);
+    return Status::success();
+}
+
+Status ExamImage::readTeachers(Database &db)
+{
+    ExamImageReader reader(*this);
+    if (Status s = reader.readClassRecords(db); !s)
+        return s;
+    m_teachersRead = true;
     return Status::success();
 }
 
@@ -209,6 +218,15 @@ Status ExamSource::image(const ExamImage **out)
             return s;
     }
     *out = m_image.get();
+    return Status::success();
+}
+
+Status ExamSource::imageWithTeachers(const ExamImage **out)
+{
+    if (Status s = image(out); !s)
+        return s;
+    if (!m_image->m_teachersRead)
+        return m_image->readTeachers(m_db);
     return Status::success();
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tessarin {
@@ -25,8 +26,8 @@ constexpr qint32 kNoScore = std::numeric_limits<qint32>::min();
 class ExamImage
 {
   public:
-    // Reads Fszb (the columns of `subjects`) and Bjxxb. Refused when a
-    // subject's score or teacher column is missing.
+    // Reads Fszb (the columns of `subjects`); refused when a subject's score
+    // column is missing. The teachers come later (ExamSource::imageWithTeachers).
     static Status read(Database &db, const SubjectList &subjects, std::unique_ptr<ExamImage> *out);
 
     const SubjectList &subjects() const { return m_subjects; }
@@ -59,7 +60,8 @@ class ExamImage
     int groupSchool(int g) const { return m_groups[size_t(g)].school; }
     int groupClass(int g) const { return m_groups[size_t(g)].cls; }
     // The teacher of subject `j` and the head teacher of the group's first
-    // class record (text ids; -1: no record or an empty value).
+    // class record (text ids; -1: no record or an empty value). Read only for
+    // an image from ExamSource::imageWithTeachers.
     int teacher(int g, int j) const { return m_groups[size_t(g)].teachers[size_t(j)]; }
     int headTeacher(int g) const { return m_groups[size_t(g)].headTeacher; }
 
@@ -77,6 +79,10 @@ class ExamImage
         int headTeacher = -1;
     };
     friend class ExamImageReader;
+    friend class ExamSource;
+
+    // Bjxxb: refused when a teacher column of the subjects is missing.
+    Status readTeachers(Database &db);
 
     const char *field(const std::vector<Field> &fields, qint64 i, int *size) const
     {
@@ -94,6 +100,9 @@ class ExamImage
     std::vector<qint32> m_totals;
     std::vector<Group> m_groups;
     RankScopes m_scopes;
+    std::unordered_map<std::string, int> m_textIds;
+    std::unordered_map<qint64, int> m_groupIds;
+    bool m_teachersRead = false;
 };
 
 // The image of one run: read on first need and kept for every item after it.
@@ -108,6 +117,9 @@ class ExamSource
     Database &db() const { return m_db; }
     const SubjectList &subjects() const { return m_subjects; }
     Status image(const ExamImage **out);
+    // The image with the teachers of each school and class (Bjxxb), for the
+    // student tables.
+    Status imageWithTeachers(const ExamImage **out);
 
   private:
     Database &m_db;

@@ -18,7 +18,7 @@ Status rankSubjectScoresFrom(ExamSource &source)
 {
     Database &db = source.db();
     const ExamImage *image = nullptr;
-    if (Status s = source.image(&image); !s)
+    if (Status s = source.imageWithTeachers(&image); !s)
         return s;
     Transaction tx(db);
     if (!tx.status())

@@ -41,7 +41,7 @@ Status writeTotalScoreTable(ExamSource &source, bool ranked)
         return s;
     const QString failed = ranked ? QStringLiteral("计算总分名次失败：") : QStringLiteral("计算个人总分失败：");
     const ExamImage *image = nullptr;
-    if (Status s = source.image(&image); !s)
+    if (Status s = ranked ? source.imageWithTeachers(&image) : source.image(&image); !s)
         return Status::failure(failed + s.message());
     Transaction tx(db);
     if (!tx.status())
