@@ -4,8 +4,10 @@
 set -eu
 
 PACKAGES="build-essential cmake pkg-config qt6-base-dev libqt6opengl6-dev qt6-charts-dev \
-fonts-wqy-microhei libxlsxwriter-dev libfreexl-dev libzip-dev libexpat1-dev libssl-dev \
+fonts-wqy-microhei libxlsxwriter-dev libzip-dev libexpat1-dev libssl-dev \
 libqt6svg6 libgtest-dev xvfb xauth"
+# The fuzzer (scripts/fuzz.sh): clang with its libFuzzer and sanitizer runtimes.
+PACKAGES="$PACKAGES clang libclang-rt-14-dev"
 BACKPORTS_PACKAGES="libsqlcipher-dev sqlcipher"
 # SQLCipher 4.6 (SQLite 3.46): window functions, DROP COLUMN, CHECK with length().
 MIN_SQLCIPHER="4.6"

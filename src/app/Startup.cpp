@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "store/BaseSchema.h"
+#include "store/FileReplace.h"
 #include "store/PasswordHash.h"
 #include "store/Session.h"
 
@@ -21,6 +22,9 @@ Status createDataFile(Session &session)
 Status prepareStore(Session &session, StartupResult *result)
 {
     *result = {};
+    // A backup, restore or re-initialisation killed midway leaves its
+    // unfinished copy beside data.dat.
+    removeStaleTemporaries(session.dataDir());
     if (!QFileInfo::exists(session.databasePath())) {
         if (Status s = createDataFile(session); !s)
             return s;

@@ -18,9 +18,11 @@ struct StartupResult
     QStringList userNames; // 用户名称 of every row, trimmed, in stored order
 };
 
-// First start and every start: creates data.dat with the base tables when no
-// file or folder of that name exists, opens the connection, adds the default
-// account to an empty Yhb and reads the user names.
+// First start and every start: removes the unfinished copies a killed backup,
+// restore or re-initialisation left in the data folder, creates data.dat with
+// the base tables when no file or folder of that name exists, opens the
+// connection, adds the default account to an empty Yhb and reads the user
+// names.
 Status prepareStore(Session &session, StartupResult *result);
 
 // Creates data.dat with the base tables (used by the first start and by the

@@ -64,4 +64,22 @@ const QList<CliCommand> &commands()
     return registry();
 }
 
+QString helpEntry(const CliCommand &command, int column)
+{
+    // Chinese characters take two places in a terminal.
+    const auto width = [](const QString &text) {
+        int places = 0;
+        for (const QChar c : text)
+            places += c.unicode() >= 0x2E80 ? 2 : 1;
+        return places;
+    };
+    const QString indent(2, QLatin1Char(' '));
+    const QString usage = command.name + QLatin1Char(' ') + command.usage;
+    const int used = width(usage);
+    if (used < column)
+        return indent + usage + QString(column - used, QLatin1Char(' ')) + command.summary + QLatin1Char('\n');
+    return indent + usage + QLatin1Char('\n') + indent + QString(column, QLatin1Char(' ')) + command.summary +
+           QLatin1Char('\n');
+}
+
 } // namespace tessarin::cli

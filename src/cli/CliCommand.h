@@ -53,4 +53,9 @@ struct CliCommand
 bool registerCommand(CliCommand command);
 const QList<CliCommand> &commands();
 
+// A command's entry in the help, indented by two blanks: name and usage in a
+// column of `column` characters, the summary beside it. A usage too wide for
+// the column puts the summary on a line of its own, under the column.
+QString helpEntry(const CliCommand &command, int column = 48);
+
 } // namespace tessarin::cli

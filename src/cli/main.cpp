@@ -19,7 +19,7 @@ void printHelp(QTextStream &out)
     QList<CliCommand> sorted = commands();
     std::sort(sorted.begin(), sorted.end(), [](const CliCommand &a, const CliCommand &b) { return a.name < b.name; });
     for (const CliCommand &c : sorted)
-        out << "  " << (c.name + QLatin1Char(' ') + c.usage).leftJustified(48) << c.summary << '\n';
+        out << helpEntry(c);
     out.flush();
 }
 

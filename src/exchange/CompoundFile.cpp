@@ -164,7 +164,8 @@ Status readCompoundStream(const QByteArray &file, const QString &name, QByteArra
         fatSectors.push_back(get32(file, 76 + i * 4));
     quint32 difat = get32(file, 68);
     for (qsizetype guard = 0; fatSectors.size() < fatCount; ++guard) {
-        if (!validSector(difat) || guard > sectorCount)
+        // The last sector of a file may be cut short; a DIFAT sector must be whole.
+        if (!validSector(difat) || sectorOffset(difat) + sectorSize > file.size() || guard > sectorCount)
             return bad(QStringLiteral("DIFAT 链无效"));
         for (qsizetype i = 0; i < perSector - 1 && fatSectors.size() < fatCount; ++i)
             fatSectors.push_back(get32(file, sectorOffset(difat) + i * 4));

@@ -4,6 +4,7 @@
 #include "exchange/Workbook.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -65,7 +66,12 @@ Status writeGridWorkbook(const GridTexts &grid, const QString &stem, const QStri
     if (kind == QLatin1String(".xls") && (grid.rowCount + 1 > XlsRows || grid.captions.size() > XlsColumns))
         kind = QStringLiteral(".xlsx");
 
-    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tessarin-export-XXXXXX"));
+    // Qt answers an empty path when TMPDIR names no folder: never fall back
+    // to the root of the file system.
+    const QString temporary = QDir::tempPath();
+    if (temporary.isEmpty() || !QFileInfo(temporary).isDir())
+        return Status::failure(QStringLiteral("无法建立临时文件夹：系统的临时文件夹不存在（TMPDIR）"));
+    QTemporaryDir folder(temporary + QStringLiteral("/tessarin-export-XXXXXX"));
     if (!folder.isValid())
         return Status::failure(QStringLiteral("无法建立临时文件夹：%1").arg(folder.errorString()));
     const QString file = folder.filePath(stem + kind);

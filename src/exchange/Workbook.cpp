@@ -70,7 +70,7 @@ std::vector<Cell> SheetData::header() const
 
 void SheetData::set(int row, int column, Cell value)
 {
-    if (value.isEmpty() && !value.formula)
+    if (value.isEmpty())
         return;
     if (size_t(row) >= rows.size())
         rows.resize(size_t(row) + 1);
@@ -80,6 +80,19 @@ void SheetData::set(int row, int column, Cell value)
     r[size_t(column)] = std::move(value);
     usedRows = std::max(usedRows, row + 1);
     usedColumns = std::max(usedColumns, column + 1);
+}
+
+bool SheetBuilder::set(int row, int column, Cell cell)
+{
+    if (cell.isEmpty())
+        return true;
+    const size_t have = size_t(row) < m_sheet->rows.size() ? m_sheet->rows[size_t(row)].size() : 0;
+    const qint64 added = size_t(column) >= have ? qint64(column) + 1 - qint64(have) : 0;
+    if (m_slots + added > kMaxCellSlots)
+        return false;
+    m_slots += added;
+    m_sheet->set(row, column, std::move(cell));
+    return true;
 }
 
 QString damagedWorkbookMessage(const QString &path, const QString &detail)

@@ -11,15 +11,13 @@
 namespace tessarin {
 
 // One cell as a reader found it. Dates arrive as their serial numbers, the way
-// a spreadsheet stores them.
+// a spreadsheet stores them; a formula cell holds the result its program saved
+// with it (a formula saved without a result reads as empty).
 struct Cell
 {
     enum class Kind : unsigned char { Empty, Text, Number, Boolean };
 
     Kind kind = Kind::Empty;
-    // The cell holds a formula whose result the reader could not give (an .xls
-    // formula cell: its cached result is not read), so it reads as empty.
-    bool formula = false;
     bool boolean = false;
     double number = 0;
     QString text;

@@ -287,10 +287,6 @@ class SheetImporter
                        QStringLiteral(" ] 它有可能：") + kBreak + QStringLiteral("1_格式和上面的数据格式不一致，") +
                        kBreak + QStringLiteral("2_为空值，") + kBreak +
                        QStringLiteral("3_也可能是数据长度不对！或超过本科满分分数了") + kBreak;
-        if (cell.formula)
-            text += QStringLiteral("（这个单元格是公式，本系统读不出 .xls 工作簿中公式的结果，"
-                                   "请把公式复制后“选择性粘贴”为数值再导入。）") +
-                    kBreak;
         text += QStringLiteral("( 请打开 ") + path + QStringLiteral("工作簿，查看  ") + m_request.sheetName +
                 QStringLiteral("  工作表中的数据，更正后再导入！)");
         ImportResult result = notice(ImportResult::Outcome::Refused, text);

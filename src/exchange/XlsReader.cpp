@@ -1,155 +1,406 @@
-// .xls reading through FreeXL. FreeXL does not evaluate or read formula
-// cells: they come back empty. So that a refused empty cell can say that it
-// holds a formula, the sheet's records are scanned for formula cells here.
+// .xls reading: the workbook stream of a compound file, BIFF8 (Excel 97 and
+// later) or BIFF5 (Excel 5.0/95, whose 8-bit texts follow the CODEPAGE
+// record). Every length and offset a record gives is checked against the
+// record and the stream before it is used; anything that does not fit is a
+// damaged file, refused with a message.
+#include "exchange/BiffRecords.h"
 #include "exchange/CompoundFile.h"
 #include "exchange/WorkbookFormats.h"
 
-#include <QDate>
 #include <QFile>
-#include <QSet>
-#include <QtEndian>
-
-#include <freexl.h>
 
 namespace tessarin {
 
 namespace {
 
-QString freexlProblem(int code)
+using biff::Record;
+using biff::RecordCursor;
+using biff::RecordReader;
+namespace type = biff::type;
+
+struct SheetEntry
 {
-    switch (code) {
-    case FREEXL_FILE_NOT_FOUND:
-        return QStringLiteral("文件不存在或无法读取");
-    case FREEXL_INSUFFICIENT_MEMORY:
-        return QStringLiteral("内存不足");
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
-        return QStringLiteral("文件中没有 Excel 工作簿数据");
-    case FREEXL_BIFF_INVALID_BOF:
-    case FREEXL_BIFF_INVALID_SST:
-    case FREEXL_BIFF_ILLEGAL_SST_INDEX:
-        return QStringLiteral("工作簿记录已损坏（错误 %1）").arg(code);
-    case FREEXL_CRAFTED_FILE:
-        return QStringLiteral("文件已严重损坏");
-    default:
-        return QStringLiteral("文件已损坏或不是 Excel 97-2003 工作簿（错误 %1）").arg(code);
-    }
+    QString name;
+    quint32 offset = 0; // of the sheet's BOF record in the stream
+};
+
+// A reason a workbook cannot be read; empty when it reads.
+using Problem = QString;
+
+Problem recordProblem(const Record &r)
+{
+    return QStringLiteral("位置 %1 处的记录（类型 0x%2）已损坏").arg(r.offset).arg(r.type, 4, 16, QLatin1Char('0'));
 }
 
-// FreeXL shows cells of a date format as text; a spreadsheet stores them as
-// serial numbers (days since 1899-12-30, or 1904-01-01 in the 1904 system).
-bool dateTextToSerial(const char *text, bool dates1904, double *serial)
+Problem truncatedProblem(qsizetype at)
 {
-    const QString t = QString::fromUtf8(text).trimmed();
-    const QDate epoch = dates1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
-    double days = 0;
-    QString timePart;
-    if (t.size() >= 10 && t.at(4) == QLatin1Char('-')) {
-        const QDate date = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
-        if (!date.isValid())
-            return false;
-        days = double(epoch.daysTo(date));
-        timePart = t.mid(10).trimmed();
-    } else {
-        timePart = t;
-    }
-    if (!timePart.isEmpty()) {
-        const QStringList hms = timePart.split(QLatin1Char(':'));
-        if (hms.size() < 2)
-            return false;
-        double seconds = 0;
-        for (qsizetype i = 0; i < hms.size(); ++i)
-            seconds = seconds * 60 + hms.at(i).toDouble();
-        if (hms.size() == 2)
-            seconds *= 60;
-        days += seconds / 86400.0;
-    }
-    *serial = days;
-    return true;
+    return QStringLiteral("位置 %1 处的记录超出了数据流的末尾").arg(at);
 }
 
-// Positions (row << 16 | column) of the formula cells of every worksheet, by
-// sheet name, read from the BIFF8 records.
-QHash<QString, QSet<quint32>> scanFormulaCells(const QString &path)
+// The workbook-wide records before the sheets: version, code page, sheet list
+// and shared strings.
+class Globals
 {
-    QHash<QString, QSet<quint32>> result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return result;
-    const QByteArray bytes = file.readAll();
-    QByteArray stream;
-    if (!readCompoundStream(bytes, QStringLiteral("Workbook"), &stream) &&
-        !readCompoundStream(bytes, QStringLiteral("Book"), &stream))
-        return result;
-    const auto u16 = [&](qsizetype at) { return qFromLittleEndian<quint16>(stream.constData() + at); };
-    const auto u32 = [&](qsizetype at) { return qFromLittleEndian<quint32>(stream.constData() + at); };
+  public:
+    Problem read(const QByteArray &stream)
+    {
+        RecordCursor cursor(stream, 0);
+        Record r;
+        if (cursor.next(&r) != RecordCursor::Step::Record || r.type != type::kBof || r.size < 4)
+            return QStringLiteral("不是 Excel 97-2003 工作簿");
+        RecordReader bof(r);
+        version = bof.u16();
+        if (bof.u16() != 0x0005)
+            return QStringLiteral("工作簿的第一部分不是全局数据");
+        if (version != biff::kBiff8 && version != biff::kBiff5)
+            return QStringLiteral("不支持这个版本的 Excel 格式（0x%1），请另存为 .xls 或 .xlsx")
+                .arg(version, 4, 16, QLatin1Char('0'));
 
-    QList<QPair<QString, quint32>> sheets;
-    for (qsizetype at = 0; at + 4 <= stream.size();) {
-        const quint16 type = u16(at);
-        const quint16 size = u16(at + 2);
-        const qsizetype data = at + 4;
-        if (data + size > stream.size())
-            break;
-        if (type == 0x0085 && size >= 8) { // BOUNDSHEET
-            const int length = quint8(stream.at(data + 6));
-            const bool wide = stream.at(data + 7) & 1;
-            QString name;
-            for (int i = 0; i < length && data + 8 + (i + 1) * (wide ? 2 : 1) <= data + size; ++i)
-                name += wide ? QChar(u16(data + 8 + i * 2)) : QChar(quint8(stream.at(data + 8 + i)));
-            sheets.append({name, u32(data)});
-        }
-        if (type == 0x000A) // end of the globals
-            break;
-        at = data + size;
-    }
-    for (const auto &[name, offset] : std::as_const(sheets)) {
-        QSet<quint32> cells;
-        for (qsizetype at = offset; at + 4 <= stream.size();) {
-            const quint16 type = u16(at);
-            const quint16 size = u16(at + 2);
-            const qsizetype data = at + 4;
-            if (data + size > stream.size() || type == 0x000A)
+        std::vector<std::pair<QByteArray, quint32>> narrowNames; // BIFF5: decoded once the code page is known
+        for (;;) {
+            switch (cursor.next(&r)) {
+            case RecordCursor::Step::End:
+                return QStringLiteral("工作簿数据不完整");
+            case RecordCursor::Step::Damaged:
+                return truncatedProblem(cursor.position());
+            case RecordCursor::Step::Record:
                 break;
-            if (type == 0x0006 && size >= 4) // FORMULA
-                cells.insert(quint32(u16(data)) << 16 | u16(data + 2));
-            at = data + size;
+            }
+            if (r.type == type::kEof)
+                break;
+            RecordReader data(r);
+            switch (r.type) {
+            case type::kFilePass:
+                return QStringLiteral("工作簿设有密码保护，请先取消密码再导入");
+            case type::kCodePage:
+                codePage = data.u16();
+                break;
+            case type::kBoundSheet: {
+                const quint32 offset = data.u32();
+                data.u8(); // visibility: hidden sheets are listed like the others
+                const quint8 kind = data.u8();
+                const quint8 length = data.u8();
+                if (version == biff::kBiff8) {
+                    const bool wide = data.u8() & 0x01;
+                    const QString name = data.characters(length, wide);
+                    if (kind == 0 && data.ok())
+                        sheets.push_back({name, offset});
+                } else {
+                    const QByteArray name = data.bytes(length);
+                    if (kind == 0 && data.ok())
+                        narrowNames.push_back({name, offset});
+                }
+                break;
+            }
+            case type::kSst:
+                while (cursor.peekType() == type::kContinue) {
+                    Record more;
+                    if (cursor.next(&more) != RecordCursor::Step::Record)
+                        return truncatedProblem(cursor.position());
+                    data.append(more);
+                }
+                if (Problem p = readSharedStrings(data); !p.isEmpty())
+                    return p;
+                break;
+            default:
+                break;
+            }
+            if (!data.ok())
+                return recordProblem(r);
         }
-        result.insert(name, cells);
+        for (const auto &[name, offset] : narrowNames)
+            sheets.push_back({biff::decodeCodePage(codePage, name), offset});
+        return {};
     }
-    return result;
-}
+
+    quint16 version = 0;
+    int codePage = 1252;
+    std::vector<SheetEntry> sheets;
+    QList<QString> strings;
+
+  private:
+    // The strings of the SST record and its CONTINUE records. A string may
+    // carry formatting runs and Far East phonetic data after its characters;
+    // both are skipped.
+    Problem readSharedStrings(RecordReader &data)
+    {
+        data.u32(); // references in the workbook
+        const quint32 count = data.u32();
+        for (quint32 i = 0; i < count && data.ok(); ++i) {
+            if (data.atEnd())
+                break; // fewer strings than the count claims: a cell that asks for a missing one is refused
+            const quint16 length = data.u16();
+            const quint8 options = data.u8();
+            const quint16 runs = (options & 0x08) ? data.u16() : 0;
+            const quint32 phonetic = (options & 0x04) ? data.u32() : 0;
+            QString text = data.characters(length, options & 0x01);
+            data.skip(qint64(runs) * 4);
+            data.skip(phonetic);
+            if (data.ok())
+                strings.append(std::move(text));
+        }
+        return data.ok() ? Problem() : QStringLiteral("共享字符串表已损坏");
+    }
+};
+
+// The cells of one worksheet's records.
+class SheetParser
+{
+  public:
+    SheetParser(const Globals &globals, SheetData *sheet)
+        : m_globals(globals)
+        , m_sheet(sheet)
+        , m_out(sheet)
+    {
+    }
+
+    Problem read(const QByteArray &stream, quint32 offset)
+    {
+        if (offset >= quint64(stream.size()))
+            return QStringLiteral("工作表的位置超出了数据流");
+        RecordCursor cursor(stream, qsizetype(offset));
+        Record r;
+        if (cursor.next(&r) != RecordCursor::Step::Record || r.type != type::kBof || r.size < 4)
+            return QStringLiteral("工作表的位置上没有工作表");
+        // Charts and other objects embedded in the sheet are substreams of
+        // their own, each from a BOF to its EOF.
+        int depth = 1;
+        while (depth > 0) {
+            switch (cursor.next(&r)) {
+            case RecordCursor::Step::End:
+                return QStringLiteral("工作表数据不完整");
+            case RecordCursor::Step::Damaged:
+                return truncatedProblem(cursor.position());
+            case RecordCursor::Step::Record:
+                break;
+            }
+            if (r.type == type::kBof) {
+                ++depth;
+                continue;
+            }
+            if (r.type == type::kEof) {
+                --depth;
+                continue;
+            }
+            if (depth > 1)
+                continue;
+            RecordReader data(r);
+            if (r.type == type::kString) {
+                while (cursor.peekType() == type::kContinue) {
+                    Record more;
+                    if (cursor.next(&more) != RecordCursor::Step::Record)
+                        return truncatedProblem(cursor.position());
+                    data.append(more);
+                }
+            }
+            if (Problem p = cellRecord(r, data); !p.isEmpty())
+                return p;
+            if (!data.ok())
+                return recordProblem(r);
+        }
+        return {};
+    }
+
+  private:
+    Problem cellRecord(const Record &r, RecordReader &data)
+    {
+        // A formula's text result is the next STRING record; another cell
+        // between them means the formula had none.
+        if (isCell(r.type))
+            m_pendingString = false;
+        switch (r.type) {
+        case type::kDimensions:
+            reserveRows(r);
+            return {};
+        case type::kNumber: {
+            const quint16 row = data.u16();
+            const quint16 column = data.u16();
+            data.u16();
+            return put(data, row, column, Cell::fromNumber(data.f64()));
+        }
+        case type::kRk: {
+            const quint16 row = data.u16();
+            const quint16 column = data.u16();
+            data.u16();
+            return put(data, row, column, Cell::fromNumber(biff::rkValue(data.u32())));
+        }
+        case type::kMulRk:
+            return mulRk(r, data);
+        case type::kLabelSst: {
+            const quint16 row = data.u16();
+            const quint16 column = data.u16();
+            data.u16();
+            const quint32 index = data.u32();
+            if (data.ok() && index >= quint32(m_globals.strings.size()))
+                return QStringLiteral("第%1行第%2列引用了不存在的共享字符串 %3")
+                    .arg(row + 1)
+                    .arg(column + 1)
+                    .arg(index);
+            return put(data, row, column, Cell::fromText(data.ok() ? m_globals.strings.at(index) : QString()));
+        }
+        case type::kLabel:
+        case type::kRString: {
+            const quint16 row = data.u16();
+            const quint16 column = data.u16();
+            data.u16();
+            return put(data, row, column, Cell::fromText(text(data)));
+        }
+        case type::kBoolErr: {
+            const quint16 row = data.u16();
+            const quint16 column = data.u16();
+            data.u16();
+            const quint8 value = data.u8();
+            const bool error = data.u8() != 0;
+            return put(data, row, column, error ? Cell::fromText(biff::errorText(value)) : Cell::fromBoolean(value));
+        }
+        case type::kFormula:
+            return formula(data);
+        case type::kString:
+            if (!m_pendingString)
+                return {}; // a STRING without its formula: nothing to fill
+            m_pendingString = false;
+            return put(data, m_pendingRow, m_pendingColumn, Cell::fromText(text(data)));
+        default:
+            return {};
+        }
+    }
+
+    // A formula cell holds the result saved with it: a number, or a marker
+    // for a boolean, an error, an empty text, or a text that follows in a
+    // STRING record.
+    Problem formula(RecordReader &data)
+    {
+        const quint16 row = data.u16();
+        const quint16 column = data.u16();
+        data.u16();
+        char result[8];
+        for (char &b : result)
+            b = char(data.u8());
+        if (!data.ok())
+            return {};
+        if (quint8(result[6]) != 0xFF || quint8(result[7]) != 0xFF) {
+            RecordReader number(Record{type::kNumber, 0, result, 8});
+            return put(data, row, column, Cell::fromNumber(number.f64()));
+        }
+        switch (quint8(result[0])) {
+        case 0x00:
+            m_pendingString = true;
+            m_pendingRow = row;
+            m_pendingColumn = column;
+            return {};
+        case 0x01:
+            return put(data, row, column, Cell::fromBoolean(result[2] != 0));
+        case 0x02:
+            return put(data, row, column, Cell::fromText(biff::errorText(quint8(result[2]))));
+        default: // an empty text
+            return {};
+        }
+    }
+
+    Problem mulRk(const Record &r, RecordReader &data)
+    {
+        if (r.size < 12 || (r.size - 6) % 6 != 0)
+            return recordProblem(r);
+        const quint16 row = data.u16();
+        const quint16 first = data.u16();
+        const int count = int((r.size - 6) / 6);
+        for (int i = 0; i < count; ++i) {
+            data.u16();
+            if (Problem p = put(data, row, first + i, Cell::fromNumber(biff::rkValue(data.u32()))); !p.isEmpty())
+                return p;
+        }
+        return {};
+    }
+
+    // A LABEL or STRING text: BIFF8 stores its own byte/UTF-16 choice, BIFF5
+    // bytes of the workbook's code page.
+    QString text(RecordReader &data)
+    {
+        const quint16 length = data.u16();
+        if (m_globals.version == biff::kBiff8) {
+            const bool wide = data.u8() & 0x01;
+            return data.characters(length, wide);
+        }
+        return biff::decodeCodePage(m_globals.codePage, data.bytes(length));
+    }
+
+    static bool isCell(quint16 t)
+    {
+        switch (t) {
+        case type::kNumber:
+        case type::kRk:
+        case type::kMulRk:
+        case type::kLabelSst:
+        case type::kLabel:
+        case type::kRString:
+        case type::kBoolErr:
+        case type::kFormula:
+        case type::kBlank:
+        case type::kMulBlank:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // Only a hint at the rows to come: writers leave it out or get it wrong,
+    // so a short one is no damage to the cells.
+    void reserveRows(const Record &r)
+    {
+        RecordReader data(r);
+        quint32 lastRow = 0;
+        if (m_globals.version == biff::kBiff8) {
+            data.u32();
+            lastRow = data.u32();
+        } else {
+            data.u16();
+            lastRow = data.u16();
+        }
+        if (data.ok())
+            m_sheet->rows.reserve(std::min<quint32>(lastRow, 65536));
+    }
+
+    Problem put(const RecordReader &data, int row, int column, Cell cell)
+    {
+        if (!data.ok())
+            return {}; // the caller reports the short record
+        if (column >= kMaxSheetColumns)
+            return QStringLiteral("第%1行第%2列超出了工作表的范围").arg(row + 1).arg(column + 1);
+        if (!m_out.set(row, column, std::move(cell)))
+            return QStringLiteral("单元格太多，超出了本系统能导入的范围");
+        return {};
+    }
+
+    const Globals &m_globals;
+    SheetData *m_sheet;
+    SheetBuilder m_out;
+    bool m_pendingString = false;
+    int m_pendingRow = 0;
+    int m_pendingColumn = 0;
+};
 
 class XlsReader : public WorkbookReader
 {
   public:
-    ~XlsReader() override
-    {
-        if (m_handle)
-            freexl_close(m_handle);
-    }
-
     Status open(const QString &path)
     {
         m_path = path;
-        const int code = freexl_open(QFile::encodeName(path).constData(), &m_handle);
-        if (code != FREEXL_OK) {
-            m_handle = nullptr;
-            return damaged(freexlProblem(code));
-        }
-        unsigned int info = 0;
-        if (freexl_get_info(m_handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
-            return damaged(QStringLiteral("工作簿设有密码保护，请先取消密码再导入"));
-        if (freexl_get_info(m_handle, FREEXL_BIFF_DATEMODE, &info) == FREEXL_OK)
-            m_dates1904 = info == FREEXL_BIFF_DATEMODE_1904;
-        unsigned int count = 0;
-        if (freexl_get_info(m_handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-            return damaged(QStringLiteral("无法读取工作表列表"));
-        for (unsigned int i = 0; i < count && i < 0xFFFF; ++i) {
-            const char *name = nullptr;
-            if (freexl_get_worksheet_name(m_handle, quint16(i), &name) != FREEXL_OK || !name)
-                return damaged(QStringLiteral("无法读取工作表名称"));
-            m_names << QString::fromUtf8(name);
-        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return damaged(file.errorString());
+        if (file.size() > kMaxPartBytes)
+            return damaged(QStringLiteral("文件有 %1 字节，超过了工作簿的合理大小").arg(file.size()));
+        const QByteArray bytes = file.readAll();
+        // Excel 97 and later call the stream "Workbook", Excel 5.0/95 "Book".
+        Status s = readCompoundStream(bytes, QStringLiteral("Workbook"), &m_stream);
+        if (!s && readCompoundStream(bytes, QStringLiteral("Book"), &m_stream))
+            s = Status::success();
+        if (!s)
+            return damaged(s.message());
+        if (Problem p = m_globals.read(m_stream); !p.isEmpty())
+            return damaged(p);
+        for (const SheetEntry &sheet : m_globals.sheets)
+            m_names << sheet.name;
         return Status::success();
     }
 
@@ -160,78 +411,21 @@ class XlsReader : public WorkbookReader
         *out = SheetData();
         if (index < 0 || index >= m_names.size())
             return Status::failure(QStringLiteral("工作簿中没有第 %1 个工作表！").arg(index + 1));
-        if (freexl_select_active_worksheet(m_handle, quint16(index)) != FREEXL_OK)
-            return damaged(QStringLiteral("无法选择工作表“%1”").arg(m_names.at(index)));
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        if (freexl_worksheet_dimensions(m_handle, &rows, &columns) != FREEXL_OK)
-            return damaged(QStringLiteral("无法读取工作表“%1”的大小").arg(m_names.at(index)));
-        if (rows > unsigned(kMaxSheetRows) || columns > kMaxSheetColumns)
-            return damaged(QStringLiteral("工作表“%1”的大小无效").arg(m_names.at(index)));
         SheetData sheet;
-        for (unsigned int r = 0; r < rows; ++r) {
-            for (unsigned short c = 0; c < columns; ++c) {
-                FreeXL_CellValue value;
-                const int code = freexl_get_cell_value(m_handle, r, c, &value);
-                if (code != FREEXL_OK)
-                    return damaged(QStringLiteral("第%1行第%2列无法读取（错误 %3）").arg(r + 1).arg(c + 1).arg(code));
-                switch (value.type) {
-                case FREEXL_CELL_INT:
-                    sheet.set(int(r), c, Cell::fromNumber(value.value.int_value));
-                    break;
-                case FREEXL_CELL_DOUBLE:
-                    sheet.set(int(r), c, Cell::fromNumber(value.value.double_value));
-                    break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                    sheet.set(int(r), c, Cell::fromText(QString::fromUtf8(value.value.text_value)));
-                    break;
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME: {
-                    double serial = 0;
-                    if (dateTextToSerial(value.value.text_value, m_dates1904, &serial))
-                        sheet.set(int(r), c, Cell::fromNumber(serial));
-                    else
-                        sheet.set(int(r), c, Cell::fromText(QString::fromUtf8(value.value.text_value)));
-                    break;
-                }
-                default:
-                    break;
-                }
-            }
-        }
-        markFormulaCells(m_names.at(index), &sheet);
+        SheetParser parser(m_globals, &sheet);
+        if (Problem p = parser.read(m_stream, m_globals.sheets[size_t(index)].offset); !p.isEmpty())
+            return damaged(QStringLiteral("工作表“%1”：%2").arg(m_names.at(index), p));
         *out = std::move(sheet);
         return Status::success();
     }
 
   private:
-    void markFormulaCells(const QString &name, SheetData *sheet)
-    {
-        if (!m_scanned) {
-            m_formulas = scanFormulaCells(m_path);
-            m_scanned = true;
-        }
-        for (const quint32 position : m_formulas.value(name)) {
-            const int row = int(position >> 16);
-            const int column = int(position & 0xFFFF);
-            if (sheet->cell(row, column).isEmpty()) {
-                Cell cell;
-                cell.formula = true;
-                sheet->set(row, column, cell);
-            }
-        }
-    }
-
     Status damaged(const QString &detail) const { return Status::failure(damagedWorkbookMessage(m_path, detail)); }
 
     QString m_path;
-    const void *m_handle = nullptr;
+    QByteArray m_stream;
+    Globals m_globals;
     QStringList m_names;
-    bool m_dates1904 = false;
-    bool m_scanned = false;
-    QHash<QString, QSet<quint32>> m_formulas;
 };
 
 } // namespace

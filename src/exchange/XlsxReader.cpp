@@ -16,12 +16,6 @@ namespace tessarin {
 
 namespace {
 
-// No part of a genuine workbook comes near this; a larger claim (or a stream
-// that inflates past it) is a damaged file or a zip bomb.
-constexpr zip_uint64_t kMaxPartBytes = 512ull * 1024 * 1024;
-// Cells held for one sheet (a row holds its cells up to its last value).
-constexpr qint64 kMaxCellSlots = 16'000'000;
-
 const char *localName(const char *name)
 {
     const char *colon = std::strrchr(name, ':');
@@ -94,7 +88,7 @@ class ZipArchive
         zip_stat_init(&st);
         if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
             return damaged(QStringLiteral("部件 %1 无法读取").arg(entry));
-        if (st.size > kMaxPartBytes)
+        if (st.size > zip_uint64_t(kMaxPartBytes))
             return damaged(
                 QStringLiteral("部件 %1 声称有 %2 字节，超过了工作簿的合理大小").arg(entry).arg(quint64(st.size)));
         zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
@@ -145,7 +139,7 @@ class ZipArchive
                 break;
             }
             total += zip_uint64_t(n);
-            if (total > st.size || total > kMaxPartBytes) {
+            if (total > st.size || total > zip_uint64_t(kMaxPartBytes)) {
                 problem = QStringLiteral("部件 %1 解压后超出了它声明的大小").arg(entry);
                 break;
             }
@@ -371,8 +365,6 @@ class WorksheetHandler : public XmlHandler
         } else if (std::strcmp(n, "v") == 0 && m_inCell) {
             m_inValue = true;
             m_hasValue = true;
-        } else if (std::strcmp(n, "f") == 0 && m_inCell) {
-            m_hasFormula = true;
         } else if (std::strcmp(n, "is") == 0 && m_inCell) {
             m_inInline = true;
             m_hasValue = true;
@@ -426,7 +418,6 @@ class WorksheetHandler : public XmlHandler
         m_type = type ? type : "n";
         m_inCell = true;
         m_hasValue = false;
-        m_hasFormula = false;
         m_inInline = false;
         m_value.clear();
     }
@@ -453,32 +444,21 @@ class WorksheetHandler : public XmlHandler
                 cell = ok ? Cell::fromNumber(v) : Cell::fromText(QString::fromUtf8(m_value));
             }
         }
-        if (cell.isEmpty() && m_hasFormula)
-            cell.formula = true;
-        if (cell.isEmpty() && !cell.formula)
+        if (cell.isEmpty())
             return;
-        // Keep memory bounded by what the sheet really holds.
-        const size_t have = size_t(m_row) < m_sheet->rows.size() ? m_sheet->rows[size_t(m_row)].size() : 0;
-        if (size_t(m_column) >= have)
-            m_slots += qint64(m_column) + 1 - qint64(have);
-        if (m_slots > kMaxCellSlots) {
+        if (!m_sheet.set(m_row, m_column, std::move(cell)))
             error = QStringLiteral("中的单元格太多，超出了本系统能导入的范围");
-            return;
-        }
-        m_sheet->set(m_row, m_column, std::move(cell));
     }
 
     const QList<QString> &m_strings;
-    SheetData *m_sheet;
+    SheetBuilder m_sheet;
     int m_row = -1;
     int m_column = -1;
     bool m_inCell = false;
     bool m_inValue = false;
     bool m_inInline = false;
     bool m_hasValue = false;
-    bool m_hasFormula = false;
     int m_phonetic = 0;
-    qint64 m_slots = 0;
     std::string m_type;
     std::string m_value;
 };

@@ -1,6 +1,7 @@
 // .xlsx writing through libxlsxwriter in constant-memory mode: each finished
 // row goes to a temporary file, so a sheet of any length costs little memory.
 #include "exchange/WorkbookFormats.h"
+#include "store/FileReplace.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,8 +9,6 @@
 #include <QUuid>
 
 #include <xlsxwriter.h>
-
-#include <cstdio>
 
 namespace tessarin {
 
@@ -87,9 +86,14 @@ class XlsxWriter : public WorkbookWriter
             QFile::remove(m_tempPath);
             return failed(QString::fromUtf8(lxw_strerror(error)));
         }
-        if (std::rename(QFile::encodeName(m_tempPath).constData(), QFile::encodeName(m_path).constData()) != 0) {
+        // On the disk before it takes the name, so that even a power cut
+        // leaves the old file or the whole new one.
+        Status replaced = syncFile(m_tempPath);
+        if (replaced)
+            replaced = replaceFile(m_tempPath, m_path);
+        if (!replaced) {
             QFile::remove(m_tempPath);
-            return failed(QStringLiteral("无法写入该位置"));
+            return failed(replaced.message());
         }
         return Status::success();
     }

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -91,6 +92,17 @@ Status replaceFile(const QString &from, const QString &to)
         return Status::failure(QStringLiteral("不能用新文件替换“%1”：%2").arg(native(to), systemError()));
     syncFolder(QFileInfo(to).absolutePath());
     return Status::success();
+}
+
+void removeStaleTemporaries(const QString &folder)
+{
+    // "<target>.<random>.part", the random part in base 36 (see temporarySibling).
+    static const QRegularExpression pattern(QStringLiteral("^.+\\.[0-9a-z]{1,13}\\.part(-journal|-wal|-shm)?$"));
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({QStringLiteral("*.part*")}, QDir::Files | QDir::Hidden)) {
+        if (pattern.match(name).hasMatch())
+            QFile::remove(dir.filePath(name));
+    }
 }
 
 void removeTemporary(const QString &path)

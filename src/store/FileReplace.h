@@ -27,4 +27,10 @@ Status replaceFile(const QString &from, const QString &to);
 // Removes a temporary file and whatever the database engine left beside it.
 void removeTemporary(const QString &path);
 
+// Removes the temporaries that a killed program left in `folder`: files named
+// like temporarySibling() names them, with the engine's files beside them.
+// Only a running whole-file operation writes such a file, and none runs before
+// start-up has opened the store.
+void removeStaleTemporaries(const QString &folder);
+
 } // namespace tessarin

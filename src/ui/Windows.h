@@ -34,6 +34,11 @@ void runCompactCopy(const AppContext &ctx, QWidget *parent);  // ysmdb
 // The blank entry workbook "数据录入表.xls" (createexcel).
 void runCreateBlankWorkbook(const AppContext &ctx, QWidget *parent);
 
+// The exports of "数据输出": one item of "手动导出统计结果到Excel", named by
+// its objectName, and "一键导出所有表" (Onekeyoutalltb).
+void runTableExport(const AppContext &ctx, QWidget *parent, const QString &menuItem);
+void runExportAll(const AppContext &ctx, QWidget *parent);
+
 // msgKmsz: "你还没有设置科目！" … Yes opens the subject setup, not modal.
 void askOpenSubjectSetup(const AppContext &ctx, QWidget *parent);
 

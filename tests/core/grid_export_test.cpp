@@ -89,3 +89,16 @@ TEST(GridExport, AGridTooLargeForXlsIsWrittenAsXlsx)
     EXPECT_EQ(sheet.usedRows, rows + 1);
     EXPECT_EQ(sheet.cell(rows, 0).toText(), "70000");
 }
+
+TEST(GridExport, WithoutATemporaryFolderNothingIsWrittenAndTheReasonIsGiven)
+{
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", "/nonexistent/tessarin");
+    GridTexts grid{{"学校"}, 1, [](int, int) { return QString("一中"); }};
+    QString path;
+    const Status s = writeGridWorkbook(grid, "查询结果", ".xlsx", &path);
+    qputenv("TMPDIR", saved);
+    EXPECT_FALSE(s.ok());
+    EXPECT_TRUE(s.message().startsWith("无法建立临时文件夹")) << s.message().toStdString();
+    EXPECT_TRUE(path.isEmpty()) << path.toStdString();
+}

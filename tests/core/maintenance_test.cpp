@@ -1,5 +1,6 @@
 #include "TestData.h"
 
+#include "app/Startup.h"
 #include "store/BaseSchema.h"
 #include "store/Database.h"
 #include "store/Maintenance.h"
@@ -340,8 +341,32 @@ TEST(Maintenance, AnInterruptionBetweenStepsNeverDamagesDataDat)
                 EXPECT_TRUE(live == QStringList{"live"} || live == empty) << live.join(",").toStdString();
                 break;
             }
+
+            // The next start clears away the unfinished copy.
+            Session next(dir.path());
+            StartupResult started;
+            ASSERT_TRUE(prepareStore(next, &started).ok());
+            EXPECT_EQ(leftovers(dir.path()), QStringList());
         }
     }
+}
+
+TEST(Maintenance, StartupRemovesOnlyUnfinishedCopies)
+{
+    TempStore store;
+    store.session().closeConnection();
+    const QStringList stale{"data.dat.3k9x0ab.part", "data.dat.3k9x0ab.part-journal", "备份.dat.z1.part"};
+    const QStringList kept{"notes.part", "成绩.xls", "data.dat.Q1.part", "data.dat.1.part.txt"};
+    for (const QString &name : stale + kept)
+        writeFile(store.dir() + "/" + name, "x");
+    Session session(store.dir());
+    StartupResult started;
+    ASSERT_TRUE(prepareStore(session, &started).ok());
+    for (const QString &name : stale)
+        EXPECT_FALSE(QFile::exists(store.dir() + "/" + name)) << name.toStdString();
+    for (const QString &name : kept)
+        EXPECT_TRUE(QFile::exists(store.dir() + "/" + name)) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(store.dir() + "/data.dat"));
 }
 
 TEST(Maintenance, CommandLineReplacesExistingFilesOnlyWithForce)

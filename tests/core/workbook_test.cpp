@@ -203,8 +203,7 @@ TEST(XlsxReader, ExcelStyleInlineStringsFormulasAndGaps)
     EXPECT_TRUE(s.cell(1, 0).isEmpty()) << "row 2 is missing";
     EXPECT_EQ(s.cell(2, 0).number, 3) << "cached formula value";
     EXPECT_EQ(s.cell(2, 1).text, QStringLiteral("ab"));
-    EXPECT_TRUE(s.cell(2, 2).isEmpty());
-    EXPECT_TRUE(s.cell(2, 2).formula);
+    EXPECT_TRUE(s.cell(2, 2).isEmpty()) << "a formula saved without its result";
     EXPECT_EQ(s.cell(2, 3).text, QStringLiteral("#DIV/0!"));
     EXPECT_EQ(s.cell(3, 0).number, 44927) << "a row and cells without references follow on";
     EXPECT_EQ(s.cell(3, 1).text, QStringLiteral("next"));
@@ -229,37 +228,6 @@ TEST(WorkbookReader, ChoosesTheReaderByContent)
     EXPECT_FALSE(s.ok());
     EXPECT_TRUE(s.message().contains(QStringLiteral("不是 Excel 工作簿"))) << s.message().toStdString();
     EXPECT_FALSE(openWorkbook(dir.filePath("missing.xls"), &reader).ok());
-}
-
-TEST(XlsReader, FormulaCellsReadAsEmptyButMarked)
-{
-    // A sheet with a FORMULA record at B1 (cached result 7): FreeXL gives
-    // nothing for it, so the cell is marked as holding a formula.
-    QTemporaryDir dir;
-    const QString path = dir.filePath("formula.xls");
-    auto w = createWorkbookWriter(path, WorkbookFormat::Xls);
-    ASSERT_TRUE(w->addSheet(QStringLiteral("表")).ok());
-    ASSERT_TRUE(w->writeNumber(0, 0, 1).ok());
-    ASSERT_TRUE(w->writeNumber(0, 1, 7).ok());
-    ASSERT_TRUE(w->save().ok());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    QByteArray bytes = f.readAll();
-    // Rewrite the NUMBER record of B1 (type 0x0203, 14 bytes) as a FORMULA
-    // record of the same size: row, column, format, result, flags, no tokens.
-    const QByteArray number("\x03\x02\x0E\x00\x00\x00\x01\x00", 8);
-    const qsizetype at = bytes.indexOf(number);
-    ASSERT_GE(at, 0);
-    QByteArray formula("\x06\x00\x0E\x00\x00\x00\x01\x00\x0F\x00", 10);
-    formula += QByteArray(8, '\0');
-    bytes.replace(at, 18, formula);
-    f.seek(0);
-    f.write(bytes);
-    f.close();
-    SheetData s = readSheet(path, 0);
-    EXPECT_EQ(s.cell(0, 0).number, 1);
-    EXPECT_TRUE(s.cell(0, 1).isEmpty());
-    EXPECT_TRUE(s.cell(0, 1).formula);
 }
 
 } // namespace

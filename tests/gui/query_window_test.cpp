@@ -1,10 +1,13 @@
 #include "EditingData.h"
 #include "gui/ScriptedDialogs.h"
 
+#include "app/gui/MainWindow.h"
+#include "exchange/OfficeVersion.h"
 #include "store/Database.h"
 #include "ui/RecordSetModel.h"
 #include "ui/Windows.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -386,4 +389,47 @@ TEST_F(QueryWindowTest, TypedSubjectsSchoolsAndClassesAreOnlyValues)
     const CliRun cli = runCli(store.dir(), {"query", "subject", "学生单科排名", "旧科"});
     EXPECT_EQ(cli.exitCode, 1);
     EXPECT_EQ(cli.err.trimmed(), Missing);
+}
+
+TEST_F(QueryWindowTest, TheMainMenuOpensOneQueryWindow)
+{
+    setOfficeVersionProbe([]() -> std::optional<QString> { return std::nullopt; });
+    setUpSubjects(store, threeSubjects());
+    store.session().setUser("admin", "user");
+    MainWindow main(ctx);
+    main.show();
+    QAction *item = main.findChild<QAction *>("Dataquiry0");
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    window = windows::findOpen("Form9");
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->isModal());
+    EXPECT_EQ(entries("Combo1"), (QStringList{"全部", "语文", "数学", "英语"}));
+    item->trigger();
+    // Raised, not opened a second time.
+    int open = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        open += w->objectName() == "Form9" && w->isVisible();
+    EXPECT_EQ(open, 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(QueryWindowTest, AReplacedDatabaseRefreshesTheListsAndEmptiesTheGrid)
+{
+    analysedRegion();
+    open();
+    querySchool("校总分生均分");
+    ASSERT_EQ(shown().rowCount(), 3);
+
+    // The subjects set up anew: the subject tables are rebuilt, the classes gone.
+    ASSERT_TRUE(db().exec("DELETE FROM Kmszb").ok());
+    setUpSubjects(store, threeSubjects());
+    store.session().notifyDatabaseReplaced();
+    EXPECT_EQ(entries("Combo1"), (QStringList{"全部", "语文", "数学", "英语"}));
+    EXPECT_EQ(entries("Combo2"), QStringList{"全部"});
+    EXPECT_EQ(shown().columnCount(), 0);
+    dialogs.clear();
+    click("Command5");
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(dialogs.last().text, "没有可以导出的数据！");
 }

@@ -456,16 +456,17 @@ void MainWindow::onQuery()
         this, {QStringLiteral("没有数据可以查询！"), DialogService::Icon::None, QString(), DialogService::Buttons::Ok});
 }
 
-// ---- 数据输出 (the exports come with a later version)
+// ---- 数据输出
 
 void MainWindow::onExportItem()
 {
-    windows::notAvailableYet(m_ctx, this);
+    if (const auto *item = qobject_cast<const QAction *>(sender()))
+        windows::runTableExport(m_ctx, this, item->objectName());
 }
 
 void MainWindow::onExportAll()
 {
-    windows::notAvailableYet(m_ctx, this);
+    windows::runExportAll(m_ctx, this);
 }
 
 // ---- 帮助, 退出

@@ -53,6 +53,7 @@ void QueryWindow::buildControls()
     auto *subjectFrame = frame(this, "Frame2", QStringLiteral("单科查询"));
     m_subject = findBox(subjectFrame, "Combo1", ChooseSubject);
     m_subjectItem = findBox(subjectFrame, "Combo4", ChooseItem);
+    m_subjectItem->setMinimumContentsLength(10);
     refill(m_subjectItem, subjectItemNames());
     auto *subjectQuery = button(subjectFrame, "Command10", QStringLiteral("查 询"));
     auto *subjectLayout = new QGridLayout(subjectFrame);
@@ -87,8 +88,8 @@ void QueryWindow::buildControls()
     auto *exit = button(this, "Command8", QStringLiteral("退 出"));
 
     auto *frames = new QHBoxLayout;
-    frames->addWidget(subjectFrame);
-    frames->addWidget(schoolFrame, 1);
+    frames->addWidget(subjectFrame, 2);
+    frames->addWidget(schoolFrame, 3);
     m_buttons = new QHBoxLayout;
     m_buttons->addStretch(1);
     m_buttons->addWidget(m_export);

@@ -2,7 +2,7 @@
 // (default 120 000), from the click on 查询 to the grid on screen, and the
 // parts of it (reading the rows, sizing the columns).
 //
-//   bench_query_window [STUDENTS]
+//   bench_gui_query_window [STUDENTS]
 #include "app/Startup.h"
 #include "editing/GridColumns.h"
 #include "query/ResultQueries.h"

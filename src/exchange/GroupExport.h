@@ -1,0 +1,42 @@
+#pragma once
+
+#include "exchange/TableExport.h"
+
+namespace tessarin {
+
+// The export of all tables: seven workbooks side by side in one folder.
+constexpr int kGroupWorkbookCount = 7;
+
+// Kinds count from 1: 原始数据表, 总分相关统计表, 单科校两率一分统计表,
+// 单科班两率一分统计表, 单科教师两率一分统计表, 单科分数排名统计表,
+// 单科分段人数统计表.
+QString groupWorkbookName(int kind);
+// The sheets of a kind for the given subjects; the per-subject kinds have one
+// sheet per subject, however many there are.
+QList<ExportSheet> groupWorkbookSheets(int kind, const SubjectList &subjects);
+// The file a kind is written to: folder + name + extension (".xls" or ".xlsx").
+QString groupWorkbookPath(const QString &folder, int kind, const QString &extension);
+
+// "<workbook>中没有可导出的数据！" and "你可能没有进行此项分析统计。" on two lines.
+QString groupNoDataMessage(int kind);
+// "无任何科目，没有可导出的数据！"
+QString noSubjectsToExportMessage();
+
+// Writes one kind's workbook into `folder`, replacing a file of that name only
+// once the new one is complete. A sheet without rows (a statistic that was
+// not run, or a table that does not exist) refuses the workbook with
+// groupNoDataMessage() and writes nothing.
+ExportResult ExportGroupWorkbook(Database &db, const SubjectList &subjects, int kind, const QString &folder,
+                                 const QString &extension, const ExportProgressFn &progress = {});
+
+// A file system's root ("/", "C:/"): the export refuses to fill it with files.
+bool isRootFolder(const QString &folder);
+// "不能选择保存在根目录中，…", shown under the title rootFolderTitle().
+QString rootFolderMessage();
+QString rootFolderTitle(); // 保存位置提示
+
+// The checks on the folder the user chose: not a root (rootFolderMessage()),
+// an existing folder.
+Status checkExportFolder(const QString &folder);
+
+} // namespace tessarin
