@@ -25,14 +25,46 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
 using namespace tessarin;
 
 namespace {
+
+// Wall-clock and CPU seconds of the process (the CPU time hardly moves with
+// the load of other programs on a shared machine).
+struct Seconds
+{
+    double wall = 0;
+    double cpu = 0;
+};
+
+double cpuNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+class Stopwatch
+{
+  public:
+    Stopwatch()
+        : m_cpu(cpuNow())
+    {
+        m_wall.start();
+    }
+    Seconds elapsed() const { return {double(m_wall.nsecsElapsed()) / 1e9, cpuNow() - m_cpu}; }
+
+  private:
+    QElapsedTimer m_wall;
+    double m_cpu;
+};
 
 void check(const Status &s, const char *what)
 {
@@ -115,10 +147,9 @@ qint64 cellCount(const std::vector<RawWorkbook> &books)
     return cells;
 }
 
-double rawWrite(const std::vector<RawWorkbook> &books)
+Seconds rawWrite(const std::vector<RawWorkbook> &books)
 {
-    QElapsedTimer timer;
-    timer.start();
+    const Stopwatch watch;
     for (const RawWorkbook &book : books) {
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
@@ -140,13 +171,12 @@ double rawWrite(const std::vector<RawWorkbook> &books)
             std::exit(1);
         }
     }
-    return double(timer.nsecsElapsed()) / 1e9;
+    return watch.elapsed();
 }
 
-double exportAll(Database &db, const SubjectList &subjects, const QString &folder)
+Seconds exportAll(Database &db, const SubjectList &subjects, const QString &folder)
 {
-    QElapsedTimer timer;
-    timer.start();
+    const Stopwatch watch;
     for (int kind = 1; kind <= kGroupWorkbookCount; ++kind) {
         const ExportResult result = ExportGroupWorkbook(db, subjects, kind, folder, QStringLiteral(".xlsx"));
         if (!result.ok()) {
@@ -154,7 +184,7 @@ double exportAll(Database &db, const SubjectList &subjects, const QString &folde
             std::exit(1);
         }
     }
-    return double(timer.nsecsElapsed()) / 1e9;
+    return watch.elapsed();
 }
 
 qint64 folderBytes(const QString &folder)
@@ -198,20 +228,31 @@ int main(int argc, char **argv)
     QDir().mkpath(exportFolder);
     const std::vector<RawWorkbook> books = loadCells(session.db(), subjects, rawFolder);
     std::printf("cells in the seven workbooks: %lld\n", cellCount(books));
+    std::fflush(stdout);
 
-    // Alternating rounds; the best of each counts (the machine is shared).
-    double bestRaw = 1e9;
-    double bestExport = 1e9;
+    // Alternating rounds, so that both sides see the same load; the ratio of
+    // each round and the summed CPU times are what compare.
+    std::vector<double> wallRatios;
+    Seconds rawTotal;
+    Seconds exportTotal;
     for (int round = 1; round <= 3; ++round) {
-        const double raw = rawWrite(books);
-        const double exported = exportAll(session.db(), subjects, exportFolder);
-        std::printf("round %d: raw libxlsxwriter %.2f s, export-all %.2f s (%.2fx)\n", round, raw, exported,
-                    exported / raw);
+        const Seconds raw = rawWrite(books);
+        const Seconds exported = exportAll(session.db(), subjects, exportFolder);
+        std::printf("round %d: raw libxlsxwriter %.2f s (cpu %.2f s), export-all %.2f s (cpu %.2f s): "
+                    "wall %.2fx, cpu %.2fx\n",
+                    round, raw.wall, raw.cpu, exported.wall, exported.cpu, exported.wall / raw.wall,
+                    exported.cpu / raw.cpu);
         std::fflush(stdout);
-        bestRaw = std::min(bestRaw, raw);
-        bestExport = std::min(bestExport, exported);
+        wallRatios.push_back(exported.wall / raw.wall);
+        rawTotal.wall += raw.wall;
+        rawTotal.cpu += raw.cpu;
+        exportTotal.wall += exported.wall;
+        exportTotal.cpu += exported.cpu;
     }
-    std::printf("best: raw %.2f s, export-all %.2f s, ratio %.2f\n", bestRaw, bestExport, bestExport / bestRaw);
+    std::sort(wallRatios.begin(), wallRatios.end());
+    std::printf("median wall ratio %.2f; cpu: raw %.2f s, export-all %.2f s, ratio %.2f\n",
+                wallRatios[wallRatios.size() / 2], rawTotal.cpu / 3, exportTotal.cpu / 3,
+                exportTotal.cpu / rawTotal.cpu);
     std::printf("bytes written: raw %lld, export %lld\n", folderBytes(rawFolder), folderBytes(exportFolder));
     return 0;
 }
