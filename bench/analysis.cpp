@@ -1,21 +1,23 @@
-// Times the analysis run over synthetic regions and compares it with the
-// floor: writing the same number of result rows into the same encrypted
-// database with one prepared insert in one transaction.
+// Times the analysis run over synthetic regions and compares it with two
+// floors in the same encrypted database:
+//   - the copy floor: CREATE TABLE … AS SELECT of the score table once per
+//     subject and once for the totals, in one transaction (writing the volume
+//     of the student tables with no computation at all);
+//   - the insert floor: as many rows as the run left in its result tables,
+//     written with one prepared insert in one transaction.
+// The run is timed as `tessarin-cli analyze` does it (recount, checks, every
+// item), twice: on a fresh region and again over its own results.
 //
-//   bench_analysis [--max STUDENTS] [--sizes N,N,...]
+//   bench_analysis [--max STUDENTS] [--sizes N,N,...] [--trace]
 //
 // Default sizes 30000, 120000 and 480000 students (nine subjects).
 #include "app/Startup.h"
 #include "editing/HeadCounts.h"
-#include "stats/BandCounts.h"
+#include "stats/AnalysisRun.h"
 #include "stats/DemoRegion.h"
-#include "stats/RateSummaries.h"
-#include "stats/SubjectRanking.h"
-#include "stats/TotalAverages.h"
-#include "stats/TotalScores.h"
-#include "store/Subjects.h"
 #include "store/Database.h"
 #include "store/Session.h"
+#include "store/Subjects.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,6 +27,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 using namespace tessarin;
 
@@ -98,6 +101,23 @@ double floorSeconds(Database &db, qint64 rows)
     return seconds;
 }
 
+// The copy floor: the score table copied once per subject and once more,
+// in one transaction, into new tables that are dropped afterwards.
+double copyFloorSeconds(Database &db, int copies)
+{
+    const double seconds = timed([&] {
+        Transaction tx(db);
+        for (int i = 0; i < copies; ++i)
+            check(db.exec(QStringLiteral("CREATE TABLE bench_copy%1 AS SELECT * FROM Fszb").arg(i)), "copy floor");
+        check(tx.commit(), "commit copy floor");
+    });
+    Transaction tx(db);
+    for (int i = 0; i < copies; ++i)
+        check(db.exec(QStringLiteral("DROP TABLE bench_copy%1").arg(i)), "drop copy floor");
+    check(tx.commit(), "commit drop");
+    return seconds;
+}
+
 bool g_trace = false;
 
 // Prints every statement that takes more than 20 ms (with --trace).
@@ -128,30 +148,47 @@ void runSize(int students)
 
     if (g_trace)
         sqlite3_trace_v2(db.handle(), SQLITE_TRACE_PROFILE, &traceSlowStatements, nullptr);
+    // As `tessarin-cli analyze` runs it: the recount, the checks and every
+    // item; each item's time runs from its progress text to the next.
+    RunOptions run;
+    for (RunItem item : runOrder())
+        run.items.insert(item);
     QList<Timing> timings;
+    auto analyse = [&](bool keepTimings) {
+        QElapsedTimer timer;
+        timer.start();
+        check(recountActualCounts(db), "recount");
+        if (keepTimings)
+            timings.append({QStringLiteral("recount"), double(timer.nsecsElapsed()) / 1e9});
+        SubjectList subjects;
+        check(loadSubjects(db, &subjects), "subjects");
+        qint64 last = timer.nsecsElapsed();
+        QString current;
+        auto lap = [&](const QString &next) {
+            const qint64 now = timer.nsecsElapsed();
+            if (keepTimings && !current.isEmpty())
+                timings.append({current, double(now - last) / 1e9});
+            current = next;
+            last = now;
+        };
+        check(runAnalysis(db, subjects, run,
+                          [&](const QString &text) {
+                              for (RunItem item : runOrder()) {
+                                  if (progressText(item) == text)
+                                      lap(itemKey(item));
+                              }
+                          }),
+              "analysis");
+        lap(QString());
+        return double(timer.nsecsElapsed()) / 1e9;
+    };
+    const double first = analyse(false);
+    const double again = analyse(true);
+    const qint64 rows = resultRows(db);
     SubjectList subjects;
     check(loadSubjects(db, &subjects), "subjects");
-    const HeadCountBasis basis = HeadCountBasis::Evaluated;
-    auto step = [&](const char *name, const std::function<Status()> &compute) {
-        timings.append({QString::fromLatin1(name), timed([&] { check(compute(), name); })});
-    };
-    // Every item of the run, in the run's order; the total-score band counts
-    // come from the scores because the ranking item rebuilds Zfmcb next.
-    const double whole = timed([&] {
-        step("recount", [&] { return recountActualCounts(db); });
-        step("region", [&] { return calcRegionRates(db, subjects, basis); });
-        step("school", [&] { return calcSchoolRates(db, subjects, basis); });
-        step("class", [&] { return calcClassRates(db, subjects, basis); });
-        step("teacher", [&] { return calcTeacherRates(db, subjects, basis); });
-        step("school-total", [&] { return calcSchoolTotalAverages(db, subjects, basis); });
-        step("class-total", [&] { return calcClassTotalAverages(db, subjects, basis); });
-        step("subject-bands", [&] { return countSubjectBands(db); });
-        step("total-bands", [&] { return countTotalScoreBandsBeforeRanking(db); });
-        step("total-rank", [&] { return computeTotalScoreRanks(db); });
-        step("subject-rank", [&] { return rankSubjectScores(db, subjects); });
-    });
-    const qint64 rows = resultRows(db);
-    const double floor = floorSeconds(db, rows);
+    const double copyFloor = copyFloorSeconds(db, int(subjects.size()) + 1);
+    const double insertFloor = floorSeconds(db, rows);
 
     std::printf("\n%d students (%d classes), region built in %.2f s\n", students,
                 options.schools * options.classesPerSchool, fill);
@@ -159,9 +196,13 @@ void runSize(int students)
     for (const Timing &t : timings)
         std::printf("  %-16s %8.3f s   %6.1f ns per n·log2 n\n", qPrintable(t.name), t.seconds,
                     t.seconds * 1e9 / nlogn);
-    std::printf("  %-16s %8.3f s\n", "whole run", whole);
-    std::printf("  %-16s %8.3f s   (%lld result rows)\n", "floor", floor, static_cast<long long>(rows));
-    std::printf("  %-16s %8.2f\n", "run / floor", whole / floor);
+    std::printf("  %-16s %8.3f s\n", "first run", first);
+    std::printf("  %-16s %8.3f s   (over its own results)\n", "whole run", again);
+    std::printf("  %-16s %8.3f s   (%lld result rows)\n", "insert floor", insertFloor, static_cast<long long>(rows));
+    std::printf("  %-16s %8.3f s   (%lld copies of the score table)\n", "copy floor", copyFloor,
+                static_cast<long long>(subjects.size() + 1));
+    std::printf("  %-16s %8.2f\n", "run / insert", again / insertFloor);
+    std::printf("  %-16s %8.2f\n", "run / copy", again / copyFloor);
     std::fflush(stdout);
 }
 

@@ -2,11 +2,13 @@
 
 #include "stats/BandCounts.h"
 #include "stats/BandSettings.h"
+#include "stats/ExamImage.h"
 #include "stats/RateSummaries.h"
 #include "stats/SubjectRanking.h"
 #include "stats/TotalAverages.h"
 #include "stats/TotalScores.h"
 #include "store/Database.h"
+#include "store/PageRelease.h"
 
 namespace tessarin {
 
@@ -62,33 +64,32 @@ const ItemText &textsOf(RunItem item)
     return itemTexts[0];
 }
 
-Status computeItem(Database &db, const SubjectList &subjects, RunItem item, const RunOptions &options,
-                   QStringList *notices)
+Status computeItem(ExamSource &exam, RunItem item, const RunOptions &options, QStringList *notices)
 {
     const HeadCountBasis basis = options.basis;
     switch (item) {
     case RunItem::Region:
-        return calcRegionRates(db, subjects, basis, notices);
+        return calcRegionRatesFrom(exam, basis, notices);
     case RunItem::School:
-        return calcSchoolRates(db, subjects, basis, notices);
+        return calcSchoolRatesFrom(exam, basis, notices);
     case RunItem::Class:
-        return calcClassRates(db, subjects, basis, notices);
+        return calcClassRatesFrom(exam, basis, notices);
     case RunItem::Teacher:
-        return calcTeacherRates(db, subjects, basis, notices);
+        return calcTeacherRatesFrom(exam, basis, notices);
     case RunItem::SchoolTotal:
-        return calcSchoolTotalAverages(db, subjects, basis, notices);
+        return calcSchoolTotalAveragesFrom(exam, basis, notices);
     case RunItem::ClassTotal:
-        return calcClassTotalAverages(db, subjects, basis, notices);
+        return calcClassTotalAveragesFrom(exam, basis, notices);
     case RunItem::SubjectBands:
-        return countSubjectBands(db);
+        return countSubjectBandsFrom(exam);
     case RunItem::TotalBands:
         // When the totals are ranked next, that item rebuilds Zfmcb anyway.
-        return options.items.contains(RunItem::TotalRank) ? countTotalScoreBandsBeforeRanking(db)
-                                                          : countTotalScoreBands(db);
+        return options.items.contains(RunItem::TotalRank) ? countTotalScoreBandsBeforeRankingFrom(exam)
+                                                          : countTotalScoreBandsFrom(exam);
     case RunItem::TotalRank:
-        return computeTotalScoreRanks(db);
+        return computeTotalScoreRanksFrom(exam);
     case RunItem::SubjectRank:
-        return rankSubjectScores(db, subjects);
+        return rankSubjectScoresFrom(exam);
     }
     return Status::failure(QStringLiteral("未知的分析项目！"));
 }
@@ -251,6 +252,11 @@ Status runAnalysis(Database &db, const SubjectList &subjects, const RunOptions &
     // The checks guard every division by a head count; never run without them.
     if (Status s = checkRun(db, options); !s)
         return s;
+    // The scores are read once, on the first item that needs them, and every
+    // item after it computes from the same image.
+    ExamSource exam(db, subjects);
+    // Result tables are replaced whole; their old pages are reused at once.
+    FastPageRelease release(db);
     for (RunItem item : runOrder()) {
         if (!options.items.contains(item))
             continue;
@@ -258,7 +264,7 @@ Status runAnalysis(Database &db, const SubjectList &subjects, const RunOptions &
             return Status::failure(runStoppedMessage());
         if (progress)
             progress(progressText(item));
-        if (Status s = computeItem(db, subjects, item, options, notices); !s) {
+        if (Status s = computeItem(exam, item, options, notices); !s) {
             QString caption = itemCaption(item);
             caption = caption.left(caption.indexOf(QStringLiteral("  ("))); // without the setting hint
             return Status::failure(QStringLiteral("“%1”没有完成，它的结果表保持原样：%2").arg(caption, s.message()));

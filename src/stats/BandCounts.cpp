@@ -1,6 +1,8 @@
 #include "stats/BandCounts.h"
 
 #include "stats/BandSettings.h"
+#include "stats/ExamImage.h"
+#include "stats/ScoreGroups.h"
 
 #include "store/Database.h"
 #include "store/SqlIdentifier.h"
@@ -16,19 +18,12 @@ namespace {
 const QStringList kHead{QStringLiteral("学校"),     QStringLiteral("班级"),     QStringLiteral("任课教师"),
                         QStringLiteral("学生基数"), QStringLiteral("参评人数"), QStringLiteral("参考人数")};
 
-// The band terms of one subject over the score rows f: the first band
-// includes both ends, every later band only its lower end; a missing score is
-// in no band. The boundaries are bound in order.
-QStringList bandTerms(const QString &subject, const QList<int> &scores, QVariantList *bounds)
+// The bands of subject `j`: the first band includes both ends, every later
+// band only its lower end; a missing score is in no band.
+void addBandTerms(const ExamImage &image, int j, const QList<int> &scores, std::vector<BandTerm> *terms)
 {
-    const QString score = QStringLiteral("f.") + quoteIdentifier(subject);
-    QStringList terms;
-    for (qsizetype k = 0; k + 1 < scores.size(); ++k) {
-        terms << QStringLiteral("sum(CASE WHEN %1 >= ? AND %1 %2 ? THEN 1 ELSE 0 END)")
-                     .arg(score, k == 0 ? QStringLiteral("<=") : QStringLiteral("<"));
-        *bounds << scores[k + 1] << scores[k];
-    }
-    return terms;
+    for (qsizetype k = 0; k + 1 < scores.size(); ++k)
+        terms->push_back({&image.scores(j), qint64(scores[k + 1]) * 10, qint64(scores[k]) * 10, k == 0});
 }
 
 } // namespace
@@ -38,6 +33,14 @@ Status countSubjectBands(Database &db)
     SubjectList subjects;
     if (Status s = loadSubjects(db, &subjects); !s)
         return s;
+    ExamSource source(db, subjects);
+    return countSubjectBandsFrom(source);
+}
+
+Status countSubjectBandsFrom(ExamSource &source)
+{
+    Database &db = source.db();
+    const SubjectList &subjects = source.subjects();
     if (subjects.isEmpty())
         return Status::failure(QStringLiteral("没有任何科目，不能进行此项统计分析！"));
     QStringList coefficients;
@@ -60,10 +63,8 @@ Status countSubjectBands(Database &db)
     // Every subject's boundaries are looked up by name, and its count table
     // must carry the bands they make: a subject list changed since the band
     // scores were generated is reported instead of counted wrongly.
-    QStringList terms;
-    QVariantList bounds;
-    QList<QStringList> bandColumnsOf; // the scratch columns of each subject's bands
-    QList<QStringList> bandNamesOf;   // the count table's columns for them
+    QList<QList<int>> boundariesOf; // each subject's band scores
+    QList<QStringList> bandNamesOf; // the count table's columns for them
     for (const Subject &subject : subjects) {
         const auto row = std::find_if(bandScores.cbegin(), bandScores.cend(),
                                       [&](const SubjectBandScores &r) { return r.subject == subject.name; });
@@ -74,27 +75,30 @@ Status countSubjectBands(Database &db)
         if (db.columnNames(subjectBandTableName(subject.name)) != kHead + bands)
             return Status::failure(QStringLiteral("“%1”与分段分数不一致，请按“确　定”按钮重新生成各科分段分数！")
                                        .arg(subjectBandTableName(subject.name)));
-        QStringList columns;
-        for (const QString &term : bandTerms(subject.name, row->scores, &bounds)) {
-            columns << QStringLiteral("c%1").arg(terms.size());
-            terms << term + QStringLiteral(" AS ") + columns.last();
-        }
-        bandColumnsOf << columns;
+        boundariesOf << row->scores;
         bandNamesOf << bands;
+    }
+    const ExamImage *image = nullptr;
+    if (Status s = source.image(&image); !s)
+        return s;
+    std::vector<BandTerm> terms;
+    QList<QStringList> bandColumnsOf; // the scratch columns of each subject's bands
+    for (int j = 0; j < int(subjects.size()); ++j) {
+        const size_t first = terms.size();
+        addBandTerms(*image, j, boundariesOf[j], &terms);
+        QStringList columns;
+        for (size_t k = first; k < terms.size(); ++k)
+            columns << QStringLiteral("c%1").arg(k);
+        bandColumnsOf << columns;
     }
 
     Transaction tx(db);
     if (!tx.status())
         return tx.status();
-    // One pass over the score rows counts every band of every subject per
-    // school and class; each subject's table then takes its columns, one row
-    // per class record with score rows, in the order of the class list.
-    Status s = db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.band_counts"));
-    if (s)
-        s = db.exec(QStringLiteral("CREATE TEMP TABLE band_counts AS SELECT f.学校 AS 学校, f.班级 AS 班级, "
-                                   "count(f.姓名) AS sat, %1 FROM Fszb f GROUP BY f.学校, f.班级")
-                        .arg(terms.join(QLatin1Char(','))),
-                    bounds);
+    // Every band of every subject is counted per school and class in memory;
+    // each subject's table then takes its columns, one row per class record
+    // with score rows, in the order of the class list.
+    Status s = writeBandCounts(db, *image, QStringLiteral("band_counts"), terms);
     if (!s)
         return Status::failure(QStringLiteral("分班统计各科各分数段人数失败：") + s.message());
     for (qsizetype j = 0; j < subjects.size(); ++j) {

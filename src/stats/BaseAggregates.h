@@ -6,6 +6,7 @@
 namespace tessarin {
 
 class Database;
+class ExamSource;
 
 // The per-class, per-subject aggregate every rate summary starts from: for
 // every class record of Bjxxb with score rows and every subject, the class's
@@ -17,5 +18,8 @@ class Database;
 // Each is emptied and refilled; run inside the caller's transaction.
 Status buildClassSubjectBase(Database &db, const SubjectList &subjects);
 Status buildTeacherClassBase(Database &db, const SubjectList &subjects);
+// The same from a run's exam image.
+Status buildClassSubjectBaseFrom(ExamSource &source);
+Status buildTeacherClassBaseFrom(ExamSource &source);
 
 } // namespace tessarin

@@ -14,11 +14,6 @@ QString powerOfTen(int scale)
 
 } // namespace
 
-QString tenthsSumSql(const QString &columnSql)
-{
-    return QStringLiteral("sum(CAST(round(%1 * 10) AS INTEGER))").arg(columnSql);
-}
-
 QString scaledQuotientSql(const QString &numeratorSql, const QString &denominatorSql, int scale)
 {
     // (2|n|·10^s + d) div 2d is |n|·10^s / d rounded half up; the sign goes back on.

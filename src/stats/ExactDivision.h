@@ -8,10 +8,6 @@ namespace tessarin {
 // see: the arithmetic stays in whole numbers, so no binary artefact can flip a
 // half (1/2 is 50.00 %, 1/8 is 12.50 %, 2/3 is 66.67 %).
 
-// The sum of a one-decimal score column in tenths, a whole number; empty when
-// every value is empty.
-QString tenthsSumSql(const QString &columnSql);
-
 // The whole number round(numerator / denominator × 10^scale), halves away from
 // zero. Both operands are whole-number SQL; the denominator must be positive.
 QString scaledQuotientSql(const QString &numeratorSql, const QString &denominatorSql, int scale);

@@ -2,6 +2,7 @@
 
 #include "stats/BaseAggregates.h"
 #include "stats/ExactDivision.h"
+#include "stats/ExamImage.h"
 #include "stats/Ranking.h"
 #include "store/Database.h"
 #include "store/SqlIdentifier.h"
@@ -126,19 +127,19 @@ Status noteEmptyDivisors(Database &db, const Summary &summary, HeadCountBasis ba
     return Status::success();
 }
 
-Status calcRates(Database &db, const SubjectList &subjects, const Summary &summary, HeadCountBasis basis,
-                 QStringList *notices)
+Status calcRates(ExamSource &source, const Summary &summary, HeadCountBasis basis, QStringList *notices)
 {
+    Database &db = source.db();
     Transaction tx(db);
     if (!tx.status())
         return tx.status();
     const bool teacher = summary.base == QLatin1String("JJllyfb");
-    if (Status s = teacher ? buildTeacherClassBase(db, subjects) : buildClassSubjectBase(db, subjects); !s)
+    if (Status s = teacher ? buildTeacherClassBaseFrom(source) : buildClassSubjectBaseFrom(source); !s)
         return s;
     if (Status s = fillSummary(db, summary, basis); !s)
         return s;
     if (teacher) {
-        if (Status s = fillTeacherClassLists(db, subjects); !s)
+        if (Status s = fillTeacherClassLists(db, source.subjects()); !s)
             return s;
     }
     QStringList found;
@@ -169,24 +170,48 @@ QString classList(const QStringList &classes, int limit)
 
 } // namespace
 
+Status calcRegionRatesFrom(ExamSource &source, HeadCountBasis basis, QStringList *notices)
+{
+    return calcRates(source, regionSummary(), basis, notices);
+}
+
+Status calcSchoolRatesFrom(ExamSource &source, HeadCountBasis basis, QStringList *notices)
+{
+    return calcRates(source, schoolSummary(), basis, notices);
+}
+
+Status calcClassRatesFrom(ExamSource &source, HeadCountBasis basis, QStringList *notices)
+{
+    return calcRates(source, classSummary(), basis, notices);
+}
+
+Status calcTeacherRatesFrom(ExamSource &source, HeadCountBasis basis, QStringList *notices)
+{
+    return calcRates(source, teacherSummary(), basis, notices);
+}
+
 Status calcRegionRates(Database &db, const SubjectList &subjects, HeadCountBasis basis, QStringList *notices)
 {
-    return calcRates(db, subjects, regionSummary(), basis, notices);
+    ExamSource source(db, subjects);
+    return calcRegionRatesFrom(source, basis, notices);
 }
 
 Status calcSchoolRates(Database &db, const SubjectList &subjects, HeadCountBasis basis, QStringList *notices)
 {
-    return calcRates(db, subjects, schoolSummary(), basis, notices);
+    ExamSource source(db, subjects);
+    return calcSchoolRatesFrom(source, basis, notices);
 }
 
 Status calcClassRates(Database &db, const SubjectList &subjects, HeadCountBasis basis, QStringList *notices)
 {
-    return calcRates(db, subjects, classSummary(), basis, notices);
+    ExamSource source(db, subjects);
+    return calcClassRatesFrom(source, basis, notices);
 }
 
 Status calcTeacherRates(Database &db, const SubjectList &subjects, HeadCountBasis basis, QStringList *notices)
 {
-    return calcRates(db, subjects, teacherSummary(), basis, notices);
+    ExamSource source(db, subjects);
+    return calcTeacherRatesFrom(source, basis, notices);
 }
 
 Status fillTeacherClassLists(Database &db, const SubjectList &subjects)

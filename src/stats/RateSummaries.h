@@ -9,6 +9,7 @@
 namespace tessarin {
 
 class Database;
+class ExamSource;
 
 // The "两率一分" of every subject (平均分, 优秀率, 及格率 with their ranks) per
 // group: the whole region (Pllyfb), each school (Xllyfb), each class (Bllyfb)
@@ -21,6 +22,11 @@ Status calcSchoolRates(Database &db, const SubjectList &subjects, HeadCountBasis
 Status calcClassRates(Database &db, const SubjectList &subjects, HeadCountBasis basis, QStringList *notices = nullptr);
 Status calcTeacherRates(Database &db, const SubjectList &subjects, HeadCountBasis basis,
                         QStringList *notices = nullptr);
+// The same from a run's exam image.
+Status calcRegionRatesFrom(ExamSource &source, HeadCountBasis basis, QStringList *notices = nullptr);
+Status calcSchoolRatesFrom(ExamSource &source, HeadCountBasis basis, QStringList *notices = nullptr);
+Status calcClassRatesFrom(ExamSource &source, HeadCountBasis basis, QStringList *notices = nullptr);
+Status calcTeacherRatesFrom(ExamSource &source, HeadCountBasis basis, QStringList *notices = nullptr);
 
 // Writes into Jllyfb.班级 each teacher's classes of the school as "[1班][3班]",
 // in class-table order; a list longer than the column's 50 characters is cut

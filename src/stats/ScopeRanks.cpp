@@ -1,25 +1,17 @@
 #include "stats/ScopeRanks.h"
 
+#include "stats/ExamImage.h"
 #include "store/Database.h"
 #include "store/SqlIdentifier.h"
 
 #include <QHash>
 
 #include <algorithm>
-#include <vector>
+#include <cmath>
 
 namespace tessarin {
 
 namespace {
-
-// The three ranks of one row; 0 stands for no rank (a row without 考号).
-struct Ranks
-{
-    qint64 id = 0;
-    int inClass = 0;
-    int inSchool = 0;
-    int inRegion = 0;
-};
 
 // A small number for each distinct key, in order of appearance.
 template <typename Key> int keyOf(QHash<Key, int> &keys, const Key &key)
@@ -30,72 +22,26 @@ template <typename Key> int keyOf(QHash<Key, int> &keys, const Key &key)
     return it.value();
 }
 
-Status rankRows(Database &db, const QString &sql, std::vector<Ranks> *out)
+// The places handed out so far in one scope.
+struct Places
 {
-    Status status;
-    Statement read = db.prepare(sql, &status);
-    if (!status)
-        return status;
-    struct Entry
-    {
-        int school; // -1: missing
-        int cls;    // -1: missing
-        double total;
-        qsizetype row;
-    };
-    std::vector<Ranks> ranks;
-    std::vector<Entry> entries; // rows that take part, with a total
-    QHash<QString, int> schools;
-    QHash<QPair<QString, QString>, int> classes;
-    while (read.next()) {
-        Ranks r;
-        r.id = read.value(0).toLongLong();
-        const QVariant school = read.value(1);
-        const QVariant cls = read.value(2);
-        const bool examNumber = !read.value(3).toString().isEmpty();
-        const QVariant total = read.value(4);
-        if (examNumber) {
-            r.inClass = r.inSchool = r.inRegion = 1;
-            if (!total.isNull()) {
-                const int schoolKey = school.isNull() ? -1 : keyOf(schools, school.toString());
-                const int classKey = (school.isNull() || cls.isNull())
-                                         ? -1
-                                         : keyOf(classes, qMakePair(school.toString(), cls.toString()));
-                entries.push_back({schoolKey, classKey, total.toDouble(), qsizetype(ranks.size())});
-            }
-        }
-        ranks.push_back(r);
-    }
-    if (!read.status())
-        return read.status();
+    qint32 seen = 0;
+    qint32 lastValue = 0;
+    qint32 lastRank = 0;
 
-    auto rankWithin = [&](auto scopeOf, int Ranks::*target) {
-        std::sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
-            const int sa = scopeOf(a), sb = scopeOf(b);
-            return sa != sb ? sa < sb : a.total > b.total;
-        });
-        for (size_t i = 0, first = 0; i < entries.size(); ++i) {
-            const int scope = scopeOf(entries[i]);
-            if (i == 0 || scope != scopeOf(entries[i - 1]))
-                first = i;
-            // A missing scope is a scope of one.
-            if (scope < 0)
-                ranks[size_t(entries[i].row)].*target = 1;
-            else if (i > first && entries[i].total == entries[i - 1].total)
-                ranks[size_t(entries[i].row)].*target = ranks[size_t(entries[i - 1].row)].*target;
-            else
-                ranks[size_t(entries[i].row)].*target = int(i - first) + 1;
+    qint32 next(qint32 value)
+    {
+        ++seen;
+        if (seen == 1 || value != lastValue) {
+            lastRank = seen;
+            lastValue = value;
         }
-    };
-    rankWithin([](const Entry &e) { return e.cls; }, &Ranks::inClass);
-    rankWithin([](const Entry &e) { return e.school; }, &Ranks::inSchool);
-    rankWithin([](const Entry &) { return 0; }, &Ranks::inRegion);
-    *out = std::move(ranks);
-    return Status::success();
-}
+        return lastRank;
+    }
+};
 
 // The ranks in a scratch table keyed by row id, for one set-based write.
-Status storeRanks(Database &db, const std::vector<Ranks> &ranks, const QString &table)
+Status storeRanks(Database &db, const std::vector<qint64> &ids, const ScopeRanks &ranks, const QString &table)
 {
     const QString name = QStringLiteral("temp.") + quoteIdentifier(table);
     if (Status s = db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + name); !s)
@@ -109,9 +55,11 @@ Status storeRanks(Database &db, const std::vector<Ranks> &ranks, const QString &
     Statement insert = db.prepare(QStringLiteral("INSERT INTO %1 VALUES(?, ?, ?, ?)").arg(name), &status);
     if (!status)
         return status;
-    auto rank = [](int r) { return r > 0 ? QVariant(r) : QVariant(); };
-    for (const Ranks &r : ranks) {
-        if (Status s = insert.execute({r.id, rank(r.inClass), rank(r.inSchool), rank(r.inRegion)}); !s)
+    auto rank = [](qint32 r) { return r > 0 ? QVariant(r) : QVariant(); };
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (Status s =
+                insert.execute({ids[i], rank(ranks.inClass[i]), rank(ranks.inSchool[i]), rank(ranks.inRegion[i])});
+            !s)
             return s;
     }
     return Status::success();
@@ -119,12 +67,66 @@ Status storeRanks(Database &db, const std::vector<Ranks> &ranks, const QString &
 
 } // namespace
 
+void rankInScopes(const std::vector<qint32> &values, const RankScopes &scopes, ScopeRanks *out)
+{
+    const size_t n = values.size();
+    out->inClass.assign(n, 0);
+    out->inSchool.assign(n, 0);
+    out->inRegion.assign(n, 0);
+    // Higher values first: the key holds the value turned round and the row.
+    std::vector<quint64> order;
+    order.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (!scopes.takesPart[i])
+            continue;
+        out->inClass[i] = out->inSchool[i] = out->inRegion[i] = 1;
+        if (values[i] != kNoScore)
+            order.push_back((quint64(quint32(qint64(std::numeric_limits<qint32>::max()) - values[i])) << 32) | i);
+    }
+    std::sort(order.begin(), order.end());
+    Places region;
+    std::vector<Places> schools(size_t(scopes.schoolCount));
+    std::vector<Places> classes(size_t(scopes.classCount));
+    for (const quint64 key : order) {
+        const size_t i = size_t(key & 0xffffffffu);
+        const qint32 value = values[i];
+        out->inRegion[i] = region.next(value);
+        if (scopes.school[i] >= 0)
+            out->inSchool[i] = schools[size_t(scopes.school[i])].next(value);
+        if (scopes.cls[i] >= 0)
+            out->inClass[i] = classes[size_t(scopes.cls[i])].next(value);
+    }
+}
+
 Status storeScopeRanks(Database &db, const QString &selectSql, const QString &table)
 {
-    std::vector<Ranks> ranks;
-    if (Status s = rankRows(db, selectSql, &ranks); !s)
-        return s;
-    return storeRanks(db, ranks, table);
+    Status status;
+    Statement read = db.prepare(selectSql, &status);
+    if (!status)
+        return status;
+    std::vector<qint64> ids;
+    std::vector<qint32> values;
+    RankScopes scopes;
+    QHash<QString, int> schools;
+    QHash<QPair<QString, QString>, int> classes;
+    while (read.next()) {
+        ids.push_back(read.value(0).toLongLong());
+        const QVariant school = read.value(1);
+        const QVariant cls = read.value(2);
+        scopes.takesPart.push_back(!read.value(3).toString().isEmpty());
+        scopes.school.push_back(school.isNull() ? -1 : keyOf(schools, school.toString()));
+        scopes.cls.push_back(
+            school.isNull() || cls.isNull() ? -1 : keyOf(classes, qMakePair(school.toString(), cls.toString())));
+        const QVariant value = read.value(4);
+        values.push_back(value.isNull() ? kNoScore : qint32(std::lround(value.toDouble() * 10)));
+    }
+    if (!read.status())
+        return read.status();
+    scopes.schoolCount = int(schools.size());
+    scopes.classCount = int(classes.size());
+    ScopeRanks ranks;
+    rankInScopes(values, scopes, &ranks);
+    return storeRanks(db, ids, ranks, table);
 }
 
 } // namespace tessarin

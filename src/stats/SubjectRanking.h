@@ -6,11 +6,14 @@
 namespace tessarin {
 
 class Database;
+class ExamSource;
 
 // Rebuilds every <subject>单科排名表 from Fszb: one row per score row with the
 // student's score, his rank in the class, the school and the region, and the
 // class's teacher of the subject. Rows without 考号 take no rank and count for
 // nobody; an empty score ranks 1 and counts for nobody. One transaction.
 Status rankSubjectScores(Database &db, const SubjectList &subjects);
+// The same from a run's exam image.
+Status rankSubjectScoresFrom(ExamSource &source);
 
 } // namespace tessarin

@@ -1,7 +1,9 @@
 #include "stats/TotalAverages.h"
 
 #include "stats/ExactDivision.h"
+#include "stats/ExamImage.h"
 #include "stats/Ranking.h"
+#include "stats/ScoreGroups.h"
 #include "store/Database.h"
 #include "store/SqlIdentifier.h"
 
@@ -10,12 +12,13 @@ namespace tessarin {
 namespace {
 
 // The group's total in tenths: the sum over the subjects of the group's sum of
-// scores. A subject without any score in the group leaves the total empty.
+// scores (f: the rows of temp.score_groups). A subject without any score in
+// the group leaves the total empty.
 QString totalTenthsSql(const SubjectList &subjects)
 {
     QStringList terms;
-    for (const Subject &s : subjects)
-        terms << tenthsSumSql(QStringLiteral("f.") + quoteIdentifier(s.name));
+    for (qsizetype j = 0; j < subjects.size(); ++j)
+        terms << QStringLiteral("sum(f.sum%1)").arg(j);
     return terms.isEmpty() ? QStringLiteral("NULL") : terms.join(QLatin1Char('+'));
 }
 
@@ -23,7 +26,7 @@ QString totalTenthsSql(const SubjectList &subjects)
 QString divisorSql(HeadCountBasis basis)
 {
     if (basis == HeadCountBasis::Sat)
-        return QStringLiteral("count(f.姓名)");
+        return QStringLiteral("sum(f.named)");
     return QStringLiteral("h.") + quoteIdentifier(basisColumn(basis));
 }
 
@@ -61,13 +64,27 @@ Status commitWithNotices(Transaction &tx, const QStringList &found, QStringList 
     return Status::success();
 }
 
+// The sums of every school and class of the score rows, for the statements
+// below to take in place of the rows themselves.
+Status prepareScoreGroups(ExamSource &source)
+{
+    const ExamImage *image = nullptr;
+    if (Status s = source.image(&image); !s)
+        return s;
+    return writeScoreGroups(source.db(), *image);
+}
+
 } // namespace
 
-Status calcSchoolTotalAverages(Database &db, const SubjectList &subjects, HeadCountBasis basis, QStringList *notices)
+Status calcSchoolTotalAveragesFrom(ExamSource &source, HeadCountBasis basis, QStringList *notices)
 {
+    Database &db = source.db();
+    const SubjectList &subjects = source.subjects();
     Transaction tx(db);
     if (!tx.status())
         return tx.status();
+    if (Status s = prepareScoreGroups(source); !s)
+        return s;
     if (Status s = db.exec(QStringLiteral("DELETE FROM Xcprsb")); !s)
         return s;
     if (Status s = db.exec(QStringLiteral("INSERT INTO Xcprsb(学校,学生基数,参评人数) "
@@ -82,8 +99,8 @@ Status calcSchoolTotalAverages(Database &db, const SubjectList &subjects, HeadCo
     const QString sql =
         QStringLiteral("INSERT INTO Xzfsjfb(学校,学生基数,参评人数,参考人数,总分平均分,平均分排名) "
                        "WITH g AS (SELECT h.学校 AS school, h.学生基数 AS n1, h.参评人数 AS n2, "
-                       "count(f.姓名) AS n3, %1 AS tenths, %2 AS d "
-                       "FROM Fszb f INNER JOIN Xcprsb h ON f.学校 = h.学校 GROUP BY h.rowid), "
+                       "sum(f.named) AS n3, %1 AS tenths, %2 AS d "
+                       "FROM temp.score_groups f INNER JOIN Xcprsb h ON f.学校 = h.学校 GROUP BY h.rowid), "
                        "v AS (SELECT *, %3 AS avg FROM g) "
                        "SELECT school, n1, n2, n3, avg, %4 FROM v ORDER BY school")
             .arg(totalTenthsSql(subjects), divisorSql(basis), averageSql(), rankExpression(QStringLiteral("avg"), {}));
@@ -94,14 +111,20 @@ Status calcSchoolTotalAverages(Database &db, const SubjectList &subjects, HeadCo
     if (Status s = noteEmptyDivisors(db, QStringLiteral("Xzfsjfb"), QStringLiteral("学校"), basis, zeroDivisor, &found);
         !s)
         return s;
+    if (Status s = db.exec(QStringLiteral("DROP TABLE temp.score_groups")); !s)
+        return s;
     return commitWithNotices(tx, found, notices);
 }
 
-Status calcClassTotalAverages(Database &db, const SubjectList &subjects, HeadCountBasis basis, QStringList *notices)
+Status calcClassTotalAveragesFrom(ExamSource &source, HeadCountBasis basis, QStringList *notices)
 {
+    Database &db = source.db();
+    const SubjectList &subjects = source.subjects();
     Transaction tx(db);
     if (!tx.status())
         return tx.status();
+    if (Status s = prepareScoreGroups(source); !s)
+        return s;
     if (Status s = db.exec(QStringLiteral("DELETE FROM Bcprsb")); !s)
         return s;
     if (Status s = db.exec(QStringLiteral("INSERT INTO Bcprsb(学校,班级,班主任,学生基数,参评人数) "
@@ -113,12 +136,13 @@ Status calcClassTotalAverages(Database &db, const SubjectList &subjects, HeadCou
         return s;
     // The class ranking scope is the whole region.
     const QString sql =
-        QStringLiteral("INSERT INTO Bzfsjfb(学校,班级,班主任,学生基数,参评人数,参考人数,总分平均分,平均分排名) "
-                       "WITH g AS (SELECT h.学校 AS school, h.班级 AS class, h.班主任 AS head, h.学生基数 AS n1, "
-                       "h.参评人数 AS n2, count(f.姓名) AS n3, %1 AS tenths, %2 AS d "
-                       "FROM Fszb f INNER JOIN Bcprsb h ON f.学校 = h.学校 AND f.班级 = h.班级 GROUP BY h.rowid), "
-                       "v AS (SELECT *, %3 AS avg FROM g) "
-                       "SELECT school, class, head, n1, n2, n3, avg, %4 FROM v ORDER BY school, class, head")
+        QStringLiteral(
+            "INSERT INTO Bzfsjfb(学校,班级,班主任,学生基数,参评人数,参考人数,总分平均分,平均分排名) "
+            "WITH g AS (SELECT h.学校 AS school, h.班级 AS class, h.班主任 AS head, h.学生基数 AS n1, "
+            "h.参评人数 AS n2, sum(f.named) AS n3, %1 AS tenths, %2 AS d "
+            "FROM temp.score_groups f INNER JOIN Bcprsb h ON f.学校 = h.学校 AND f.班级 = h.班级 GROUP BY h.rowid), "
+            "v AS (SELECT *, %3 AS avg FROM g) "
+            "SELECT school, class, head, n1, n2, n3, avg, %4 FROM v ORDER BY school, class, head")
             .arg(totalTenthsSql(subjects), divisorSql(basis), averageSql(), rankExpression(QStringLiteral("avg"), {}));
     if (Status s = db.exec(sql); !s)
         return s;
@@ -128,7 +152,21 @@ Status calcClassTotalAverages(Database &db, const SubjectList &subjects, HeadCou
             noteEmptyDivisors(db, QStringLiteral("Bzfsjfb"), QStringLiteral("学校, 班级"), basis, zeroDivisor, &found);
         !s)
         return s;
+    if (Status s = db.exec(QStringLiteral("DROP TABLE temp.score_groups")); !s)
+        return s;
     return commitWithNotices(tx, found, notices);
+}
+
+Status calcSchoolTotalAverages(Database &db, const SubjectList &subjects, HeadCountBasis basis, QStringList *notices)
+{
+    ExamSource source(db, subjects);
+    return calcSchoolTotalAveragesFrom(source, basis, notices);
+}
+
+Status calcClassTotalAverages(Database &db, const SubjectList &subjects, HeadCountBasis basis, QStringList *notices)
+{
+    ExamSource source(db, subjects);
+    return calcClassTotalAveragesFrom(source, basis, notices);
 }
 
 } // namespace tessarin

@@ -9,6 +9,7 @@
 namespace tessarin {
 
 class Database;
+class ExamSource;
 
 // The average total score (总分平均分: the sum of all subjects' scores per
 // head of the basis) of each school (Xcprsb → Xzfsjfb) and of each class
@@ -19,5 +20,8 @@ Status calcSchoolTotalAverages(Database &db, const SubjectList &subjects, HeadCo
                                QStringList *notices = nullptr);
 Status calcClassTotalAverages(Database &db, const SubjectList &subjects, HeadCountBasis basis,
                               QStringList *notices = nullptr);
+// The same from a run's exam image.
+Status calcSchoolTotalAveragesFrom(ExamSource &source, HeadCountBasis basis, QStringList *notices = nullptr);
+Status calcClassTotalAveragesFrom(ExamSource &source, HeadCountBasis basis, QStringList *notices = nullptr);
 
 } // namespace tessarin

@@ -1,5 +1,7 @@
 #include "stats/BandSettings.h"
-#include "stats/TotalScoreSql.h"
+#include "stats/ExamImage.h"
+#include "stats/ScoreGroups.h"
+#include "stats/TotalScoreColumns.h"
 #include "stats/TotalScores.h"
 
 #include "store/Database.h"
@@ -26,10 +28,12 @@ Status checkBandTables(Database &db, const QStringList &bands)
     return Status::success();
 }
 
-// The per-class totals come from `source`, a table or subquery with 学校, 班级,
-// 姓名 and 总分.
-Status countBands(Database &db, bool rebuildTotalTable)
+// The per-class counts come from the exam image; `rebuildTotalTable` also
+// writes Zfmcb with the totals, as the item does when the totals are not
+// ranked next.
+Status countBands(ExamSource &source, bool rebuildTotalTable)
 {
+    Database &db = source.db();
     QList<int> points;
     if (Status s = loadTotalBandPoints(db, &points); !s)
         return s;
@@ -43,18 +47,6 @@ Status countBands(Database &db, bool rebuildTotalTable)
     if (Status s = checkBandTables(db, bands); !s)
         return s;
 
-    // One term per band: the first band includes both ends, every later band
-    // only its lower end. A missing total is in no band.
-    QStringList terms;
-    QStringList counted;
-    QVariantList bounds;
-    for (qsizetype i = 0; i + 1 < points.size(); ++i) {
-        terms << QStringLiteral("sum(CASE WHEN z.总分 >= ? AND z.总分 %1 ? THEN 1 ELSE 0 END) AS c%2")
-                     .arg(i == 0 ? QStringLiteral("<=") : QStringLiteral("<"))
-                     .arg(i);
-        counted << QStringLiteral("a.c%1").arg(i);
-        bounds << points[i + 1] << points[i];
-    }
     QStringList bandColumns;
     QStringList bandSums;
     for (const QString &band : bands) {
@@ -65,25 +57,26 @@ Status countBands(Database &db, bool rebuildTotalTable)
     Transaction tx(db);
     if (!tx.status())
         return tx.status();
-    QString source = QStringLiteral("Zfmcb");
     if (rebuildTotalTable) {
-        if (Status s = buildTotalScoreTable(db); !s)
+        if (Status s = buildTotalScoreTableFrom(source); !s)
             return s;
-    } else {
-        QString total;
-        if (Status s = totalScoreExpression(db, &total); !s)
-            return s;
-        source = QStringLiteral("(SELECT f.学校, f.班级, f.姓名, %1 AS 总分 FROM Fszb f)").arg(total);
+    } else if (Status s = checkScoreColumns(db, source.subjects()); !s) {
+        return s;
     }
-    // The students are counted per school and class in one pass, then each
-    // class record with students takes its counts, in the order of the class
-    // list.
-    Status s = db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.total_band_counts"));
-    if (s)
-        s = db.exec(QStringLiteral("CREATE TEMP TABLE total_band_counts AS SELECT z.学校 AS 学校, z.班级 AS 班级, "
-                                   "count(z.姓名) AS sat, %1 FROM %2 z GROUP BY z.学校, z.班级")
-                        .arg(terms.join(QLatin1Char(',')), source),
-                    bounds);
+    const ExamImage *image = nullptr;
+    if (Status s = source.image(&image); !s)
+        return s;
+    // One term per band: the first band includes both ends, every later band
+    // only its lower end. A missing total is in no band.
+    std::vector<BandTerm> terms;
+    QStringList counted;
+    for (qsizetype i = 0; i + 1 < points.size(); ++i) {
+        terms.push_back({&image->totals(), qint64(points[i + 1]) * 10, qint64(points[i]) * 10, i == 0});
+        counted << QStringLiteral("a.c%1").arg(i);
+    }
+    // The students are counted per school and class, then each class record
+    // with students takes its counts, in the order of the class list.
+    Status s = writeBandCounts(db, *image, QStringLiteral("total_band_counts"), terms);
     if (s)
         s = db.exec(QStringLiteral("DELETE FROM Zffdfstjb"));
     if (s)
@@ -112,14 +105,32 @@ Status countBands(Database &db, bool rebuildTotalTable)
 
 } // namespace
 
+Status countTotalScoreBandsFrom(ExamSource &source)
+{
+    return countBands(source, true);
+}
+
+Status countTotalScoreBandsBeforeRankingFrom(ExamSource &source)
+{
+    return countBands(source, false);
+}
+
 Status countTotalScoreBands(Database &db)
 {
-    return countBands(db, true);
+    SubjectList subjects;
+    if (Status s = loadSubjects(db, &subjects); !s)
+        return s;
+    ExamSource source(db, subjects);
+    return countTotalScoreBandsFrom(source);
 }
 
 Status countTotalScoreBandsBeforeRanking(Database &db)
 {
-    return countBands(db, false);
+    SubjectList subjects;
+    if (Status s = loadSubjects(db, &subjects); !s)
+        return s;
+    ExamSource source(db, subjects);
+    return countTotalScoreBandsBeforeRankingFrom(source);
 }
 
 } // namespace tessarin

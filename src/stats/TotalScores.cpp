@@ -1,6 +1,9 @@
 #include "stats/TotalScores.h"
+
+#include "stats/ExamImage.h"
 #include "stats/ScopeRanks.h"
-#include "stats/TotalScoreSql.h"
+#include "stats/StudentRows.h"
+#include "stats/TotalScoreColumns.h"
 
 #include "store/Database.h"
 #include "store/SqlIdentifier.h"
@@ -16,38 +19,8 @@ namespace {
 const QString kHeadTeachers = QStringLiteral("heads AS (SELECT 学校, 班级, 班主任 FROM Bjxxb "
                                              "WHERE rowid IN (SELECT min(rowid) FROM Bjxxb GROUP BY 学校, 班级))");
 
-struct TotalScoreSql
+Status recreateTotalScoreTable(Database &db, const SubjectList &subjects)
 {
-    QString copiedColumns; // 学校,班级,考号,姓名,"<subject>"...
-    QString total;         // the total of a Fszb row
-};
-
-// The checked subject list and the SQL of a Fszb row's total.
-Status totalScoreColumns(Database &db, SubjectList *subjects, QString *total)
-{
-    if (Status s = loadSubjects(db, subjects); !s)
-        return s;
-    const QStringList scoreColumns = db.columnNames(QStringLiteral("Fszb"));
-    if (scoreColumns.isEmpty())
-        return Status::failure(QStringLiteral("没有分数总表，请先设置考试科目并录入分数！"));
-    QStringList addends;
-    for (const Subject &s : *subjects) {
-        if (!scoreColumns.contains(s.name))
-            return Status::failure(QStringLiteral("分数总表中没有科目“%1”的分数列，请重新设置考试科目！").arg(s.name));
-        addends << QStringLiteral("f.") + quoteIdentifier(s.name);
-    }
-    // A missing score makes the sum missing. Rounding to one decimal removes
-    // the binary noise of the addition so that equal totals compare equal.
-    *total =
-        addends.isEmpty() ? QStringLiteral("NULL") : QStringLiteral("round(%1, 1)").arg(addends.join(QLatin1Char('+')));
-    return Status::success();
-}
-
-Status prepareTotalScoreTable(Database &db, TotalScoreSql *sql)
-{
-    SubjectList subjects;
-    if (Status s = totalScoreColumns(db, &subjects, &sql->total); !s)
-        return s;
     TableLayout layout = scoreTableLayout(subjects);
     layout.name = QStringLiteral("Zfmcb");
     // The total keeps its decimal: 585.5 stays 585.5.
@@ -57,43 +30,63 @@ Status prepareTotalScoreTable(Database &db, TotalScoreSql *sql)
                               .columns);
     if (Status s = recreateTable(db, layout); !s)
         return Status::failure(QStringLiteral("建立总分表 Zfmcb 失败：") + s.message());
-
-    QStringList copied{QStringLiteral("学校"), QStringLiteral("班级"), QStringLiteral("考号"), QStringLiteral("姓名")};
-    for (const Subject &subject : subjects)
-        copied << quoteIdentifier(subject.name);
-    sql->copiedColumns = copied.join(QLatin1Char(','));
     return Status::success();
 }
 
-QString prefixed(const QString &columns, const QString &alias)
+// Zfmcb from the exam image, with or without its ranks, in one transaction.
+Status writeTotalScoreTable(ExamSource &source, bool ranked)
 {
-    QStringList out;
-    for (const QString &c : columns.split(QLatin1Char(',')))
-        out << alias + c;
-    return out.join(QLatin1Char(','));
+    Database &db = source.db();
+    if (Status s = checkScoreColumns(db, source.subjects()); !s)
+        return s;
+    const QString failed = ranked ? QStringLiteral("计算总分名次失败：") : QStringLiteral("计算个人总分失败：");
+    const ExamImage *image = nullptr;
+    if (Status s = ranked ? source.imageWithTeachers(&image) : source.image(&image); !s)
+        return Status::failure(failed + s.message());
+    Transaction tx(db);
+    if (!tx.status())
+        return tx.status();
+    if (Status s = recreateTotalScoreTable(db, image->subjects()); !s)
+        return s;
+    ScopeRanks ranks;
+    if (ranked)
+        rankInScopes(image->totals(), image->rankScopes(), &ranks);
+    if (Status s = insertTotalScoreRows(db, *image, ranked ? &ranks : nullptr); !s)
+        return Status::failure(failed + s.message());
+    return tx.commit();
+}
+
+Status withStoredSubjects(Database &db, bool ranked)
+{
+    SubjectList subjects;
+    if (Status s = loadSubjects(db, &subjects); !s)
+        return s;
+    ExamSource source(db, subjects);
+    return writeTotalScoreTable(source, ranked);
 }
 
 } // namespace
 
-Status totalScoreExpression(Database &db, QString *total)
+Status checkScoreColumns(Database &db, const SubjectList &subjects)
 {
-    SubjectList subjects;
-    return totalScoreColumns(db, &subjects, total);
+    const QStringList scoreColumns = db.columnNames(QStringLiteral("Fszb"));
+    if (scoreColumns.isEmpty())
+        return Status::failure(QStringLiteral("没有分数总表，请先设置考试科目并录入分数！"));
+    for (const Subject &s : subjects) {
+        if (!scoreColumns.contains(s.name))
+            return Status::failure(QStringLiteral("分数总表中没有科目“%1”的分数列，请重新设置考试科目！").arg(s.name));
+    }
+    return Status::success();
 }
 
 Status buildTotalScoreTable(Database &db)
 {
-    Transaction tx(db);
-    if (!tx.status())
-        return tx.status();
-    TotalScoreSql sql;
-    if (Status s = prepareTotalScoreTable(db, &sql); !s)
-        return s;
-    if (Status s = db.exec(QStringLiteral("INSERT INTO Zfmcb(%1, 总分) SELECT %2, %3 FROM Fszb f ORDER BY f.rowid")
-                               .arg(sql.copiedColumns, prefixed(sql.copiedColumns, QStringLiteral("f.")), sql.total));
-        !s)
-        return Status::failure(QStringLiteral("计算个人总分失败：") + s.message());
-    return tx.commit();
+    return withStoredSubjects(db, false);
+}
+
+Status buildTotalScoreTableFrom(ExamSource &source)
+{
+    return writeTotalScoreTable(source, false);
 }
 
 Status rankTotalScores(Database &db)
@@ -121,28 +114,14 @@ Status rankTotalScores(Database &db)
 
 Status computeTotalScoreRanks(Database &db)
 {
-    // Ranked straight from the score table and written once: the same result
-    // as building the table and then ranking it.
-    Transaction tx(db);
-    if (!tx.status())
-        return tx.status();
-    TotalScoreSql sql;
-    if (Status s = prepareTotalScoreTable(db, &sql); !s)
-        return s;
-    Status s =
-        storeScopeRanks(db, QStringLiteral("SELECT f.rowid, f.学校, f.班级, f.考号, %1 FROM Fszb f").arg(sql.total),
-                        QStringLiteral("total_ranks"));
-    if (s)
-        s = db.exec(
-            QStringLiteral("WITH %1 INSERT INTO Zfmcb(%2, 总分, 班名次, 校名次, 片名次, 班主任) "
-                           "SELECT %3, %4, r.class_rank, r.school_rank, r.region_rank, h.班主任 "
-                           "FROM Fszb f LEFT JOIN temp.total_ranks r ON r.id = f.rowid "
-                           "LEFT JOIN heads h ON h.学校 = f.学校 AND h.班级 = f.班级 ORDER BY f.rowid")
-                .arg(kHeadTeachers, sql.copiedColumns, prefixed(sql.copiedColumns, QStringLiteral("f.")), sql.total));
-    (void)db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.total_ranks"));
-    if (!s)
-        return Status::failure(QStringLiteral("计算总分名次失败：") + s.message());
-    return tx.commit();
+    return withStoredSubjects(db, true);
+}
+
+Status computeTotalScoreRanksFrom(ExamSource &source)
+{
+    // Ranked in memory and written once: the same result as building the
+    // table and then ranking it.
+    return writeTotalScoreTable(source, true);
 }
 
 } // namespace tessarin

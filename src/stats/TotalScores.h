@@ -5,6 +5,7 @@
 namespace tessarin {
 
 class Database;
+class ExamSource;
 
 // Zfmcb: every row of Fszb with its scores, the exact total (one decimal; a
 // row with a missing score has no total), three ranks of the total and the
@@ -12,6 +13,7 @@ class Database;
 
 // Recreates Zfmcb from Fszb with totals; ranks and 班主任 stay empty.
 Status buildTotalScoreTable(Database &db);
+Status buildTotalScoreTableFrom(ExamSource &source);
 // Fills 班名次, 校名次, 片名次 and 班主任 of the Zfmcb left by
 // buildTotalScoreTable. Ranks share a place on equal totals; a missing total
 // ranks 1 and counts for nobody; a row without 考号 is neither ranked nor counted.
@@ -19,13 +21,16 @@ Status rankTotalScores(Database &db);
 // The run's ranking item: build and rank in one transaction, so that a failure
 // leaves the previous Zfmcb whole.
 Status computeTotalScoreRanks(Database &db);
+Status computeTotalScoreRanksFrom(ExamSource &source);
 
 // The run's total-score band item: rebuilds Zfmcb (totals only), then fills
 // Zffdfstjb per class and XZffdfstjb per school, in one transaction.
 Status countTotalScoreBands(Database &db);
+Status countTotalScoreBandsFrom(ExamSource &source);
 // The same counts taken straight from the scores, leaving Zfmcb alone: for a
 // run that ranks the totals next (which rebuilds Zfmcb anyway), the outcome is
 // the same with one rebuild of Zfmcb less.
 Status countTotalScoreBandsBeforeRanking(Database &db);
+Status countTotalScoreBandsBeforeRankingFrom(ExamSource &source);
 
 } // namespace tessarin

@@ -1,5 +1,6 @@
 #include "store/Database.h"
 
+#include "store/RowStream.h"
 #include "store/SqlIdentifier.h"
 
 #include <QAtomicInt>
@@ -220,6 +221,9 @@ std::unique_ptr<Database> Database::open(const QString &path, const QByteArray &
                         .arg(QDir::toNativeSeparators(path)));
 
     (void)db->execScript(QStringLiteral("PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536;"));
+    // Result tables computed in memory are written through it (RowStream.h).
+    if (registerRowStream(raw) != SQLITE_OK)
+        return fail(QStringLiteral("无法初始化数据库连接：%1").arg(engineError(raw)));
     if (status)
         *status = Status::success();
     return db;

@@ -1,0 +1,233 @@
+#include "stats/ExamImage.h"
+
+#include "store/Database.h"
+#include "store/RowStream.h"
+#include "store/SqlIdentifier.h"
+#include "store/SubjectSchema.h"
+
+#include <cmath>
+#include <unordered_map>
+
+namespace tessarin {
+
+class ExamImageReader
+{
+  public:
+    explicit ExamImageReader(ExamImage &image)
+        : m_image(image)
+        , m_textIds(image.m_textIds)
+        , m_groupIds(image.m_groupIds)
+    {
+    }
+
+    Status readScores(Database &db);
+    Status readClassRecords(Database &db);
+    void addTotals();
+    void addRankScopes();
+
+  private:
+    int textId(const RowReader &row, int column);
+    ExamImage::Field bytes(const RowReader &row, int column);
+    int groupOf(int school, int cls);
+
+    ExamImage &m_image;
+    std::unordered_map<std::string, int> &m_textIds;
+    std::unordered_map<qint64, int> &m_groupIds;
+};
+
+namespace {
+
+qint64 pairKey(int school, int cls)
+{
+    return (qint64(school + 1) << 32) | quint32(cls + 1);
+}
+
+} // namespace
+
+int ExamImageReader::textId(const RowReader &row, int column)
+{
+    if (row.isNull(column))
+        return -1;
+    const std::string_view text = row.utf8(column);
+    auto [it, added] = m_textIds.try_emplace(std::string(text), int(m_image.m_texts.size()));
+    if (added)
+        m_image.m_texts.emplace_back(text);
+    return it->second;
+}
+
+ExamImage::Field ExamImageReader::bytes(const RowReader &row, int column)
+{
+    if (row.isNull(column))
+        return {};
+    const std::string_view text = row.utf8(column);
+    ExamImage::Field f{quint32(m_image.m_bytes.size()), qint32(text.size())};
+    m_image.m_bytes.append(text);
+    return f;
+}
+
+int ExamImageReader::groupOf(int school, int cls)
+{
+    auto [it, added] = m_groupIds.try_emplace(pairKey(school, cls), int(m_image.m_groups.size()));
+    if (added) {
+        ExamImage::Group g;
+        g.school = school;
+        g.cls = cls;
+        g.teachers.assign(size_t(m_image.m_subjects.size()), -1);
+        m_image.m_groups.push_back(std::move(g));
+    }
+    return it->second;
+}
+
+Status ExamImageReader::readScores(Database &db)
+{
+    const SubjectList &subjects = m_image.m_subjects;
+    // Names are qualified: a quoted name that is no column would otherwise be
+    // read as a text.
+    QStringList columns{QStringLiteral("f.学校"), QStringLiteral("f.班级"), QStringLiteral("f.考号"),
+                        QStringLiteral("f.姓名")};
+    for (const Subject &s : subjects)
+        columns << QStringLiteral("f.") + quoteIdentifier(s.name);
+    Status status;
+    RowReader read(db, QStringLiteral("SELECT %1 FROM Fszb f ORDER BY f.rowid").arg(columns.join(QLatin1Char(','))),
+                   &status);
+    if (!status)
+        return status;
+    m_image.m_scores.assign(size_t(subjects.size()), {});
+    while (read.next()) {
+        const int school = textId(read, 0);
+        const int cls = textId(read, 1);
+        m_image.m_school.push_back(school);
+        m_image.m_class.push_back(cls);
+        m_image.m_group.push_back(groupOf(school, cls));
+        m_image.m_examNumber.push_back(bytes(read, 2));
+        m_image.m_name.push_back(bytes(read, 3));
+        for (qsizetype j = 0; j < subjects.size(); ++j) {
+            qint32 tenths = kNoScore;
+            if (!read.isNull(int(4 + j))) {
+                // Scores carry one decimal, so ten times a score is whole.
+                const double scaled = std::round(read.real(int(4 + j)) * 10);
+                if (!(std::fabs(scaled) < 1e8)) // sixteen of them still add up within range
+                    return Status::failure(QStringLiteral("科目“%1”的分数超出范围！").arg(subjects[j].name));
+                tenths = qint32(scaled);
+            }
+            m_image.m_scores[size_t(j)].push_back(tenths);
+        }
+    }
+    return read.status();
+}
+
+Status ExamImageReader::readClassRecords(Database &db)
+{
+    const SubjectList &subjects = m_image.m_subjects;
+    QStringList columns{QStringLiteral("c.学校"), QStringLiteral("c.班级"), QStringLiteral("c.班主任")};
+    for (const Subject &s : subjects)
+        columns << QStringLiteral("c.") + quoteIdentifier(subjectTeacherColumn(s.name));
+    Status status;
+    // The first record of a school and class names its teachers, so that a
+    // class recorded twice never counts a student twice.
+    RowReader read(
+        db,
+        QStringLiteral("SELECT %1 FROM Bjxxb c WHERE c.rowid IN (SELECT min(rowid) FROM Bjxxb GROUP BY 学校, 班级)")
+            .arg(columns.join(QLatin1Char(','))),
+        &status);
+    if (!status)
+        return status;
+    while (read.next()) {
+        if (read.isNull(0) || read.isNull(1))
+            continue;
+        const auto it = m_textIds.find(std::string(read.utf8(0)));
+        const auto cls = m_textIds.find(std::string(read.utf8(1)));
+        if (it == m_textIds.end() || cls == m_textIds.end())
+            continue;
+        const auto group = m_groupIds.find(pairKey(it->second, cls->second));
+        if (group == m_groupIds.end())
+            continue; // a class without score rows
+        ExamImage::Group &g = m_image.m_groups[size_t(group->second)];
+        g.headTeacher = textId(read, 2);
+        for (qsizetype j = 0; j < subjects.size(); ++j)
+            g.teachers[size_t(j)] = textId(read, int(3 + j));
+    }
+    return read.status();
+}
+
+// A row's total is the sum of its scores; one empty score leaves it empty.
+void ExamImageReader::addTotals()
+{
+    const size_t students = m_image.m_school.size();
+    m_image.m_totals.assign(students, m_image.m_scores.empty() ? kNoScore : 0);
+    for (const std::vector<qint32> &scores : m_image.m_scores) {
+        for (size_t i = 0; i < students; ++i) {
+            qint32 &total = m_image.m_totals[i];
+            if (scores[i] == kNoScore)
+                total = kNoScore;
+            else if (total != kNoScore)
+                total += scores[i];
+        }
+    }
+}
+
+void ExamImageReader::addRankScopes()
+{
+    RankScopes &scopes = m_image.m_scopes;
+    const size_t students = m_image.m_school.size();
+    scopes.school = m_image.m_school;
+    scopes.schoolCount = int(m_image.m_texts.size());
+    scopes.cls.resize(students);
+    scopes.classCount = int(m_image.m_groups.size());
+    scopes.takesPart.resize(students);
+    for (size_t i = 0; i < students; ++i) {
+        scopes.cls[i] = m_image.m_school[i] < 0 || m_image.m_class[i] < 0 ? -1 : m_image.m_group[i];
+        scopes.takesPart[i] = m_image.hasExamNumber(qint64(i));
+    }
+}
+
+Status ExamImage::read(Database &db, const SubjectList &subjects, std::unique_ptr<ExamImage> *out)
+{
+    auto image = std::make_unique<ExamImage>();
+    image->m_subjects = subjects;
+    ExamImageReader reader(*image);
+    if (Status s = reader.readScores(db); !s)
+        return s;
+    reader.addTotals();
+    reader.addRankScopes();
+    *out = std::move(image);
+    return Status::success();
+}
+
+Status ExamImage::readTeachers(Database &db)
+{
+    ExamImageReader reader(*this);
+    if (Status s = reader.readClassRecords(db); !s)
+        return s;
+    m_teachersRead = true;
+    return Status::success();
+}
+
+ExamSource::ExamSource(Database &db, SubjectList subjects)
+    : m_db(db)
+    , m_subjects(std::move(subjects))
+{
+}
+
+ExamSource::~ExamSource() = default;
+
+Status ExamSource::image(const ExamImage **out)
+{
+    if (!m_image) {
+        if (Status s = ExamImage::read(m_db, m_subjects, &m_image); !s)
+            return s;
+    }
+    *out = m_image.get();
+    return Status::success();
+}
+
+Status ExamSource::imageWithTeachers(const ExamImage **out)
+{
+    if (Status s = image(out); !s)
+        return s;
+    if (!m_image->m_teachersRead)
+        return m_image->readTeachers(m_db);
+    return Status::success();
+}
+
+} // namespace tessarin

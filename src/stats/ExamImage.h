@@ -1,0 +1,130 @@
+#pragma once
+
+#include "stats/ScopeRanks.h"
+#include "store/Status.h"
+#include "store/Subjects.h"
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace tessarin {
+
+class Database;
+
+// A score (or total) in tenths of a mark; kNoScore where it is empty.
+constexpr qint32 kNoScore = std::numeric_limits<qint32>::min();
+
+// The exam as a run reads it once: every row of Fszb in row order, with its
+// texts and its scores in tenths, and for every school and class that has
+// score rows the teachers of its first class record. Texts are kept as the
+// database's bytes, so two texts are equal exactly when the database's `=`
+// says so. Every count, sum and rank of the run is a pass over this image.
+class ExamImage
+{
+  public:
+    // Reads Fszb (the columns of `subjects`); refused when a subject's score
+    // column is missing. The teachers come later (ExamSource::imageWithTeachers).
+    static Status read(Database &db, const SubjectList &subjects, std::unique_ptr<ExamImage> *out);
+
+    const SubjectList &subjects() const { return m_subjects; }
+    qint64 studentCount() const { return qint64(m_school.size()); }
+
+    // A text by its id (ids are >= 0; -1 stands for an empty value).
+    std::string_view text(int id) const { return m_texts[size_t(id)]; }
+    int textCount() const { return int(m_texts.size()); }
+
+    // The score row `i`: its school and class (text ids), the group of that
+    // pair, its exam number and name (null: missing), its score in subject `j`
+    // and its total (empty when a score is empty).
+    int school(qint64 i) const { return m_school[size_t(i)]; }
+    int className(qint64 i) const { return m_class[size_t(i)]; }
+    int group(qint64 i) const { return m_group[size_t(i)]; }
+    const char *examNumber(qint64 i, int *size) const { return field(m_examNumber, i, size); }
+    const char *name(qint64 i, int *size) const { return field(m_name, i, size); }
+    // Rows without an exam number (missing or empty) take no rank.
+    bool hasExamNumber(qint64 i) const { return m_examNumber[size_t(i)].size > 0; }
+    bool named(qint64 i) const { return m_name[size_t(i)].size >= 0; }
+    qint32 score(int j, qint64 i) const { return m_scores[size_t(j)][size_t(i)]; }
+    const std::vector<qint32> &scores(int j) const { return m_scores[size_t(j)]; }
+    const std::vector<qint32> &totals() const { return m_totals; }
+    // Each row's school and class as ranking scopes, and whether it is ranked.
+    const RankScopes &rankScopes() const { return m_scopes; }
+
+    // The distinct (school, class) pairs of the score rows, in order of
+    // appearance; a missing school or class is a value of its own (-1).
+    int groupCount() const { return int(m_groups.size()); }
+    int groupSchool(int g) const { return m_groups[size_t(g)].school; }
+    int groupClass(int g) const { return m_groups[size_t(g)].cls; }
+    // The teacher of subject `j` and the head teacher of the group's first
+    // class record (text ids; -1: no record or an empty value). Read only for
+    // an image from ExamSource::imageWithTeachers.
+    int teacher(int g, int j) const { return m_groups[size_t(g)].teachers[size_t(j)]; }
+    int headTeacher(int g) const { return m_groups[size_t(g)].headTeacher; }
+
+  private:
+    struct Field
+    {
+        quint32 offset = 0;
+        qint32 size = -1; // -1: missing
+    };
+    struct Group
+    {
+        int school = -1;
+        int cls = -1;
+        std::vector<int> teachers;
+        int headTeacher = -1;
+    };
+    friend class ExamImageReader;
+    friend class ExamSource;
+
+    // Bjxxb: refused when a teacher column of the subjects is missing.
+    Status readTeachers(Database &db);
+
+    const char *field(const std::vector<Field> &fields, qint64 i, int *size) const
+    {
+        const Field &f = fields[size_t(i)];
+        *size = f.size;
+        return f.size < 0 ? nullptr : m_bytes.data() + f.offset;
+    }
+
+    SubjectList m_subjects;
+    std::vector<std::string> m_texts;
+    std::vector<int> m_school, m_class, m_group;
+    std::vector<Field> m_examNumber, m_name;
+    std::string m_bytes; // exam numbers and names
+    std::vector<std::vector<qint32>> m_scores;
+    std::vector<qint32> m_totals;
+    std::vector<Group> m_groups;
+    RankScopes m_scopes;
+    std::unordered_map<std::string, int> m_textIds;
+    std::unordered_map<qint64, int> m_groupIds;
+    bool m_teachersRead = false;
+};
+
+// The image of one run: read on first need and kept for every item after it.
+class ExamSource
+{
+  public:
+    ExamSource(Database &db, SubjectList subjects);
+    ~ExamSource();
+    ExamSource(const ExamSource &) = delete;
+    ExamSource &operator=(const ExamSource &) = delete;
+
+    Database &db() const { return m_db; }
+    const SubjectList &subjects() const { return m_subjects; }
+    Status image(const ExamImage **out);
+    // The image with the teachers of each school and class (Bjxxb), for the
+    // student tables.
+    Status imageWithTeachers(const ExamImage **out);
+
+  private:
+    Database &m_db;
+    SubjectList m_subjects;
+    std::unique_ptr<ExamImage> m_image;
+};
+
+} // namespace tessarin

@@ -1,0 +1,126 @@
+#include "stats/ScoreGroups.h"
+
+#include "stats/ExamImage.h"
+#include "store/Database.h"
+#include "store/SqlIdentifier.h"
+
+namespace tessarin {
+
+namespace {
+
+QVariant textValue(const ExamImage &image, int id)
+{
+    if (id < 0)
+        return {};
+    const std::string_view text = image.text(id);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// Creates temp.<table>(学校, 班级, <columns>) and adds one row per pair: its
+// school and class, then rowValues(group).
+template <typename RowValues>
+Status writePairs(Database &db, const ExamImage &image, const QString &table, const QStringList &columns,
+                  RowValues rowValues)
+{
+    const QString name = QStringLiteral("temp.") + quoteIdentifier(table);
+    if (Status s = db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + name); !s)
+        return s;
+    if (Status s = db.exec(QStringLiteral("CREATE TABLE %1(学校, 班级, %2)").arg(name, columns.join(QLatin1Char(','))));
+        !s)
+        return s;
+    Status status;
+    Statement insert =
+        db.prepare(QStringLiteral("INSERT INTO %1 VALUES(%2)")
+                       .arg(name, QStringList(columns.size() + 2, QStringLiteral("?")).join(QLatin1Char(','))),
+                   &status);
+    if (!status)
+        return status;
+    for (int g = 0; g < image.groupCount(); ++g) {
+        QVariantList row{textValue(image, image.groupSchool(g)), textValue(image, image.groupClass(g))};
+        row << rowValues(g);
+        if (Status s = insert.execute(row); !s)
+            return s;
+    }
+    return Status::success();
+}
+
+std::vector<qint64> namedPerGroup(const ExamImage &image)
+{
+    std::vector<qint64> named(size_t(image.groupCount()), 0);
+    for (qint64 i = 0; i < image.studentCount(); ++i) {
+        if (image.named(i))
+            ++named[size_t(image.group(i))];
+    }
+    return named;
+}
+
+} // namespace
+
+Status writeScoreGroups(Database &db, const ExamImage &image)
+{
+    const size_t groups = size_t(image.groupCount());
+    const int subjects = int(image.subjects().size());
+    const std::vector<qint64> named = namedPerGroup(image);
+    // Per subject and group: sum, whether any score, excellent, passed.
+    struct Sums
+    {
+        qint64 tenths = 0;
+        bool any = false;
+        qint64 excellent = 0;
+        qint64 passed = 0;
+    };
+    std::vector<Sums> sums(groups * size_t(subjects));
+    QStringList columns{QStringLiteral("named")};
+    for (int j = 0; j < subjects; ++j) {
+        columns << QStringLiteral("sum%1").arg(j) << QStringLiteral("exc%1").arg(j) << QStringLiteral("pas%1").arg(j);
+        const double excellent = image.subjects()[j].excellent;
+        const double pass = image.subjects()[j].pass;
+        const std::vector<qint32> &scores = image.scores(j);
+        for (qint64 i = 0; i < image.studentCount(); ++i) {
+            const qint32 t = scores[size_t(i)];
+            if (t == kNoScore)
+                continue;
+            Sums &s = sums[size_t(image.group(i)) * size_t(subjects) + size_t(j)];
+            s.tenths += t;
+            s.any = true;
+            // The same comparison as the database makes with the stored score.
+            const double score = t / 10.0;
+            s.excellent += score >= excellent ? 1 : 0;
+            s.passed += score >= pass ? 1 : 0;
+        }
+    }
+    return writePairs(db, image, QStringLiteral("score_groups"), columns, [&](int g) {
+        QVariantList values{named[size_t(g)]};
+        for (int j = 0; j < subjects; ++j) {
+            const Sums &s = sums[size_t(g) * size_t(subjects) + size_t(j)];
+            values << (s.any ? QVariant(s.tenths) : QVariant()) << s.excellent << s.passed;
+        }
+        return values;
+    });
+}
+
+Status writeBandCounts(Database &db, const ExamImage &image, const QString &table, const std::vector<BandTerm> &terms)
+{
+    const size_t groups = size_t(image.groupCount());
+    const size_t width = terms.size();
+    const std::vector<qint64> named = namedPerGroup(image);
+    std::vector<qint64> counts(groups * width, 0);
+    QStringList columns{QStringLiteral("sat")};
+    for (size_t k = 0; k < width; ++k) {
+        columns << QStringLiteral("c%1").arg(k);
+        const BandTerm &term = terms[k];
+        for (qint64 i = 0; i < image.studentCount(); ++i) {
+            const qint32 v = (*term.values)[size_t(i)];
+            if (v != kNoScore && v >= term.low && (term.topIncluded ? v <= term.high : v < term.high))
+                ++counts[size_t(image.group(i)) * width + k];
+        }
+    }
+    return writePairs(db, image, table, columns, [&](int g) {
+        QVariantList values{named[size_t(g)]};
+        for (size_t k = 0; k < width; ++k)
+            values << counts[size_t(g) * width + k];
+        return values;
+    });
+}
+
+} // namespace tessarin

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "store/Status.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace tessarin {
+
+class Database;
+class ExamImage;
+
+// Sums and counts of the score rows per school and class, taken from the exam
+// image and written to a scratch table of the temp schema with one row per
+// distinct (学校, 班级) pair of Fszb (a missing school or class is a pair of its
+// own). The statements that fill the result tables join these few rows to the
+// class or school records as they would join the score rows. The caller drops
+// the table.
+
+// temp.score_groups(学校, 班级, named, sum0, exc0, pas0, sum1, …): per pair the
+// rows with a name, and per subject in list order the sum of the scores in
+// tenths (empty when no row has a score), and how many scores reach the
+// excellent and the pass threshold.
+Status writeScoreGroups(Database &db, const ExamImage &image);
+
+// One band: the values (tenths, kNoScore where empty) counted when
+// low <= value < high, or value <= high for the top band.
+struct BandTerm
+{
+    const std::vector<qint32> *values = nullptr;
+    qint64 low = 0;
+    qint64 high = 0;
+    bool topIncluded = false;
+};
+
+// temp.<table>(学校, 班级, sat, c0, c1, …): per pair the rows with a name and
+// the count of each term in order.
+Status writeBandCounts(Database &db, const ExamImage &image, const QString &table, const std::vector<BandTerm> &terms);
+
+} // namespace tessarin

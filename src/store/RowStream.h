@@ -1,0 +1,86 @@
+#pragma once
+
+#include "store/Status.h"
+
+#include <QStringList>
+
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_context;
+struct sqlite3_stmt;
+
+namespace tessarin {
+
+class Database;
+
+// One value handed to the database while rows stream from memory.
+class Cell
+{
+  public:
+    explicit Cell(sqlite3_context *context)
+        : m_context(context)
+    {
+    }
+    void setNull();
+    void setInteger(qint64 value);
+    void setReal(double value);
+    // The bytes are UTF-8 and must stay unchanged until the insert has ended;
+    // they are not copied.
+    void setText(std::string_view utf8);
+
+  private:
+    sqlite3_context *m_context;
+};
+
+// Rows computed in memory, read by the database one value at a time.
+class RowSource
+{
+  public:
+    virtual ~RowSource() = default;
+    virtual qint64 rowCount() const = 0;
+    // The value of `column` (0-based, in the order of the insert's columns) of
+    // `row` (0 … rowCount() − 1).
+    virtual void value(qint64 row, int column, Cell &cell) const = 0;
+};
+
+// The most columns one insert can take from a source.
+constexpr int kMaxStreamColumns = 64;
+
+// Appends every row of `source` to `table` with one INSERT … SELECT (the rows
+// pass through a table-valued function of the connection, so each one costs
+// what a copy between tables costs, not a statement of its own). `table` and
+// `columns` are SQL names, already quoted; the table's constraints apply as to
+// any insert. Run it inside the caller's transaction.
+Status insertRows(Database &db, const QString &table, const QStringList &columns, const RowSource &source);
+
+// The other way: the rows of a query read without converting their values,
+// for passes over many rows (Statement turns every value into a QVariant).
+class RowReader
+{
+  public:
+    RowReader(Database &db, const QString &sql, Status *status);
+    ~RowReader();
+    RowReader(const RowReader &) = delete;
+    RowReader &operator=(const RowReader &) = delete;
+
+    // True while a row is available; at the end or on an error false, and
+    // status() tells which.
+    bool next();
+    Status status() const { return m_status; }
+
+    bool isNull(int column) const;
+    // UTF-8 bytes, valid until the next step.
+    std::string_view utf8(int column) const;
+    double real(int column) const;
+
+  private:
+    Database &m_db;
+    sqlite3_stmt *m_stmt = nullptr;
+    Status m_status;
+};
+
+// Makes the row stream known to a connection; done once when it opens.
+int registerRowStream(sqlite3 *db);
+
+} // namespace tessarin
