@@ -37,19 +37,28 @@ int report(CliContext &context, const Status &status, const QueryResult &result)
     return context.fail(noDataMessage());
 }
 
-int runSubject(CliContext &context, const QStringList &args)
+// Opens the session with its subject list, runs the query and reports it.
+template <class Query> int queryAndReport(CliContext &context, Query query)
 {
-    const std::optional<QueryItem> item = subjectItemNamed(args.value(0));
-    if (args.size() != 2 || !item)
-        return context.fail(usage());
     Session *session = context.openSession();
     if (!session)
         return 1;
     if (Status s = session->loadSubjects(); !s)
         return context.fail(s.message());
     QueryResult result;
-    const Status status = runSubjectQuery(session->db(), session->subjects(), *item, args.value(1), &result);
+    const Status status = query(*session, &result);
     return report(context, status, result);
+}
+
+int runSubject(CliContext &context, const QStringList &args)
+{
+    const std::optional<QueryItem> item = subjectItemNamed(args.value(0));
+    if (args.size() != 2 || !item)
+        return context.fail(usage());
+    const QString subject = args.value(1);
+    return queryAndReport(context, [&](Session &session, QueryResult *result) {
+        return runSubjectQuery(session.db(), session.subjects(), *item, subject, result);
+    });
 }
 
 int runSchool(CliContext &context, const QStringList &args)
@@ -68,14 +77,9 @@ int runSchool(CliContext &context, const QStringList &args)
         else
             return context.fail(usage());
     }
-    Session *session = context.openSession();
-    if (!session)
-        return 1;
-    if (Status s = session->loadSubjects(); !s)
-        return context.fail(s.message());
-    QueryResult result;
-    const Status status = runSchoolQuery(session->db(), session->subjects(), *item, where, &result);
-    return report(context, status, result);
+    return queryAndReport(context, [&](Session &session, QueryResult *result) {
+        return runSchoolQuery(session.db(), session.subjects(), *item, where, result);
+    });
 }
 
 int runQuery(CliContext &context, const QStringList &args)

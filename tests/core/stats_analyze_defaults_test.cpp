@@ -8,17 +8,27 @@
 using namespace tessarin;
 using namespace tessarin::test;
 
+namespace {
+
+// One subject and one class with two students, nothing analysed yet.
+void oneClassOfTwo(Database &db)
+{
+    SampleRegion region(db);
+    region.setSubjects({subject("语文", 100, 90, 60)});
+    region.addClass("一中", "1班", 3, 3, 2, {"张"}, "王");
+    region.addStudent("一中", "1班", "1", "甲", {90});
+    region.addStudent("一中", "1班", "2", "乙", {70});
+}
+
+} // namespace
+
 // A first analyze over everything, before any band is set up: the band items
 // are left out with a note and the rest is computed. Naming the subject bands
 // keeps the refusal of the analysis window.
 TEST(AnalyzeDefaults, BandItemsWithoutSettingsAreSkippedOnlyWhenNotNamed)
 {
     TempStore store;
-    SampleRegion region(store.db());
-    region.setSubjects({subject("语文", 100, 90, 60)});
-    region.addClass("一中", "1班", 3, 3, 2, {"张"}, "王");
-    region.addStudent("一中", "1班", "1", "甲", {90});
-    region.addStudent("一中", "1班", "2", "乙", {70});
+    oneClassOfTwo(store.db());
     store.session().closeConnection();
 
     const struct
@@ -58,11 +68,7 @@ TEST(AnalyzeDefaults, BandItemsWithoutSettingsAreSkippedOnlyWhenNotNamed)
 TEST(AnalyzeDefaults, StoredCoefficientsGetTheirBandTables)
 {
     TempStore store;
-    SampleRegion region(store.db());
-    region.setSubjects({subject("语文", 100, 90, 60)});
-    region.addClass("一中", "1班", 3, 3, 2, {"张"}, "王");
-    region.addStudent("一中", "1班", "1", "甲", {90});
-    region.addStudent("一中", "1班", "2", "乙", {70});
+    oneClassOfTwo(store.db());
     ASSERT_TRUE(replaceBandCoefficients(store.db(), {"100", "80", "0"}).ok());
     store.session().closeConnection();
 

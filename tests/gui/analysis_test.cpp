@@ -1,6 +1,7 @@
 #include "SampleRegion.h"
 #include "TestData.h"
 #include "gui/ScriptedDialogs.h"
+#include "gui/WindowTest.h"
 
 #include "app/gui/MainWindow.h"
 #include "exchange/OfficeVersion.h"
@@ -53,15 +54,9 @@ QString completionQuestion()
     return DialogService::joinLines({completionMessage(), QStringLiteral("是否现在打开数据查询窗口查看分析结果？")});
 }
 
-class AnalysisWindowTest : public ::testing::Test
+class AnalysisWindowTest : public WindowTest<AnalysisWindow>
 {
   protected:
-    void TearDown() override
-    {
-        windows::closeAllTracked();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     // Six subjects (full marks 150, 150, 150, 100, 100, 100: 750 in all), two
     // classes with two students each; 参考人数 is recounted to 2 on opening.
     void smallRegion()
@@ -76,19 +71,7 @@ class AnalysisWindowTest : public ::testing::Test
         region.addStudent("一中", "2班", "202", "赵", {100, 149, 120, 100, 100, 100});
     }
 
-    void open()
-    {
-        windows::openAnalysis(ctx);
-        window = qobject_cast<AnalysisWindow *>(windows::findOpen("Form8"));
-        ASSERT_NE(window, nullptr);
-    }
-    template <class T = QWidget> T *child(const QString &name)
-    {
-        T *found = window->findChild<T *>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
-    void click(const QString &name) { child<QPushButton>(name)->click(); }
+    void open() { openWindow(windows::openAnalysis, "Form8"); }
     void tick(const QString &name, bool ticked = true) { child<QCheckBox>(name)->setChecked(ticked); }
     bool ticked(const QString &name) { return child<QCheckBox>(name)->isChecked(); }
     QStringList gridColumn(const QString &grid, int column)
@@ -119,13 +102,8 @@ class AnalysisWindowTest : public ::testing::Test
         params << className;
         ASSERT_TRUE(db().exec("UPDATE Bjxxb SET 学生基数 = ?, 参评人数 = ?, 参考人数 = ? WHERE 班级 = ?", params).ok());
     }
-    Database &db() { return store.db(); }
 
-    TempStore store;
     SampleRegion region{store.db()};
-    ScriptedDialogs dialogs;
-    AppContext ctx{&store.session(), &dialogs};
-    AnalysisWindow *window = nullptr;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "EditingData.h"
 #include "gui/ScriptedDialogs.h"
+#include "gui/WindowTest.h"
 
 #include "store/Database.h"
 #include "ui/RecordSetModel.h"
@@ -21,30 +22,16 @@ using namespace tessarin::test;
 
 namespace {
 
-class ClassWindow : public ::testing::Test
+class ClassWindow : public WindowTest<>
 {
   protected:
     void SetUp() override { setUpSubjects(store, threeSubjects()); }
-    void TearDown() override
-    {
-        windows::closeAllTracked();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 
     QWidget *open()
     {
-        windows::openClassEditor(ctx);
-        window = windows::findOpen("Form3");
-        EXPECT_NE(window, nullptr);
+        openWindow(windows::openClassEditor, "Form3");
         return window;
     }
-    template <class T = QWidget> T *child(const QString &name)
-    {
-        T *found = window->findChild<T *>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
-    void click(const QString &name) { child<QPushButton>(name)->click(); }
     bool enabled(const QString &name) { return child<QPushButton>(name)->isEnabled(); }
     void type(const QString &box, const QString &text) { child<QLineEdit>(box)->setText(text); }
     QString boxText(const QString &box) { return child<QLineEdit>(box)->text(); }
@@ -92,12 +79,6 @@ class ClassWindow : public ::testing::Test
             out << QString::number(i);
         return out;
     }
-    Database &db() { return store.db(); }
-
-    TempStore store;
-    ScriptedDialogs dialogs;
-    AppContext ctx{&store.session(), &dialogs};
-    QWidget *window = nullptr;
 };
 
 } // namespace

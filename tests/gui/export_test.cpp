@@ -1,6 +1,7 @@
 #include "ExportData.h"
 #include "TestData.h"
 #include "WorkbookFixtures.h"
+#include "gui/MainWindowFixture.h"
 #include "gui/ScriptedDialogs.h"
 
 #include "app/gui/MainWindow.h"
@@ -22,7 +23,7 @@ using namespace tessarin::test;
 
 namespace {
 
-class ExportMenuTest : public ::testing::Test
+class ExportMenuTest : public MainWindowFixture
 {
   protected:
     void SetUp() override
@@ -36,9 +37,7 @@ class ExportMenuTest : public ::testing::Test
 
     void TearDown() override
     {
-        windows::closeAllTracked();
-        delete main;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MainWindowFixture::TearDown();
         setExportFolderOpener({});
     }
 
@@ -54,12 +53,7 @@ class ExportMenuTest : public ::testing::Test
         ASSERT_TRUE(loadSubjects(store.db(), &subjects).ok());
         openWindow();
     }
-    void openWindow()
-    {
-        store.session().setUser(QStringLiteral("sys"), QStringLiteral("sys"));
-        main = new MainWindow(AppContext{&store.session(), &dialogs});
-        main->show();
-    }
+    void openWindow() { openMain(QStringLiteral("sys"), QStringLiteral("sys")); }
 
     void trigger(const char *name)
     {
@@ -78,10 +72,7 @@ class ExportMenuTest : public ::testing::Test
         EXPECT_EQ(m.buttons, buttons);
     }
 
-    TempStore store;
     QTemporaryDir out;
-    ScriptedDialogs dialogs;
-    QPointer<MainWindow> main;
     SubjectList subjects;
     QList<QUrl> opened;
 };

@@ -1,5 +1,6 @@
 #include "EditingData.h"
 #include "gui/ScriptedDialogs.h"
+#include "gui/WindowTest.h"
 
 #include "exchange/OfficeVersion.h"
 #include "exchange/Workbook.h"
@@ -21,7 +22,7 @@ using namespace tessarin::test;
 
 namespace {
 
-class GridExportTest : public ::testing::Test
+class GridExportTest : public WindowTest<>
 {
   protected:
     void SetUp() override
@@ -34,26 +35,16 @@ class GridExportTest : public ::testing::Test
     }
     void TearDown() override
     {
-        windows::closeAllTracked();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        WindowTest::TearDown();
         for (const QUrl &url : std::as_const(opened))
             QFileInfo(url.toLocalFile()).dir().removeRecursively();
     }
 
     QWidget *openQuery()
     {
-        windows::openQuery(ctx);
-        window = windows::findOpen("Form9");
-        EXPECT_NE(window, nullptr);
+        openWindow(windows::openQuery, "Form9");
         return window;
     }
-    template <class T = QWidget> T *child(const QString &name)
-    {
-        T *found = window->findChild<T *>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
-    void click(const QString &name) { child<QPushButton>(name)->click(); }
     void set(const QString &name, const QString &text) { child<QComboBox>(name)->setEditText(text); }
 
     // The grid as it shows itself: captions, then each row's displayed texts.
@@ -92,10 +83,6 @@ class GridExportTest : public ::testing::Test
         return rows;
     }
 
-    TempStore store;
-    ScriptedDialogs dialogs;
-    AppContext ctx{&store.session(), &dialogs};
-    QWidget *window = nullptr;
     QList<QUrl> opened;
     bool opens = true;
 };

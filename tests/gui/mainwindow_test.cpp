@@ -1,4 +1,5 @@
 #include "TestData.h"
+#include "gui/MainWindowFixture.h"
 #include "gui/ScriptedDialogs.h"
 
 #include "app/gui/HelpViewer.h"
@@ -26,7 +27,7 @@ namespace {
 
 const QString NoRight = QStringLiteral("没有操作权限！");
 
-class MainWindowTest : public ::testing::Test
+class MainWindowTest : public MainWindowFixture
 {
   protected:
     void SetUp() override
@@ -38,19 +39,7 @@ class MainWindowTest : public ::testing::Test
         });
     }
 
-    void TearDown() override
-    {
-        windows::closeAllTracked();
-        delete main;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    void open(const QString &type, const QString &name = QStringLiteral("admin"))
-    {
-        store.session().setUser(name, type);
-        main = new MainWindow(AppContext{&store.session(), &dialogs});
-        main->show();
-    }
+    void open(const QString &type, const QString &name = QStringLiteral("admin")) { openMain(name, type); }
 
     QAction *item(const QString &name) const
     {
@@ -98,9 +87,6 @@ class MainWindowTest : public ::testing::Test
                dialogs.texts().contains(QStringLiteral("该功能尚未提供！"));
     }
 
-    TempStore store;
-    ScriptedDialogs dialogs;
-    QPointer<MainWindow> main;
     QList<QUrl> opened;
 };
 

@@ -1,5 +1,6 @@
 #include "EditingData.h"
 #include "gui/ScriptedDialogs.h"
+#include "gui/WindowTest.h"
 
 #include "app/gui/MainWindow.h"
 #include "exchange/OfficeVersion.h"
@@ -27,15 +28,9 @@ namespace {
 const QString Missing = QStringLiteral("没有数据！");
 const QStringList SchoolItems{"个人总分名次", "校总分生均分", "班总分生均分", "校总分分数段人数", "班总分分数段人数"};
 
-class QueryWindowTest : public ::testing::Test
+class QueryWindowTest : public WindowTest<>
 {
   protected:
-    void TearDown() override
-    {
-        windows::closeAllTracked();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     // A small region from demo, analysed in full.
     void analysedRegion()
     {
@@ -43,18 +38,7 @@ class QueryWindowTest : public ::testing::Test
         ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
     }
 
-    void open()
-    {
-        windows::openQuery(ctx);
-        window = windows::findOpen("Form9");
-        ASSERT_NE(window, nullptr);
-    }
-    template <class T = QWidget> T *child(const QString &name)
-    {
-        T *found = window->findChild<T *>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
+    void open() { openWindow(windows::openQuery, "Form9"); }
     QComboBox *combo(const QString &name) { return child<QComboBox>(name); }
     QStringList entries(const QString &name)
     {
@@ -64,7 +48,6 @@ class QueryWindowTest : public ::testing::Test
         return out;
     }
     void set(const QString &name, const QString &text) { combo(name)->setEditText(text); }
-    void click(const QString &name) { child<QPushButton>(name)->click(); }
     bool exportEnabled() { return child<QPushButton>("Command5")->isEnabled(); }
     QString caption() { return child<QLabel>("DataGrid1Caption")->text(); }
     QTableView *grid() { return child<QTableView>("DataGrid1"); }
@@ -92,13 +75,6 @@ class QueryWindowTest : public ::testing::Test
         EXPECT_EQ(dialogs.last().icon, DialogService::Icon::None);
         EXPECT_EQ(dialogs.last().buttons, DialogService::Buttons::Ok);
     }
-
-    Database &db() { return store.db(); }
-
-    TempStore store;
-    ScriptedDialogs dialogs;
-    AppContext ctx{&store.session(), &dialogs};
-    QWidget *window = nullptr;
 };
 
 // Rows as CSV lines, the way `query` and `dump` print them.

@@ -1,5 +1,6 @@
 #include "EditingData.h"
 #include "gui/ScriptedDialogs.h"
+#include "gui/WindowTest.h"
 
 #include "store/Database.h"
 #include "ui/RecordSetModel.h"
@@ -21,7 +22,7 @@ using namespace tessarin::test;
 
 namespace {
 
-class ScoreWindow : public ::testing::Test
+class ScoreWindow : public WindowTest<>
 {
   protected:
     void SetUp() override
@@ -36,25 +37,8 @@ class ScoreWindow : public ::testing::Test
         insertScore(db(), "O'Neil", "1", "2001", "丁", {140.0, 140.0, 99.5});
         ASSERT_TRUE(tx.commit().ok());
     }
-    void TearDown() override
-    {
-        windows::closeAllTracked();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 
-    void open()
-    {
-        windows::openScoreEditor(ctx);
-        window = windows::findOpen("Form10");
-        ASSERT_NE(window, nullptr);
-    }
-    template <class T = QWidget> T *child(const QString &name)
-    {
-        T *found = window->findChild<T *>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
-    void click(const QString &name) { child<QPushButton>(name)->click(); }
+    void open() { openWindow(windows::openScoreEditor, "Form10"); }
     void type(const QString &box, const QString &text) { child<QLineEdit>(box)->setText(text); }
     QString boxText(const QString &box) { return child<QLineEdit>(box)->text(); }
     void setCombo(const QString &name, const QString &text) { child<QComboBox>(name)->setEditText(text); }
@@ -90,12 +74,6 @@ class ScoreWindow : public ::testing::Test
         for (int i = 0; i < boxes.size(); ++i)
             type(boxes[i], texts.value(i));
     }
-    Database &db() { return store.db(); }
-
-    TempStore store;
-    ScriptedDialogs dialogs;
-    AppContext ctx{&store.session(), &dialogs};
-    QWidget *window = nullptr;
 };
 
 } // namespace
