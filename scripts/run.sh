@@ -6,13 +6,12 @@ cd "$(dirname "$0")/.."
 ./scripts/build.sh
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "没有图形显示（DISPLAY 未设置）：改为运行无界面演示。"
-    if ./build/tessarin-cli --help | grep -q "^  demo"; then
-        demo_dir=$(mktemp -d)
-        ./build/tessarin-cli --data-dir "$demo_dir" demo "$@"
-        echo "演示数据在 $demo_dir；例如：./build/tessarin-cli --data-dir $demo_dir dump Pllyfb"
-    else
-        echo "演示尚未提供；运行全部测试：./scripts/test.sh"
-    fi
+    demo_dir=$(mktemp -d)
+    ./build/tessarin-cli --data-dir "$demo_dir" demo "$@"
+    ./build/tessarin-cli --data-dir "$demo_dir" export-all "$demo_dir/导出"
+    ./build/tessarin-cli --data-dir "$demo_dir" report "$demo_dir/质量分析报告.pdf"
+    echo "演示数据在 $demo_dir：导出的工作簿在 $demo_dir/导出，质量分析报告是 $demo_dir/质量分析报告.pdf；"
+    echo "例如：./build/tessarin-cli --data-dir $demo_dir query school 个人总分名次 --school 全部"
     exit 0
 fi
 exec ./build/tessarin "$@"

@@ -18,12 +18,6 @@ QList<QPointer<QWidget>> &tracked()
 
 } // namespace
 
-void notAvailableYet(const AppContext &ctx, QWidget *parent)
-{
-    ctx.dialogs->show(parent, {QStringLiteral("该功能尚未提供！"), DialogService::Icon::Information,
-                               QStringLiteral("提示！"), DialogService::Buttons::Ok});
-}
-
 void askOpenSubjectSetup(const AppContext &ctx, QWidget *parent)
 {
     const QString text = DialogService::joinLines(

@@ -46,9 +46,6 @@ void runExportAll(const AppContext &ctx, QWidget *parent);
 // msgKmsz: "你还没有设置科目！" … Yes opens the subject setup, not modal.
 void askOpenSubjectSetup(const AppContext &ctx, QWidget *parent);
 
-// Says that a function comes with a later version.
-void notAvailableYet(const AppContext &ctx, QWidget *parent);
-
 // Shows a top-level working window and keeps track of it, so that closing the
 // main window closes every open window. The window is deleted when closed.
 void showTracked(QWidget *window, bool modal = false);

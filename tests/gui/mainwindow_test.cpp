@@ -80,12 +80,7 @@ class MainWindowTest : public MainWindowFixture
         }
     }
 
-    // The subject setup answered: its window, or the notice that it is not there yet.
-    bool subjectSetupOpened() const
-    {
-        return windows::findOpen(QStringLiteral("Form2")) != nullptr ||
-               dialogs.texts().contains(QStringLiteral("该功能尚未提供！"));
-    }
+    bool subjectSetupOpened() const { return windows::findOpen(QStringLiteral("Form2")) != nullptr; }
 
     QList<QUrl> opened;
 };

@@ -384,8 +384,7 @@ TEST_F(SubjectWindowTest, ImportClosesTheWindowAndHandsOver)
     click("Command7");
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(kmszb(), QStringList{"语文"});
-    // Until the import window exists its opener says so.
-    EXPECT_TRUE(windows::findOpen("Form4") || dialogs.texts().contains("该功能尚未提供！"));
+    EXPECT_NE(windows::findOpen("Form4"), nullptr);
 }
 
 TEST_F(SubjectWindowTest, ReplacingTheDatabaseElsewhereClosesTheWindow)
