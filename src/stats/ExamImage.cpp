@@ -4,7 +4,9 @@
 #include "store/RowStream.h"
 #include "store/SqlIdentifier.h"
 #include "store/SubjectSchema.h"
+#include "store/TableLayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -201,6 +203,35 @@ Status ExamImage::readTeachers(Database &db)
         return s;
     m_teachersRead = true;
     return Status::success();
+}
+
+ExamImage::TextLengths ExamImage::longestTexts() const
+{
+    TextLengths longest;
+    longest.teachers.assign(size_t(m_subjects.size()), 0);
+    auto keep = [this](int id, int *length) {
+        if (id >= 0)
+            *length = std::max(*length, sqlTextLength(text(id)));
+    };
+    // Every school and class of a score row is the school and class of a group.
+    for (const Group &g : m_groups) {
+        keep(g.school, &longest.school);
+        keep(g.cls, &longest.cls);
+        keep(g.headTeacher, &longest.headTeacher);
+        for (size_t j = 0; j < g.teachers.size(); ++j)
+            keep(g.teachers[j], &longest.teachers[j]);
+    }
+    auto longestField = [this](const std::vector<Field> &fields) {
+        int length = 0;
+        for (const Field &f : fields) {
+            if (f.size > 0)
+                length = std::max(length, sqlTextLength(std::string_view(m_bytes.data() + f.offset, size_t(f.size))));
+        }
+        return length;
+    };
+    longest.examNumber = longestField(m_examNumber);
+    longest.name = longestField(m_name);
+    return longest;
 }
 
 ExamSource::ExamSource(Database &db, SubjectList subjects)

@@ -65,6 +65,19 @@ class ExamImage
     int teacher(int g, int j) const { return m_groups[size_t(g)].teachers[size_t(j)]; }
     int headTeacher(int g) const { return m_groups[size_t(g)].headTeacher; }
 
+    // The longest text of each kind the student tables take from the image,
+    // as a varchar check measures it (0 when there is none).
+    struct TextLengths
+    {
+        int school = 0;
+        int cls = 0;
+        int examNumber = 0;
+        int name = 0;
+        std::vector<int> teachers; // per subject
+        int headTeacher = 0;
+    };
+    TextLengths longestTexts() const;
+
   private:
     struct Field
     {

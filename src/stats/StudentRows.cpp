@@ -5,6 +5,7 @@
 #include "store/Database.h"
 #include "store/RowStream.h"
 #include "store/SqlIdentifier.h"
+#include "store/TableLayout.h"
 
 namespace tessarin {
 
@@ -130,31 +131,97 @@ class TotalScoreRows : public StudentRowSource
     const ScopeRanks *m_ranks;
 };
 
-QStringList leadingColumns()
+// What the image writes into a column: a text of at most `length`
+// characters, a score in tenths, or a rank.
+struct Written
 {
-    return {QStringLiteral("学校"), QStringLiteral("班级"), QStringLiteral("考号"), QStringLiteral("姓名")};
+    enum Kind {
+        Text,
+        Tenths,
+        Rank,
+    };
+    Kind kind;
+    int length = 0;
+};
+
+// The values of the leading columns 学校, 班级, 考号, 姓名.
+QList<Written> leadingValues(const ExamImage::TextLengths &longest)
+{
+    return {{Written::Text, longest.school},
+            {Written::Text, longest.cls},
+            {Written::Text, longest.examNumber},
+            {Written::Text, longest.name}};
+}
+
+bool meetsCheck(const ColumnCheck &check, const Written &written)
+{
+    switch (check.kind) {
+    case ColumnCheck::None:
+        return true;
+    case ColumnCheck::MaxLength:
+        return written.kind == Written::Text && written.length <= check.limit;
+    case ColumnCheck::Scale:
+        // Tenths divided by ten print back exactly at one decimal.
+        return written.kind == Written::Rank || (written.kind == Written::Tenths && check.limit >= 1);
+    case ColumnCheck::Integer:
+        return written.kind == Written::Rank;
+    case ColumnCheck::Number:
+        return written.kind != Written::Text;
+    }
+    return false;
+}
+
+// The insert fills the first columns of `layout` in order and leaves the rest
+// empty. When every value it writes meets its column's check, as it does
+// whenever the exam's texts fit the widths they came from, the engine need
+// not check 1.2 million rows one value at a time; otherwise it checks them
+// and refuses the first value that does not fit, naming its column.
+RowChecks checksFor(const TableLayout &layout, const QList<Written> &written)
+{
+    if (written.size() > layout.columns.size())
+        return RowChecks::ByEngine;
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        if (!meetsCheck(columnCheck(layout.columns[i]), written[i]))
+            return RowChecks::ByEngine;
+    }
+    return RowChecks::Proven;
+}
+
+QStringList quotedColumns(const TableLayout &layout, qsizetype count)
+{
+    QStringList columns;
+    for (qsizetype i = 0; i < count; ++i)
+        columns << quoteIdentifier(layout.columns[i].name);
+    return columns;
 }
 
 } // namespace
 
-Status insertSubjectRankRows(Database &db, const ExamImage &image, int j, const ScopeRanks &ranks, const QString &table)
+Status insertSubjectRankRows(Database &db, const ExamImage &image, int j, const ScopeRanks &ranks,
+                             const TableLayout &layout)
 {
-    const QStringList columns =
-        leadingColumns() + QStringList{quoteIdentifier(image.subjects()[j].name), QStringLiteral("班名次"),
-                                       QStringLiteral("校名次"), QStringLiteral("片名次"), QStringLiteral("任课教师")};
-    return insertRows(db, quoteIdentifier(table), columns, SubjectRankRows(image, j, ranks));
+    const ExamImage::TextLengths longest = image.longestTexts();
+    const QList<Written> written =
+        leadingValues(longest) + QList<Written>{{Written::Tenths},
+                                                {Written::Rank},
+                                                {Written::Rank},
+                                                {Written::Rank},
+                                                {Written::Text, longest.teachers[size_t(j)]}};
+    return insertRows(db, quoteIdentifier(layout.name), quotedColumns(layout, written.size()),
+                      SubjectRankRows(image, j, ranks), checksFor(layout, written));
 }
 
-Status insertTotalScoreRows(Database &db, const ExamImage &image, const ScopeRanks *ranks)
+Status insertTotalScoreRows(Database &db, const ExamImage &image, const ScopeRanks *ranks, const TableLayout &layout)
 {
-    QStringList columns = leadingColumns();
-    for (const Subject &s : image.subjects())
-        columns << quoteIdentifier(s.name);
-    columns << QStringLiteral("总分");
+    const ExamImage::TextLengths longest = image.longestTexts();
+    QList<Written> written = leadingValues(longest);
+    for (qsizetype j = 0; j <= image.subjects().size(); ++j) // every score and 总分
+        written.append(Written{Written::Tenths});
     if (ranks)
-        columns << QStringLiteral("班名次") << QStringLiteral("校名次") << QStringLiteral("片名次")
-                << QStringLiteral("班主任");
-    return insertRows(db, QStringLiteral("Zfmcb"), columns, TotalScoreRows(image, ranks));
+        written << Written{Written::Rank} << Written{Written::Rank} << Written{Written::Rank}
+                << Written{Written::Text, longest.headTeacher};
+    return insertRows(db, quoteIdentifier(layout.name), quotedColumns(layout, written.size()),
+                      TotalScoreRows(image, ranks), checksFor(layout, written));
 }
 
 } // namespace tessarin

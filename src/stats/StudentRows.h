@@ -9,17 +9,19 @@ namespace tessarin {
 class Database;
 class ExamImage;
 struct ScopeRanks;
+struct TableLayout;
 
 // The student tables written straight from the exam image, one row per score
-// row in row order, through one insert each. The tables must exist, empty.
+// row in row order, through one insert each. The tables must exist, empty,
+// with `layout`.
 
 // <subject>单科排名表 of subject `j`: 学校, 班级, 考号, 姓名, the score, 班名次,
 // 校名次, 片名次 and the class's teacher of the subject.
 Status insertSubjectRankRows(Database &db, const ExamImage &image, int j, const ScopeRanks &ranks,
-                             const QString &table);
+                             const TableLayout &layout);
 
 // Zfmcb: 学校, 班级, 考号, 姓名, every score and 总分; with `ranks` also 班名次,
 // 校名次, 片名次 and the class's head teacher (without, those stay empty).
-Status insertTotalScoreRows(Database &db, const ExamImage &image, const ScopeRanks *ranks);
+Status insertTotalScoreRows(Database &db, const ExamImage &image, const ScopeRanks *ranks, const TableLayout &layout);
 
 } // namespace tessarin

@@ -5,6 +5,7 @@
 #include "stats/StudentRows.h"
 #include "store/Database.h"
 #include "store/SubjectSchema.h"
+#include "store/TableReplacement.h"
 
 namespace tessarin {
 
@@ -25,15 +26,19 @@ Status rankSubjectScoresFrom(ExamSource &source)
         return tx.status();
     ScopeRanks ranks;
     const SubjectList &subjects = image->subjects();
+    // Every new table is written before any old one is dropped.
+    TableReplacement replacement(db);
     for (int j = 0; j < int(subjects.size()); ++j) {
         const TableLayout layout = subjectRankingLayout(subjects[j].name);
         rankInScopes(image->scores(j), image->rankScopes(), &ranks);
-        Status s = recreateTable(db, layout);
+        Status s = replacement.create(layout);
         if (s)
-            s = insertSubjectRankRows(db, *image, j, ranks, layout.name);
+            s = insertSubjectRankRows(db, *image, j, ranks, layout);
         if (!s)
             return Status::failure(QStringLiteral("“%1”的单科排名没有完成：%2").arg(subjects[j].name, s.message()));
     }
+    if (Status s = replacement.finish(); !s)
+        return s;
     return tx.commit();
 }
 

@@ -10,6 +10,7 @@
 #include "store/SubjectSchema.h"
 #include "store/Subjects.h"
 #include "store/TableLayout.h"
+#include "store/TableReplacement.h"
 
 namespace tessarin {
 
@@ -19,7 +20,7 @@ namespace {
 const QString kHeadTeachers = QStringLiteral("heads AS (SELECT 学校, 班级, 班主任 FROM Bjxxb "
                                              "WHERE rowid IN (SELECT min(rowid) FROM Bjxxb GROUP BY 学校, 班级))");
 
-Status recreateTotalScoreTable(Database &db, const SubjectList &subjects)
+TableLayout totalScoreLayout(const SubjectList &subjects)
 {
     TableLayout layout = scoreTableLayout(subjects);
     layout.name = QStringLiteral("Zfmcb");
@@ -28,9 +29,7 @@ Status recreateTotalScoreTable(Database &db, const SubjectList &subjects)
                                                                        "校名次 integer,片名次 integer,"
                                                                        "班主任 varchar(6)"))
                               .columns);
-    if (Status s = recreateTable(db, layout); !s)
-        return Status::failure(QStringLiteral("建立总分表 Zfmcb 失败：") + s.message());
-    return Status::success();
+    return layout;
 }
 
 // Zfmcb from the exam image, with or without its ranks, in one transaction.
@@ -46,13 +45,17 @@ Status writeTotalScoreTable(ExamSource &source, bool ranked)
     Transaction tx(db);
     if (!tx.status())
         return tx.status();
-    if (Status s = recreateTotalScoreTable(db, image->subjects()); !s)
-        return s;
+    const TableLayout layout = totalScoreLayout(image->subjects());
+    TableReplacement replacement(db);
+    if (Status s = replacement.create(layout); !s)
+        return Status::failure(QStringLiteral("建立总分表 Zfmcb 失败：") + s.message());
     ScopeRanks ranks;
     if (ranked)
         rankInScopes(image->totals(), image->rankScopes(), &ranks);
-    if (Status s = insertTotalScoreRows(db, *image, ranked ? &ranks : nullptr); !s)
+    if (Status s = insertTotalScoreRows(db, *image, ranked ? &ranks : nullptr, layout); !s)
         return Status::failure(failed + s.message());
+    if (Status s = replacement.finish(); !s)
+        return s;
     return tx.commit();
 }
 

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <memory>
+#include <optional>
 
 namespace tessarin {
 
@@ -159,6 +160,24 @@ struct StatementDeleter
     void operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); }
 };
 
+// While alive, statements prepared on the connection leave out CHECK
+// constraints (the engine decides this when it compiles a statement).
+class ChecksLeftOut
+{
+  public:
+    explicit ChecksLeftOut(sqlite3 *db)
+        : m_db(db)
+    {
+        sqlite3_exec(m_db, "PRAGMA ignore_check_constraints = ON", nullptr, nullptr, nullptr);
+    }
+    ~ChecksLeftOut() { sqlite3_exec(m_db, "PRAGMA ignore_check_constraints = OFF", nullptr, nullptr, nullptr); }
+    ChecksLeftOut(const ChecksLeftOut &) = delete;
+    ChecksLeftOut &operator=(const ChecksLeftOut &) = delete;
+
+  private:
+    sqlite3 *m_db;
+};
+
 } // namespace
 
 void Cell::setNull()
@@ -229,7 +248,8 @@ int registerRowStream(sqlite3 *db)
     return sqlite3_create_module(db, kModuleName, &kModule, nullptr);
 }
 
-Status insertRows(Database &db, const QString &table, const QStringList &columns, const RowSource &source)
+Status insertRows(Database &db, const QString &table, const QStringList &columns, const RowSource &source,
+                  RowChecks checks)
 {
     if (columns.isEmpty() || columns.size() > kMaxStreamColumns)
         return Status::failure(QStringLiteral("一次写入的列数超出范围：%1").arg(columns.size()));
@@ -240,6 +260,9 @@ Status insertRows(Database &db, const QString &table, const QStringList &columns
         QStringLiteral("INSERT INTO %1(%2) SELECT %3 FROM %4(?)")
             .arg(table, columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')), QString::fromLatin1(kModuleName))
             .toUtf8();
+    std::optional<ChecksLeftOut> checksLeftOut;
+    if (checks == RowChecks::Proven)
+        checksLeftOut.emplace(db.handle());
     sqlite3_stmt *raw = nullptr;
     if (sqlite3_prepare_v2(db.handle(), sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK) {
         sqlite3_finalize(raw);

@@ -47,12 +47,22 @@ class RowSource
 // The most columns one insert can take from a source.
 constexpr int kMaxStreamColumns = 64;
 
+// Who checks the rows against the table's CHECK constraints.
+enum class RowChecks {
+    ByEngine, // every value, as for any insert
+    // The caller has shown in memory that every value meets its column's
+    // check (see columnCheck): the engine skips them. For large derived
+    // tables, where checking each value costs as much as writing it.
+    Proven,
+};
+
 // Appends every row of `source` to `table` with one INSERT … SELECT (the rows
 // pass through a table-valued function of the connection, so each one costs
 // what a copy between tables costs, not a statement of its own). `table` and
-// `columns` are SQL names, already quoted; the table's constraints apply as to
-// any insert. Run it inside the caller's transaction.
-Status insertRows(Database &db, const QString &table, const QStringList &columns, const RowSource &source);
+// `columns` are SQL names, already quoted. Run it inside the caller's
+// transaction.
+Status insertRows(Database &db, const QString &table, const QStringList &columns, const RowSource &source,
+                  RowChecks checks = RowChecks::ByEngine);
 
 // The other way: the rows of a query read without converting their values,
 // for passes over many rows (Statement turns every value into a QVariant).

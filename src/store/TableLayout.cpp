@@ -46,34 +46,64 @@ QStringList TableLayout::columnNames() const
     return names;
 }
 
-QString columnDefinition(const ColumnLayout &column)
+ColumnCheck columnCheck(const ColumnLayout &column)
 {
     static const QRegularExpression varchar(QStringLiteral("^varchar\\((\\d+)\\)$"),
                                             QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression decimal(QStringLiteral("^(?:numeric|decimal)\\((\\d+),(\\d+)\\)$"),
                                             QRegularExpression::CaseInsensitiveOption);
+    const QString type = column.type.trimmed();
+    if (const auto m = varchar.match(type); m.hasMatch())
+        return {ColumnCheck::MaxLength, m.captured(1).toInt()};
+    if (const auto m = decimal.match(type); m.hasMatch())
+        return {ColumnCheck::Scale, m.captured(2).toInt()};
+    const QString lower = type.toLower();
+    if (lower == QLatin1String("short") || lower == QLatin1String("integer") || lower == QLatin1String("long"))
+        return {ColumnCheck::Integer, 0};
+    if (lower == QLatin1String("single") || lower == QLatin1String("double") || lower == QLatin1String("real"))
+        return {ColumnCheck::Number, 0};
+    return {};
+}
+
+int sqlTextLength(std::string_view text)
+{
+    int length = 0;
+    for (size_t i = 0; i < text.size() && text[i] != '\0';) {
+        ++length;
+        // A lead byte takes the continuation bytes after it.
+        if (static_cast<unsigned char>(text[i++]) >= 0xC0) {
+            while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+                ++i;
+        }
+    }
+    return length;
+}
+
+QString columnDefinition(const ColumnLayout &column)
+{
     const QString q = quoteIdentifier(column.name);
     const QString type = column.type.trimmed();
     auto constraint = [&](const QString &name) { return QStringLiteral(" CONSTRAINT ") + quoteIdentifier(name); };
 
-    if (const auto m = varchar.match(type); m.hasMatch()) {
-        const QString n = m.captured(1);
-        return q + QLatin1Char(' ') + type + constraint(QStringLiteral("len:%1:%2").arg(column.name, n))
-               + QStringLiteral(" CHECK(length(%1) <= %2)").arg(q, n);
+    const ColumnCheck check = columnCheck(column);
+    const QString limit = QString::number(check.limit);
+    switch (check.kind) {
+    case ColumnCheck::MaxLength:
+        return q + QLatin1Char(' ') + type + constraint(QStringLiteral("len:%1:%2").arg(column.name, limit)) +
+               QStringLiteral(" CHECK(length(%1) <= %2)").arg(q, limit);
+    case ColumnCheck::Scale:
+        return q + QLatin1Char(' ') + type + constraint(QStringLiteral("num:%1:%2").arg(column.name, limit)) +
+               QStringLiteral(" CHECK(%1 IS NULL OR (typeof(%1) IN ('integer','real') AND %1 = round(%1, %2)))")
+                   .arg(q, limit);
+    case ColumnCheck::Integer:
+        return q + QLatin1Char(' ') + type + constraint(QStringLiteral("int:%1").arg(column.name)) +
+               QStringLiteral(" CHECK(%1 IS NULL OR typeof(%1) = 'integer')").arg(q);
+    case ColumnCheck::Number:
+        return q + QStringLiteral(" REAL") + constraint(QStringLiteral("real:%1").arg(column.name)) +
+               QStringLiteral(" CHECK(%1 IS NULL OR typeof(%1) IN ('integer','real'))").arg(q);
+    case ColumnCheck::None:
+        break;
     }
-    if (const auto m = decimal.match(type); m.hasMatch()) {
-        const QString scale = m.captured(2);
-        return q + QLatin1Char(' ') + type + constraint(QStringLiteral("num:%1:%2").arg(column.name, scale))
-               + QStringLiteral(" CHECK(%1 IS NULL OR (typeof(%1) IN ('integer','real') AND %1 = round(%1, %2)))")
-                     .arg(q, scale);
-    }
-    const QString lower = type.toLower();
-    if (lower == QLatin1String("short") || lower == QLatin1String("integer") || lower == QLatin1String("long"))
-        return q + QLatin1Char(' ') + type + constraint(QStringLiteral("int:%1").arg(column.name))
-               + QStringLiteral(" CHECK(%1 IS NULL OR typeof(%1) = 'integer')").arg(q);
-    if (lower == QLatin1String("single") || lower == QLatin1String("double") || lower == QLatin1String("real"))
-        return q + QStringLiteral(" REAL") + constraint(QStringLiteral("real:%1").arg(column.name))
-               + QStringLiteral(" CHECK(%1 IS NULL OR typeof(%1) IN ('integer','real'))").arg(q);
     return q + QLatin1Char(' ') + type;
 }
 
@@ -82,8 +112,8 @@ QString TableLayout::createSql() const
     QStringList defs;
     for (const ColumnLayout &c : columns)
         defs << columnDefinition(c);
-    return QStringLiteral("CREATE TABLE ") + quoteIdentifier(name) + QLatin1Char('(') + defs.join(QLatin1Char(','))
-           + QLatin1Char(')');
+    return QStringLiteral("CREATE TABLE ") + quoteIdentifier(name) + QLatin1Char('(') + defs.join(QLatin1Char(',')) +
+           QLatin1Char(')');
 }
 
 Status recreateTable(Database &db, const TableLayout &layout)

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <string_view>
+
 namespace tessarin {
 
 class Database;
@@ -34,6 +36,27 @@ struct TableLayout
     QString createSql() const;
     QStringList columnNames() const;
 };
+
+// The rule a column's type makes it check on every value it takes (NULL
+// always passes).
+struct ColumnCheck
+{
+    enum Kind {
+        None,      // text, or a type without a rule
+        MaxLength, // varchar(limit): at most `limit` characters
+        Scale,     // NUMERIC/decimal(p,limit): a number with at most `limit` decimals
+        Integer,   // short, integer, long: a whole number stored as one
+        Number,    // single, double, real: any number
+    };
+    Kind kind = None;
+    int limit = 0;
+};
+ColumnCheck columnCheck(const ColumnLayout &column);
+
+// The length a varchar check measures: the characters of UTF-8 `text` as the
+// engine's length() counts them (up to a NUL byte; a stray continuation byte
+// counts as a character of its own).
+int sqlTextLength(std::string_view text);
 
 // The SQL column definition of one column (quoted name, type, constraint).
 QString columnDefinition(const ColumnLayout &column);

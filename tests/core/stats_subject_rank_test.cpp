@@ -2,6 +2,7 @@
 #include "TestData.h"
 
 #include "stats/SubjectRanking.h"
+#include "store/Database.h"
 
 #include <gtest/gtest.h>
 
@@ -72,4 +73,37 @@ TEST(StatsSubjectRank, RebuildReplacesTheTables)
     EXPECT_EQ(columnTexts(store.db(), "SELECT 考号||':'||片名次 FROM 语文单科排名表 ORDER BY rowid"),
               (QStringList{"1:2", "2:1"}));
     EXPECT_FALSE(store.db().tableExists("化学单科排名表"));
+}
+
+// The rows are written without the engine checking each value only when every
+// value is known to fit; a text too long for its column is still refused by
+// name, and every ranking table keeps its old rows.
+TEST(StatsSubjectRank, ValueTooLongForItsColumnIsRefusedAndNothingChanges)
+{
+    TempStore store;
+    Database &db = store.db();
+    SampleRegion region(db);
+    region.setSubjects({subject("语文", 100, 90, 60), subject("数学", 100, 90, 60)});
+    region.addClass("一中", "1班", 2, 2, 2, {"张", "李"});
+    region.addStudent("一中", "1班", "1", "a", {50, 60});
+    ASSERT_TRUE(rankSubjectScores(db, region.subjects()).ok());
+    const QString rows = "SELECT 考号||':'||片名次||':'||任课教师 FROM 语文单科排名表 ORDER BY rowid";
+    ASSERT_EQ(columnTexts(db, rows), QStringList{"1:1:张"});
+    // Checks are back on for every other statement.
+    EXPECT_FALSE(db.exec("INSERT INTO 语文单科排名表(任课教师) VALUES ('七个字的名字啊')").ok());
+
+    // A teacher's name one character too long, written past the class
+    // table's own check, reaches the second subject's table.
+    ASSERT_TRUE(db.execScript("PRAGMA ignore_check_constraints = ON; "
+                              "UPDATE Bjxxb SET 数学教师 = '七个字的名字啊'; "
+                              "PRAGMA ignore_check_constraints = OFF;")
+                    .ok());
+    region.addStudent("一中", "1班", "2", "b", {70, 80});
+    const Status failed = rankSubjectScores(db, region.subjects());
+    ASSERT_FALSE(failed.ok());
+    EXPECT_TRUE(failed.message().contains("数学") && failed.message().contains("任课教师"))
+        << failed.message().toStdString();
+    EXPECT_EQ(columnTexts(db, rows), QStringList{"1:1:张"});
+    EXPECT_EQ(scalar(db, "SELECT count(*) FROM 数学单科排名表").toInt(), 1);
+    EXPECT_EQ(scalar(db, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'tessarin_replaced%'").toInt(), 0);
 }

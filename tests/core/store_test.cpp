@@ -6,6 +6,9 @@
 #include "store/PasswordHash.h"
 #include "store/SqlIdentifier.h"
 #include "store/TableLayout.h"
+#include "store/TableReplacement.h"
+
+#include <sqlite3.h>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -157,6 +160,75 @@ TEST(Store, TransactionsRollBackUnlessCommitted)
     EXPECT_EQ(columnTexts(db, "SELECT 分段分数 FROM Zffdfsb"), QStringList{"600"});
 }
 
+TEST(Store, TextLengthCountsAsTheEngineDoes)
+{
+    TempStore store;
+    sqlite3 *raw = store.db().handle();
+    const std::string cases[] = {
+        "",
+        "abc",
+        "六个字的名字",
+        "a\xC3\xA9"
+        "b",                      // two-byte é
+        "\xF0\x9F\x98\x80",       // one four-byte character
+        "\x80\x80x",              // stray continuation bytes
+        "\xE5\xAD",               // a character cut short
+        std::string("ab\0cd", 5), // a NUL ends the text
+    };
+    sqlite3_stmt *stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT length(?)", -1, &stmt, nullptr), SQLITE_OK);
+    for (const std::string &text : cases) {
+        sqlite3_bind_text(stmt, 1, text.data(), int(text.size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        EXPECT_EQ(sqlTextLength(text), sqlite3_column_int(stmt, 0)) << text;
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+}
+
+// The new rows of a replaced table go to pages that were free when the
+// transaction began or to the end of the file, never to the pages the old
+// rows leave in the same transaction; a rollback gives the old table back.
+TEST(Store, ReplacedTablesNeverTakeTheOldRowsPages)
+{
+    TempStore store;
+    Database &db = store.db();
+    const TableLayout layout = TableLayout::parse("结果", "名称 varchar(6),分数 decimal(4,1)");
+    const QString fill = "INSERT INTO 结果 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                         "WHERE i < 5000) SELECT '第' || i || '名', i / 10.0 + ? FROM n";
+    auto pages = [&](const char *pragma) { return scalar(db, QStringLiteral("PRAGMA ") + pragma).toLongLong(); };
+    auto replace = [&](double offset, bool commit) {
+        Transaction tx(db);
+        TableReplacement replacement(db);
+        ASSERT_TRUE(replacement.create(layout).ok());
+        ASSERT_TRUE(db.exec(fill, {offset}).ok());
+        ASSERT_TRUE(replacement.finish().ok());
+        if (commit) {
+            ASSERT_TRUE(tx.commit().ok());
+        }
+    };
+    ASSERT_TRUE(recreateTable(db, layout).ok());
+    ASSERT_TRUE(db.exec(fill, {0}).ok());
+    const qint64 before = pages("page_count");
+
+    replace(1, true);
+    const qint64 freed = pages("freelist_count");
+    EXPECT_GT(freed, 10); // the old rows' pages, not reused
+    EXPECT_GT(pages("page_count"), before + 10);
+    EXPECT_EQ(scalar(db, "SELECT min(分数) FROM 结果").toDouble(), 1.1);
+
+    // The next replacement writes into that room: the file does not grow.
+    const qint64 grown = pages("page_count");
+    replace(2, true);
+    EXPECT_EQ(pages("page_count"), grown);
+    EXPECT_EQ(scalar(db, "SELECT count(*) FROM 结果").toInt(), 5000);
+
+    replace(3, false); // rolled back
+    EXPECT_EQ(scalar(db, "SELECT min(分数) FROM 结果").toDouble(), 2.1);
+    EXPECT_EQ(scalar(db, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'tessarin_replaced%'").toInt(), 0);
+    EXPECT_EQ(scalar(db, "SELECT sql FROM sqlite_master WHERE name = '结果'").toString(), layout.createSql());
+}
+
 TEST(Store, PasswordHashesFitTheColumnAndCompareExactly)
 {
     const QString h = hashPassword(QStringLiteral("Tovek'1"));
@@ -169,9 +241,14 @@ TEST(Store, PasswordHashesFitTheColumnAndCompareExactly)
 
 TEST(Store, RoundingIsHalfAwayFromZeroInDecimal)
 {
-    const struct { double in; int scale; double out; } cases[] = {
-        {0.125, 2, 0.13}, {2.675, 2, 2.68}, {62.5, 0, 63}, {-2.5, 0, -3}, {66.666666, 2, 66.67},
-        {127.5, 0, 128}, {102.0, 0, 102}, {1050.005, 2, 1050.01}, {0.1 + 0.2, 1, 0.3},
+    const struct
+    {
+        double in;
+        int scale;
+        double out;
+    } cases[] = {
+        {0.125, 2, 0.13}, {2.675, 2, 2.68}, {62.5, 0, 63},          {-2.5, 0, -3},       {66.666666, 2, 66.67},
+        {127.5, 0, 128},  {102.0, 0, 102},  {1050.005, 2, 1050.01}, {0.1 + 0.2, 1, 0.3},
     };
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(roundHalfAwayFromZero(c.in, c.scale), c.out) << c.in;
