@@ -80,14 +80,13 @@ Status Statement::bind(int index, const QVariant &value)
             break;
         case QMetaType::QByteArray: {
             const QByteArray bytes = value.toByteArray();
-            rc = sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                     SQLITE_TRANSIENT);
+            rc = sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
             break;
         }
         default: {
             const QByteArray utf8 = value.toString().toUtf8();
-            rc = sqlite3_bind_text64(m_stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(m_stmt, index, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
             break;
         }
         }
@@ -179,8 +178,28 @@ Database::~Database()
     sqlite3_close_v2(m_db);
 }
 
-std::unique_ptr<Database> Database::open(const QString &path, const QByteArray &key, Status *status,
-                                         OpenMode mode)
+namespace {
+
+// Pages of 16 KB carry a quarter of the IVs and HMACs of the 4 KB pages
+// SQLCipher uses by default, and take a quarter of the reads and writes:
+// files are made with them. Files made with 4 KB pages keep opening.
+constexpr int kPageSize = 16384;
+constexpr int kOlderPageSize = 4096;
+
+// The page sizes to try for `path`, most likely first. The page size lies
+// inside the encrypted part of the file; outside it, a file's length is a
+// whole number of its pages.
+QList<int> pageSizesToTry(const QString &path)
+{
+    const qint64 length = QFileInfo(path).size();
+    if (length > 0 && length % kPageSize != 0)
+        return {kOlderPageSize};
+    return {kPageSize, kOlderPageSize};
+}
+
+} // namespace
+
+std::unique_ptr<Database> Database::open(const QString &path, const QByteArray &key, Status *status, OpenMode mode)
 {
     auto fail = [&](const QString &message) {
         if (status)
@@ -194,9 +213,37 @@ std::unique_ptr<Database> Database::open(const QString &path, const QByteArray &
     if (mode == OpenMode::CreateNew && info.exists())
         return fail(QStringLiteral("文件“%1”已经存在，不能新建数据库！").arg(QDir::toNativeSeparators(path)));
 
+    const QList<int> pageSizes = mode == OpenMode::CreateNew ? QList<int>{kPageSize} : pageSizesToTry(path);
+    Status opened;
+    for (const int pageSize : pageSizes) {
+        std::unique_ptr<Database> db = openWithPageSize(path, key, mode, pageSize, &opened);
+        if (db) {
+            if (status)
+                *status = opened;
+            return db;
+        }
+        if (opened.message() != notThisSystemsFile(path))
+            break; // only a page size that does not fit is worth another try
+    }
+    return fail(opened.message());
+}
+
+QString Database::notThisSystemsFile(const QString &path)
+{
+    return QStringLiteral("“%1”不是本系统的数据库文件，或者数据库密码不正确！").arg(QDir::toNativeSeparators(path));
+}
+
+std::unique_ptr<Database> Database::openWithPageSize(const QString &path, const QByteArray &key, OpenMode mode,
+                                                     int pageSize, Status *status)
+{
+    auto fail = [&](const QString &message) {
+        *status = Status::failure(message);
+        return std::unique_ptr<Database>();
+    };
+
     sqlite3 *raw = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX
-                      | (mode == OpenMode::CreateNew ? SQLITE_OPEN_CREATE : 0);
+    const int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (mode == OpenMode::CreateNew ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
     std::unique_ptr<Database> db(new Database(raw, path));
     if (rc != SQLITE_OK)
@@ -210,23 +257,28 @@ std::unique_ptr<Database> Database::open(const QString &path, const QByteArray &
 
     // Without SQLCipher in this process the key would be silently ignored.
     RecordSet version;
-    if (!db->query(QStringLiteral("PRAGMA cipher_version"), {}, &version) || version.isEmpty()
-        || version.text(0, 0).isEmpty())
+    if (!db->query(QStringLiteral("PRAGMA cipher_version"), {}, &version) || version.isEmpty() ||
+        version.text(0, 0).isEmpty())
         return fail(QStringLiteral("数据库引擎不支持加密，拒绝打开“%1”！").arg(QDir::toNativeSeparators(path)));
+    if (!db->execScript(QStringLiteral("PRAGMA cipher_page_size = %1").arg(pageSize)))
+        return fail(QStringLiteral("无法设置数据库页大小：%1").arg(engineError(raw)));
 
     // Reading the schema proves the key (and that the file is a database at all).
     RecordSet probe;
     if (!db->query(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, &probe))
-        return fail(QStringLiteral("“%1”不是本系统的数据库文件，或者数据库密码不正确！")
-                        .arg(QDir::toNativeSeparators(path)));
+        return fail(notThisSystemsFile(path));
 
     (void)db->execScript(QStringLiteral("PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536;"));
     // Result tables computed in memory are written through it (RowStream.h).
     if (registerRowStream(raw) != SQLITE_OK)
         return fail(QStringLiteral("无法初始化数据库连接：%1").arg(engineError(raw)));
-    if (status)
-        *status = Status::success();
+    *status = Status::success();
     return db;
+}
+
+int Database::newFilePageSize()
+{
+    return kPageSize;
 }
 
 Status Database::exec(const QString &sql, const QVariantList &params)

@@ -19,7 +19,7 @@ class Database;
 // A prepared statement. Values are always bound, never spliced into the text.
 class Statement
 {
-public:
+  public:
     Statement() = default;
     ~Statement();
     Statement(Statement &&other) noexcept;
@@ -45,7 +45,7 @@ public:
     QVariant value(int column) const;
     void reset();
 
-private:
+  private:
     friend class Database;
     Statement(Database *db, sqlite3_stmt *stmt)
         : m_db(db)
@@ -61,13 +61,16 @@ private:
 // One open connection to an encrypted database file.
 class Database
 {
-public:
+  public:
     enum class OpenMode { ExistingOnly, CreateNew };
 
     // Opens `path` with `key`: the key is issued first, then the file is read to
     // prove the key; a plaintext file, a wrong key or another format is refused.
     static std::unique_ptr<Database> open(const QString &path, const QByteArray &key, Status *status,
                                           OpenMode mode = OpenMode::ExistingOnly);
+    // The page size of the files this program makes (files made with SQLCipher's
+    // default 4 KB pages open as well).
+    static int newFilePageSize();
 
     ~Database();
     Database(const Database &) = delete;
@@ -95,8 +98,11 @@ public:
     // The message for the last error, with constraint refusals put in words.
     QString errorMessage() const;
 
-private:
+  private:
     Database(sqlite3 *db, QString path);
+    static std::unique_ptr<Database> openWithPageSize(const QString &path, const QByteArray &key, OpenMode mode,
+                                                      int pageSize, Status *status);
+    static QString notThisSystemsFile(const QString &path);
 
     sqlite3 *m_db = nullptr;
     QString m_path;
@@ -105,7 +111,7 @@ private:
 // A unit of work that is undone unless committed. Nests (savepoints).
 class Transaction
 {
-public:
+  public:
     explicit Transaction(Database &db);
     ~Transaction();
     Transaction(const Transaction &) = delete;
@@ -115,7 +121,7 @@ public:
     Status commit();
     void rollback();
 
-private:
+  private:
     Database &m_db;
     QString m_name;
     Status m_begin;

@@ -62,7 +62,11 @@ Status exportTo(Database &db, const QString &file, const QByteArray &key)
     empty.close();
     if (Status s = db.exec(QStringLiteral("ATTACH DATABASE ? AS tessarin_copy KEY ?"), {file, key}); !s)
         return Status::failure(QStringLiteral("不能建立文件“%1”：%2").arg(native(file), s.message()));
-    Status exported = db.exec(QStringLiteral("SELECT sqlcipher_export(?)"), {schema});
+    // The copy takes the page size of new files, whatever the original's.
+    Status exported =
+        db.execScript(QStringLiteral("PRAGMA tessarin_copy.cipher_page_size = %1").arg(Database::newFilePageSize()));
+    if (exported)
+        exported = db.exec(QStringLiteral("SELECT sqlcipher_export(?)"), {schema});
     Status detached = db.exec(QStringLiteral("DETACH DATABASE tessarin_copy"));
     if (!exported)
         return Status::failure(QStringLiteral("不能写入文件“%1”：%2").arg(native(file), exported.message()));

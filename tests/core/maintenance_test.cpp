@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 using namespace tessarin;
 using namespace tessarin::test;
 
@@ -68,7 +70,104 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+// Whether `path` reads with the default key when its pages are `pageSize` bytes.
+bool readsWithPageSize(const QString &path, int pageSize)
+{
+    sqlite3 *raw = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(raw, "PRAGMA cipher_log_level = NONE", nullptr, nullptr, nullptr);
+    sqlite3_key(raw, "quorvida", 8);
+    const QByteArray pragma = "PRAGMA cipher_page_size = " + QByteArray::number(pageSize);
+    sqlite3_exec(raw, pragma.constData(), nullptr, nullptr, nullptr);
+    const bool read = sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(raw);
+    return read;
+}
+
+// A copy of the open database in SQLCipher's default 4 KB pages, as data files
+// were made before, grown until its length is (or is not) a whole number of
+// 16 KB pages.
+void writeFourKilobytePageCopy(Database &db, const QString &target, bool wholeSixteenKilobytePages)
+{
+    writeFile(target, {}); // the connection may not create files
+    ASSERT_TRUE(db.exec("ATTACH DATABASE ? AS older KEY 'quorvida'", {target}).ok());
+    ASSERT_TRUE(db.execScript("PRAGMA older.cipher_page_size = 4096").ok());
+    ASSERT_TRUE(db.exec("SELECT sqlcipher_export('older')").ok());
+    ASSERT_TRUE(db.execScript("CREATE TABLE older.padding(x)").ok());
+    while ((scalar(db, "PRAGMA older.page_count").toLongLong() % 4 == 0) != wholeSixteenKilobytePages)
+        ASSERT_TRUE(db.exec("INSERT INTO older.padding VALUES (zeroblob(3000))").ok());
+    ASSERT_TRUE(db.execScript("DETACH DATABASE older").ok());
+    ASSERT_EQ(QFileInfo(target).size() % 16384 == 0, wholeSixteenKilobytePages);
+}
+
 } // namespace
+
+TEST(Maintenance, FilesKeepOpeningWhateverTheirPageSizeAndCopiesTakeTheNewOne)
+{
+    TempStore store;
+    addMarker(store.db(), "kept");
+    EXPECT_TRUE(readsWithPageSize(store.dir() + "/data.dat", 16384));
+    EXPECT_FALSE(readsWithPageSize(store.dir() + "/data.dat", 4096));
+
+    for (const bool wholeSixteenKilobytePages : {false, true}) {
+        QTemporaryDir older;
+        const QString path = older.path() + "/data.dat";
+        writeFourKilobytePageCopy(store.db(), path, wholeSixteenKilobytePages);
+        ASSERT_TRUE(readsWithPageSize(path, 4096));
+        EXPECT_EQ(markersIn(path), QStringList{"kept"});
+        EXPECT_EQ(markersIn(path, "wrong"), QStringList{"unreadable"});
+
+        // Such a file is used, written and backed up as any other; its copies
+        // take the new page size.
+        Session session(older.path());
+        ASSERT_TRUE(session.openConnection().ok());
+        addMarker(session.db(), "added");
+        const QString copy = older.path() + "/copy.dat";
+        Status s = backupDatabase(session, copy);
+        ASSERT_TRUE(s.ok()) << s.message().toStdString();
+        EXPECT_TRUE(readsWithPageSize(copy, 16384));
+        EXPECT_EQ(markersIn(copy), (QStringList{"kept", "added"}));
+        session.closeConnection();
+        EXPECT_EQ(markersIn(path), (QStringList{"kept", "added"}));
+    }
+}
+
+// A program killed in the middle of a write leaves a rollback journal; the
+// next open plays it back, also into an older file whose length would fit
+// the newer page size as well (the first, failed try must not spoil it).
+TEST(Maintenance, InterruptedWriteToAnOlderFileIsRolledBackOnOpen)
+{
+    TempStore store;
+    addMarker(store.db(), "before");
+    QTemporaryDir older;
+    const QString path = older.path() + "/data.dat";
+    writeFourKilobytePageCopy(store.db(), path, true);
+
+    // A transaction too large for its cache writes changed pages into the file
+    // before it ends; a copy taken then is what a crash leaves behind.
+    QTemporaryDir crashed;
+    const QString crashedPath = crashed.path() + "/data.dat";
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_key(raw, "quorvida", 8);
+    const char *const script = "PRAGMA cipher_page_size = 4096; PRAGMA cache_size = 2; BEGIN; "
+                               "UPDATE Yhb SET 用户名称 = 'after'; UPDATE padding SET x = zeroblob(3100);";
+    ASSERT_EQ(sqlite3_exec(raw, script, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    ASSERT_TRUE(QFile::copy(path + "-journal", crashedPath + "-journal"));
+    ASSERT_TRUE(QFile::copy(path, crashedPath));
+    sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    {
+        // A whole number of 16 KB pages long, so that the newer size is tried first.
+        QFile file(crashedPath);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize((file.size() + 16383) / 16384 * 16384));
+    }
+
+    EXPECT_EQ(markersIn(crashedPath), QStringList{"before"});
+    EXPECT_FALSE(QFileInfo::exists(crashedPath + "-journal"));
+    EXPECT_TRUE(readsWithPageSize(crashedPath, 4096));
+}
 
 TEST(Maintenance, BackupIsAConsistentCopyWhileTheConnectionStaysOpen)
 {
@@ -205,7 +304,8 @@ TEST(Maintenance, CompactedCopyDropsTheSpaceOfDeletedRowsAndRestores)
     ASSERT_TRUE(db.exec("CREATE TABLE Fszb(考号 varchar(10), 姓名 varchar(10), 备注 text)").ok());
     {
         Transaction tx(db);
-        for (int i = 0; i < 3000; ++i)
+        // Enough rows for many more pages than the tables' own first pages.
+        for (int i = 0; i < 12000; ++i)
             ASSERT_TRUE(db.exec("INSERT INTO Fszb VALUES (?, '某某', ?)", {i, QString(200, QChar('x'))}).ok());
         ASSERT_TRUE(tx.commit().ok());
     }

@@ -231,7 +231,8 @@ TEST_F(MaintenanceWindowsTest, CompactedCopyIsSmallerOpensWithTheKeyAndRestores)
     ASSERT_TRUE(db().exec("CREATE TABLE Fszb(考号 varchar(10), 备注 text)").ok());
     {
         Transaction tx(db());
-        for (int i = 0; i < 2000; ++i)
+        // Enough rows for many more pages than the tables' own first pages.
+        for (int i = 0; i < 8000; ++i)
             ASSERT_TRUE(db().exec("INSERT INTO Fszb VALUES (?, ?)", {i, QString(300, QChar('y'))}).ok());
         ASSERT_TRUE(tx.commit().ok());
     }
