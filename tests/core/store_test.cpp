@@ -208,13 +208,14 @@ TEST(Store, ReplacedTablesNeverTakeTheOldRowsPages)
         }
     };
     ASSERT_TRUE(recreateTable(db, layout).ok());
+    const qint64 empty = pages("page_count");
     ASSERT_TRUE(db.exec(fill, {0}).ok());
-    const qint64 before = pages("page_count");
+    const qint64 rowPages = pages("page_count") - empty;
+    ASSERT_GT(rowPages, 3);
 
     replace(1, true);
-    const qint64 freed = pages("freelist_count");
-    EXPECT_GT(freed, 10); // the old rows' pages, not reused
-    EXPECT_GT(pages("page_count"), before + 10);
+    EXPECT_GE(pages("freelist_count"), rowPages); // the old rows' pages, not reused
+    EXPECT_GE(pages("page_count"), empty + 2 * rowPages);
     EXPECT_EQ(scalar(db, "SELECT min(分数) FROM 结果").toDouble(), 1.1);
 
     // The next replacement writes into that room: the file does not grow.
