@@ -29,6 +29,8 @@ class ExamImageReader
 
   private:
     int textId(const RowReader &row, int column);
+    int textId(std::string_view text);
+    int repeatedTextId(const RowReader &row, int column, int previous);
     ExamImage::Field bytes(const RowReader &row, int column);
     int groupOf(int school, int cls);
 
@@ -50,11 +52,27 @@ int ExamImageReader::textId(const RowReader &row, int column)
 {
     if (row.isNull(column))
         return -1;
-    const std::string_view text = row.utf8(column);
+    return textId(row.utf8(column));
+}
+
+int ExamImageReader::textId(std::string_view text)
+{
     auto [it, added] = m_textIds.try_emplace(std::string(text), int(m_image.m_texts.size()));
     if (added)
         m_image.m_texts.emplace_back(text);
     return it->second;
+}
+
+// Score rows come class by class: most rows repeat the previous row's school
+// and class, which is then found without a lookup.
+int ExamImageReader::repeatedTextId(const RowReader &row, int column, int previous)
+{
+    if (row.isNull(column))
+        return -1;
+    const std::string_view text = row.utf8(column);
+    if (previous >= 0 && m_image.m_texts[size_t(previous)] == text)
+        return previous;
+    return textId(text);
 }
 
 ExamImage::Field ExamImageReader::bytes(const RowReader &row, int column)
@@ -95,12 +113,19 @@ Status ExamImageReader::readScores(Database &db)
     if (!status)
         return status;
     m_image.m_scores.assign(size_t(subjects.size()), {});
+    int school = -1;
+    int cls = -1;
+    int group = -1;
     while (read.next()) {
-        const int school = textId(read, 0);
-        const int cls = textId(read, 1);
+        const int previousSchool = school;
+        const int previousClass = cls;
+        school = repeatedTextId(read, 0, school);
+        cls = repeatedTextId(read, 1, cls);
+        if (group < 0 || school != previousSchool || cls != previousClass)
+            group = groupOf(school, cls);
         m_image.m_school.push_back(school);
         m_image.m_class.push_back(cls);
-        m_image.m_group.push_back(groupOf(school, cls));
+        m_image.m_group.push_back(group);
         m_image.m_examNumber.push_back(bytes(read, 2));
         m_image.m_name.push_back(bytes(read, 3));
         for (qsizetype j = 0; j < subjects.size(); ++j) {
@@ -192,6 +217,7 @@ Status ExamImage::read(Database &db, const SubjectList &subjects, std::unique_pt
         return s;
     reader.addTotals();
     reader.addRankScopes();
+    image->m_longest = image->measureTexts();
     *out = std::move(image);
     return Status::success();
 }
@@ -202,10 +228,11 @@ Status ExamImage::readTeachers(Database &db)
     if (Status s = reader.readClassRecords(db); !s)
         return s;
     m_teachersRead = true;
+    m_longest = measureTexts();
     return Status::success();
 }
 
-ExamImage::TextLengths ExamImage::longestTexts() const
+ExamImage::TextLengths ExamImage::measureTexts() const
 {
     TextLengths longest;
     longest.teachers.assign(size_t(m_subjects.size()), 0);

@@ -76,7 +76,7 @@ class ExamImage
         std::vector<int> teachers; // per subject
         int headTeacher = 0;
     };
-    TextLengths longestTexts() const;
+    const TextLengths &longestTexts() const { return m_longest; }
 
   private:
     struct Field
@@ -96,6 +96,7 @@ class ExamImage
 
     // Bjxxb: refused when a teacher column of the subjects is missing.
     Status readTeachers(Database &db);
+    TextLengths measureTexts() const;
 
     const char *field(const std::vector<Field> &fields, qint64 i, int *size) const
     {
@@ -116,6 +117,7 @@ class ExamImage
     std::unordered_map<std::string, int> m_textIds;
     std::unordered_map<qint64, int> m_groupIds;
     bool m_teachersRead = false;
+    TextLengths m_longest;
 };
 
 // The image of one run: read on first need and kept for every item after it.

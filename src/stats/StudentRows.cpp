@@ -200,7 +200,7 @@ QStringList quotedColumns(const TableLayout &layout, qsizetype count)
 Status insertSubjectRankRows(Database &db, const ExamImage &image, int j, const ScopeRanks &ranks,
                              const TableLayout &layout)
 {
-    const ExamImage::TextLengths longest = image.longestTexts();
+    const ExamImage::TextLengths &longest = image.longestTexts();
     const QList<Written> written =
         leadingValues(longest) + QList<Written>{{Written::Tenths},
                                                 {Written::Rank},
@@ -213,7 +213,7 @@ Status insertSubjectRankRows(Database &db, const ExamImage &image, int j, const 
 
 Status insertTotalScoreRows(Database &db, const ExamImage &image, const ScopeRanks *ranks, const TableLayout &layout)
 {
-    const ExamImage::TextLengths longest = image.longestTexts();
+    const ExamImage::TextLengths &longest = image.longestTexts();
     QList<Written> written = leadingValues(longest);
     for (qsizetype j = 0; j <= image.subjects().size(); ++j) // every score and 总分
         written.append(Written{Written::Tenths});

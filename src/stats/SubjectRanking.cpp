@@ -7,7 +7,27 @@
 #include "store/SubjectSchema.h"
 #include "store/TableReplacement.h"
 
+#include <functional>
+#include <future>
+#include <system_error>
+#include <utility>
+
 namespace tessarin {
+
+namespace {
+
+// Starts `work` on another thread, or does it here when no thread can be had.
+std::future<void> startAside(const std::function<void()> &work)
+{
+    try {
+        return std::async(std::launch::async, work);
+    } catch (const std::system_error &) {
+        work();
+        return {};
+    }
+}
+
+} // namespace
 
 Status rankSubjectScores(Database &db, const SubjectList &subjects)
 {
@@ -24,18 +44,29 @@ Status rankSubjectScoresFrom(ExamSource &source)
     Transaction tx(db);
     if (!tx.status())
         return tx.status();
-    ScopeRanks ranks;
     const SubjectList &subjects = image->subjects();
+    const int count = int(subjects.size());
+    auto rank = [image](int j, ScopeRanks *out) { rankInScopes(image->scores(j), image->rankScopes(), out); };
+    ScopeRanks ranks;
+    ScopeRanks nextRanks;
+    if (count > 0)
+        rank(0, &ranks);
     // Every new table is written before any old one is dropped.
     TableReplacement replacement(db);
-    for (int j = 0; j < int(subjects.size()); ++j) {
+    for (int j = 0; j < count; ++j) {
+        // The next subject is ranked on another core while this one is written.
+        std::future<void> ahead;
+        if (j + 1 < count)
+            ahead = startAside([&rank, j, &nextRanks] { rank(j + 1, &nextRanks); });
         const TableLayout layout = subjectRankingLayout(subjects[j].name);
-        rankInScopes(image->scores(j), image->rankScopes(), &ranks);
         Status s = replacement.create(layout);
         if (s)
             s = insertSubjectRankRows(db, *image, j, ranks, layout);
+        if (ahead.valid())
+            ahead.get();
         if (!s)
             return Status::failure(QStringLiteral("“%1”的单科排名没有完成：%2").arg(subjects[j].name, s.message()));
+        std::swap(ranks, nextRanks);
     }
     if (Status s = replacement.finish(); !s)
         return s;

@@ -268,7 +268,10 @@ std::unique_ptr<Database> Database::openWithPageSize(const QString &path, const 
     if (!db->query(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, &probe))
         return fail(notThisSystemsFile(path));
 
-    (void)db->execScript(QStringLiteral("PRAGMA temp_store = MEMORY; PRAGMA cache_size = -65536;"));
+    // The program reads and writes its tables in single passes: a page cache of
+    // 8 MB serves them, and a larger one costs more in allocating pages than it
+    // saves (measured on the analysis run; the query window is unchanged).
+    (void)db->execScript(QStringLiteral("PRAGMA temp_store = MEMORY; PRAGMA cache_size = -8192;"));
     // Result tables computed in memory are written through it (RowStream.h).
     if (registerRowStream(raw) != SQLITE_OK)
         return fail(QStringLiteral("无法初始化数据库连接：%1").arg(engineError(raw)));
