@@ -216,25 +216,21 @@ std::unique_ptr<Database> Database::open(const QString &path, const QByteArray &
     const QList<int> pageSizes = mode == OpenMode::CreateNew ? QList<int>{kPageSize} : pageSizesToTry(path);
     Status opened;
     for (const int pageSize : pageSizes) {
-        std::unique_ptr<Database> db = openWithPageSize(path, key, mode, pageSize, &opened);
+        bool unreadable = false;
+        std::unique_ptr<Database> db = openWithPageSize(path, key, mode, pageSize, &opened, &unreadable);
         if (db) {
             if (status)
                 *status = opened;
             return db;
         }
-        if (opened.message() != notThisSystemsFile(path))
+        if (!unreadable)
             break; // only a page size that does not fit is worth another try
     }
     return fail(opened.message());
 }
 
-QString Database::notThisSystemsFile(const QString &path)
-{
-    return QStringLiteral("“%1”不是本系统的数据库文件，或者数据库密码不正确！").arg(QDir::toNativeSeparators(path));
-}
-
 std::unique_ptr<Database> Database::openWithPageSize(const QString &path, const QByteArray &key, OpenMode mode,
-                                                     int pageSize, Status *status)
+                                                     int pageSize, Status *status, bool *unreadable)
 {
     auto fail = [&](const QString &message) {
         *status = Status::failure(message);
@@ -265,8 +261,11 @@ std::unique_ptr<Database> Database::openWithPageSize(const QString &path, const 
 
     // Reading the schema proves the key (and that the file is a database at all).
     RecordSet probe;
-    if (!db->query(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, &probe))
-        return fail(notThisSystemsFile(path));
+    if (!db->query(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, &probe)) {
+        *unreadable = true;
+        return fail(
+            QStringLiteral("“%1”不是本系统的数据库文件，或者数据库密码不正确！").arg(QDir::toNativeSeparators(path)));
+    }
 
     // The program reads and writes its tables in single passes: a page cache of
     // 8 MB serves them, and a larger one costs more in allocating pages than it

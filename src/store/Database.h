@@ -100,9 +100,10 @@ class Database
 
   private:
     Database(sqlite3 *db, QString path);
+    // `*unreadable`: the file opened but its first page could not be read with
+    // this key and page size.
     static std::unique_ptr<Database> openWithPageSize(const QString &path, const QByteArray &key, OpenMode mode,
-                                                      int pageSize, Status *status);
-    static QString notThisSystemsFile(const QString &path);
+                                                      int pageSize, Status *status, bool *unreadable);
 
     sqlite3 *m_db = nullptr;
     QString m_path;
