@@ -27,10 +27,7 @@ TableLayout subjectTableLayout(const QString &name)
 
 QString columnList()
 {
-    QStringList quoted;
-    for (const QString &c : subjectTableLayout(kSubjects).columnNames())
-        quoted << quoteIdentifier(c);
-    return quoted.join(QLatin1Char(','));
+    return quoteIdentifiers(subjectTableLayout(kSubjects).columnNames()).join(QLatin1Char(','));
 }
 
 // Creates `to` with the subject layout and copies every row of `from` in stored order.

@@ -58,14 +58,6 @@ const Summary &teacherSummary()
     return s;
 }
 
-QStringList quoted(const QStringList &names)
-{
-    QStringList out;
-    for (const QString &n : names)
-        out << quoteIdentifier(n);
-    return out;
-}
-
 // Average and rates go through six decimals first, then to the column's two.
 QString sixThenTwo(const QString &numerator, const QString &denominator, bool percent)
 {
@@ -83,8 +75,8 @@ Status fillSummary(Database &db, const Summary &summary, HeadCountBasis basis)
 {
     if (Status s = db.exec(QStringLiteral("DELETE FROM ") + summary.table); !s)
         return s;
-    const QString keys = quoted(summary.keys).join(QLatin1Char(','));
-    const QString groupKeys = quoted(summary.groupKeys).join(QLatin1Char(','));
+    const QString keys = quoteIdentifiers(summary.keys).join(QLatin1Char(','));
+    const QString groupKeys = quoteIdentifiers(summary.groupKeys).join(QLatin1Char(','));
     const QString teacherListColumn = summary.table == QLatin1String("Jllyfb") ? QStringLiteral(",班级") : QString();
     const QString teacherListValue = summary.table == QLatin1String("Jllyfb") ? QStringLiteral(",''") : QString();
     const QStringList scope =
@@ -114,7 +106,7 @@ Status noteEmptyDivisors(Database &db, const Summary &summary, HeadCountBasis ba
         return Status::success();
     RecordSet rows;
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE 优秀率 IS NULL ORDER BY 序号")
-                            .arg(quoted(summary.keys).join(QLatin1Char(',')), summary.table);
+                            .arg(quoteIdentifiers(summary.keys).join(QLatin1Char(',')), summary.table);
     if (Status s = db.query(sql, {}, &rows); !s)
         return s;
     for (int i = 0; i < rows.rowCount(); ++i) {

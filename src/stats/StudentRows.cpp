@@ -189,10 +189,7 @@ RowChecks checksFor(const TableLayout &layout, const QList<Written> &written)
 
 QStringList quotedColumns(const TableLayout &layout, qsizetype count)
 {
-    QStringList columns;
-    for (qsizetype i = 0; i < count; ++i)
-        columns << quoteIdentifier(layout.columns[i].name);
-    return columns;
+    return quoteIdentifiers(layout.columnNames().mid(0, count));
 }
 
 } // namespace

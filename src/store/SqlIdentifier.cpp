@@ -9,4 +9,13 @@ QString quoteIdentifier(const QString &name)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+QStringList quoteIdentifiers(const QStringList &names)
+{
+    QStringList quoted;
+    quoted.reserve(names.size());
+    for (const QString &name : names)
+        quoted << quoteIdentifier(name);
+    return quoted;
+}
+
 } // namespace tessarin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace tessarin {
 
@@ -8,5 +9,7 @@ namespace tessarin {
 // table derived from one) enters SQL text: double quotes, inner quotes doubled.
 // Nothing a user types can then change what a statement does.
 QString quoteIdentifier(const QString &name);
+// Each of `names` quoted, in order.
+QStringList quoteIdentifiers(const QStringList &names);
 
 } // namespace tessarin
