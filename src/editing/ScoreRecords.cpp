@@ -12,21 +12,29 @@ namespace {
 
 const QString FixedColumns = QStringLiteral("学校,班级,考号,姓名");
 
-QString listingSelect(const SubjectList &subjects)
+const QString ScoreTable = QStringLiteral("Fszb");
+
+// The listing columns: the four text fields, each score and 总分.
+QString listingColumns(const SubjectList &subjects)
 {
-    return QStringLiteral("SELECT rowid,") + FixedColumns + scoreColumnList(subjects) + QStringLiteral(",(") +
-           scoreTotalExpression(subjects) + QStringLiteral(") AS 总分 FROM Fszb");
+    return FixedColumns + scoreColumnList(subjects) + QStringLiteral(",(") + scoreTotalExpression(subjects) +
+           QStringLiteral(") AS 总分");
 }
 
-QString orderFragment(const SubjectList &subjects, ScoreOrder order)
+QString listingSelect(const SubjectList &subjects)
+{
+    return QStringLiteral("SELECT rowid,") + listingColumns(subjects) + QStringLiteral(" FROM Fszb");
+}
+
+QString orderTerms(const SubjectList &subjects, ScoreOrder order)
 {
     switch (order) {
     case ScoreOrder::ByExamNumber:
-        return QStringLiteral(" ORDER BY 考号");
+        return QStringLiteral("考号");
     case ScoreOrder::TotalAscending:
-        return QStringLiteral(" ORDER BY (") + scoreTotalExpression(subjects) + QStringLiteral(")");
+        return QStringLiteral("(") + scoreTotalExpression(subjects) + QStringLiteral(")");
     case ScoreOrder::TotalDescending:
-        return QStringLiteral(" ORDER BY (") + scoreTotalExpression(subjects) + QStringLiteral(") DESC");
+        return QStringLiteral("(") + scoreTotalExpression(subjects) + QStringLiteral(") DESC");
     case ScoreOrder::Unordered:
         break;
     }
@@ -87,13 +95,18 @@ QString scoreTotalExpression(const SubjectList &subjects)
     return names.join(QStringLiteral(" + "));
 }
 
-ListingQuery allScoresQuery(const SubjectList &subjects)
+RowSource allScoresSource(const SubjectList &subjects)
 {
-    return {listingSelect(subjects) + orderFragment(subjects, ScoreOrder::ByExamNumber), {}};
+    return {ScoreTable, listingColumns(subjects), {}, {}, orderTerms(subjects, ScoreOrder::ByExamNumber)};
 }
 
-ListingQuery findScoresQuery(const SubjectList &subjects, const QString &school, const QString &className,
-                             const QString &name, ScoreOrder order)
+ListingQuery allScoresQuery(const SubjectList &subjects)
+{
+    return listingQuery(allScoresSource(subjects));
+}
+
+RowSource findScoresSource(const SubjectList &subjects, const QString &school, const QString &className,
+                           const QString &name, ScoreOrder order)
 {
     QString filter;
     QVariantList params;
@@ -109,12 +122,23 @@ ListingQuery findScoresQuery(const SubjectList &subjects, const QString &school,
             params << name;
         }
     }
-    return {listingSelect(subjects) + filter + orderFragment(subjects, order), params};
+    return {ScoreTable, listingColumns(subjects), filter, params, orderTerms(subjects, order)};
+}
+
+ListingQuery findScoresQuery(const SubjectList &subjects, const QString &school, const QString &className,
+                             const QString &name, ScoreOrder order)
+{
+    return listingQuery(findScoresSource(subjects, school, className, name, order));
+}
+
+RowSource scoresByExamNumberSource(const QString &examNumber)
+{
+    return {ScoreTable, QStringLiteral("*"), QStringLiteral(" WHERE 考号 = ?"), {examNumber}, {}};
 }
 
 ListingQuery scoresByExamNumberQuery(const QString &examNumber)
 {
-    return {QStringLiteral("SELECT rowid, * FROM Fszb WHERE 考号 = ?"), {examNumber}};
+    return listingQuery(scoresByExamNumberSource(examNumber));
 }
 
 ListingQuery scoreRowQuery(const SubjectList &subjects, qint64 rowId, bool withTotal)

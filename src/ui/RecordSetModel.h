@@ -1,24 +1,58 @@
 #pragma once
 
+#include "store/KeyedRows.h"
 #include "store/RecordSet.h"
 
 #include <QAbstractTableModel>
 
+#include <list>
+#include <memory>
+#include <unordered_map>
+
 namespace tessarin {
 
-// A read-only grid model that owns its rows: the rows a window shows are its
-// own copy, so no other window's query can change them underneath it.
+class Database;
+
+// The grid model of every window. It shows either rows it owns (setRecordSet:
+// a few rows read once, such as a band table or the user list) or a listing
+// of the store (setKeyedRows: any number of rows, counted and ordered by the
+// store, of which only the stretches on screen are read, a chunk at a time,
+// and only a few chunks are kept).
 class RecordSetModel : public QAbstractTableModel
 {
     Q_OBJECT
   public:
+    // Rows read from the store at a time.
+    static constexpr int ChunkRows = 256;
+
     explicit RecordSetModel(QObject *parent = nullptr);
+    ~RecordSetModel() override;
 
     void setRecordSet(RecordSet rows);
-    const RecordSet &recordSet() const { return m_rows; }
+    // Shows the rows of `rows`, read from `db` as the view needs them. `db`
+    // must stay open while the model shows them: a window shows nothing of a
+    // replaced data file (setRecordSet({})) before it goes on.
+    void setKeyedRows(Database &db, KeyedRows rows);
+    bool isKeyed() const { return m_db != nullptr; }
+    // The listing on show, when it is the store's.
+    const KeyedRows *keyedRows() const { return m_db ? &m_keyed : nullptr; }
+
+    // Every row shown, as one set: rows the model owns as they are; a store
+    // listing is read whole for it (and kept until the rows change), so this
+    // is for small listings and checks, not for a whole examination.
+    const RecordSet &recordSet() const;
+    // The first rows (at most ChunkRows): what the column widths are fitted to.
+    RecordSet firstRows() const;
+    const QStringList &columns() const;
+    // The value in `row`, `column` (a null QVariant past the end).
+    QVariant value(int row, int column) const;
+    // The rowid of the stored row in `row` of a store listing, -1 otherwise.
+    qint64 rowId(int row) const;
 
     // Row edits of the window that owns the rows (the grid follows).
     void appendRecord(std::vector<QVariant> row);
+    // A store listing knows the new row by its rowid.
+    void appendKeyedRecord(qint64 rowId, std::vector<QVariant> row);
     void replaceRecord(int row, std::vector<QVariant> values);
     void removeRecord(int row);
 
@@ -32,7 +66,18 @@ class RecordSetModel : public QAbstractTableModel
     static QString displayText(const QVariant &value);
 
   private:
+    using Rows = std::vector<std::vector<QVariant>>;
+    // The chunk holding `row`, read when it is not kept; null when it cannot be read.
+    const Rows *chunkOf(int row) const;
+    void forgetChunks() const;
+
     RecordSet m_rows;
+    Database *m_db = nullptr;
+    KeyedRows m_keyed;
+    // Chunks by number, the most recently used first.
+    mutable std::unordered_map<int, Rows> m_chunks;
+    mutable std::list<int> m_recent;
+    mutable std::unique_ptr<RecordSet> m_whole;
 };
 
 } // namespace tessarin

@@ -221,7 +221,7 @@ void QueryWindow::showResult(QueryItem item, const Status &status, QueryResult r
         break;
     }
     const int rows = result.rows.rowCount();
-    m_model->setRecordSet(std::move(result.rows));
+    m_model->setKeyedRows(m_ctx.session->db(), std::move(result.rows));
     m_grid->setCurrentIndex(m_model->index(0, 0));
     for (int column = 0; column < m_model->columnCount(); ++column)
         m_grid->setColumnHidden(column, column == 0 && hidesFirstColumn(item));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "query/ResultQueries.h"
+#include "store/RecordSet.h"
 #include "ui/AppContext.h"
 
 #include <QWidget>
@@ -25,7 +26,8 @@ class QueryWindow : public QWidget
   public:
     explicit QueryWindow(const AppContext &ctx, QWidget *parent = nullptr);
 
-    // The rows the grid shows (empty before the first query with rows).
+    // The rows the grid shows (empty before the first query with rows), read
+    // whole when asked for: for small results and checks.
     const RecordSet &shownRows() const;
 
   protected:

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "store/Status.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+#include <vector>
+
+namespace tessarin {
+
+class Database;
+
+// A listing statement in its parts, so that its rows can be counted, put in
+// order and read a few at a time: SELECT <columns> FROM <table> <condition>
+// ORDER BY <order>, rowid. Ties always keep the stored order, so the same
+// source lists the same rows in the same order every time.
+struct RowSource
+{
+    QString table;       // quoted, as it goes into FROM
+    QString columns;     // the select list ("*" for every stored column)
+    QString condition;   // " WHERE ..." with ? for each of `params`, or empty
+    QVariantList params; // bound, never spliced
+    QString order;       // ORDER BY terms before rowid; empty: the stored order
+
+    // The whole statement; with `withRowId` rowid comes first.
+    QString statement(bool withRowId) const;
+};
+
+// The rows of a source known by their rowids, in the source's order: one
+// statement reads the keys (and so the exact count), and any stretch of rows
+// is then read by key. Rows added or removed after the read are added to and
+// removed from the keys by whoever changes them.
+class KeyedRows
+{
+  public:
+    KeyedRows() = default;
+
+    // Reads the keys of `source` in order. A statement the store refuses (a
+    // missing table or column) is a failure.
+    static Status open(Database &db, RowSource source, KeyedRows *out);
+
+    const RowSource &source() const { return m_source; }
+    const QStringList &columns() const { return m_columns; }
+    int columnCount() const { return int(m_columns.size()); }
+    int rowCount() const { return int(m_keys.size()); }
+    bool isEmpty() const { return m_keys.empty(); }
+
+    qint64 key(int row) const { return m_keys[size_t(row)]; }
+    const std::vector<qint64> &keys() const { return m_keys; }
+    // The row listing the stored row `key`, or -1.
+    int rowOf(qint64 key) const;
+    void appendKey(qint64 key) { m_keys.push_back(key); }
+    void removeRow(int row) { m_keys.erase(m_keys.begin() + row); }
+
+    // Rows first .. first + count - 1 (clipped to the listing), each with the
+    // source's columns. A row whose stored row is gone reads as missing values.
+    Status read(Database &db, int first, int count, std::vector<std::vector<QVariant>> *out) const;
+
+  private:
+    RowSource m_source;
+    QStringList m_columns;
+    std::vector<qint64> m_keys;
+};
+
+// Runs the whole statement of `source` once, in order, and hands each row
+// (its values without rowid) to `row`: the way to read every row without
+// keeping them. `columns` receives the column names before the first row.
+// `row` returns false to stop early, which is not a failure.
+Status streamRows(Database &db, const RowSource &source, QStringList *columns,
+                  const std::function<bool(const std::vector<QVariant> &)> &row);
+
+} // namespace tessarin
