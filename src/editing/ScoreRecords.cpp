@@ -26,15 +26,16 @@ QString listingSelect(const SubjectList &subjects)
     return QStringLiteral("SELECT rowid,") + listingColumns(subjects) + QStringLiteral(" FROM Fszb");
 }
 
-QString orderTerms(const SubjectList &subjects, ScoreOrder order)
+// The order key of a find (empty: the stored order) and whether it descends.
+std::pair<QString, bool> orderKey(const SubjectList &subjects, ScoreOrder order)
 {
     switch (order) {
     case ScoreOrder::ByExamNumber:
-        return QStringLiteral("考号");
+        return {QStringLiteral("考号"), false};
     case ScoreOrder::TotalAscending:
-        return QStringLiteral("(") + scoreTotalExpression(subjects) + QStringLiteral(")");
+        return {QStringLiteral("(") + scoreTotalExpression(subjects) + QStringLiteral(")"), false};
     case ScoreOrder::TotalDescending:
-        return QStringLiteral("(") + scoreTotalExpression(subjects) + QStringLiteral(") DESC");
+        return {QStringLiteral("(") + scoreTotalExpression(subjects) + QStringLiteral(")"), true};
     case ScoreOrder::Unordered:
         break;
     }
@@ -97,7 +98,8 @@ QString scoreTotalExpression(const SubjectList &subjects)
 
 RowSource allScoresSource(const SubjectList &subjects)
 {
-    return {ScoreTable, listingColumns(subjects), {}, {}, orderTerms(subjects, ScoreOrder::ByExamNumber)};
+    const auto [key, descending] = orderKey(subjects, ScoreOrder::ByExamNumber);
+    return {ScoreTable, listingColumns(subjects), {}, {}, key, descending};
 }
 
 ListingQuery allScoresQuery(const SubjectList &subjects)
@@ -122,7 +124,8 @@ RowSource findScoresSource(const SubjectList &subjects, const QString &school, c
             params << name;
         }
     }
-    return {ScoreTable, listingColumns(subjects), filter, params, orderTerms(subjects, order)};
+    const auto [key, descending] = orderKey(subjects, order);
+    return {ScoreTable, listingColumns(subjects), filter, params, key, descending};
 }
 
 ListingQuery findScoresQuery(const SubjectList &subjects, const QString &school, const QString &className,
@@ -133,7 +136,7 @@ ListingQuery findScoresQuery(const SubjectList &subjects, const QString &school,
 
 RowSource scoresByExamNumberSource(const QString &examNumber)
 {
-    return {ScoreTable, QStringLiteral("*"), QStringLiteral(" WHERE 考号 = ?"), {examNumber}, {}};
+    return {ScoreTable, QStringLiteral("*"), QStringLiteral(" WHERE 考号 = ?"), {examNumber}, {}, false};
 }
 
 ListingQuery scoresByExamNumberQuery(const QString &examNumber)

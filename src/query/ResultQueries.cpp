@@ -74,8 +74,12 @@ Status readTable(Database &db, const QString &table, const QString &condition, c
     }
     if (!orderColumn.isEmpty() && !db.columnNames(table).contains(orderColumn))
         return Status::failure(QStringLiteral("表 %1 中没有列 %2").arg(table, orderColumn));
-    RowSource source{quoteIdentifier(table), QStringLiteral("*"), condition, params,
-                     orderColumn.isEmpty() ? QString() : quoteIdentifier(orderColumn)};
+    RowSource source{quoteIdentifier(table),
+                     QStringLiteral("*"),
+                     condition,
+                     params,
+                     orderColumn.isEmpty() ? QString() : quoteIdentifier(orderColumn),
+                     false};
     if (Status s = KeyedRows::open(db, std::move(source), &result.rows); !s)
         return s;
     result.outcome = result.rows.isEmpty() ? QueryResult::Outcome::NoRows : QueryResult::Outcome::Rows;

@@ -16,11 +16,49 @@ QStringList columnNames(const Statement &stmt, int first)
     return names;
 }
 
+// A row's order key: its kind in the engine's order, then its value.
+struct SortKey
+{
+    int kind = 0; // 0 missing, 1 number, 2 text, 3 anything else
+    double number = 0;
+    QString text;
+    qint64 rowId = 0;
+};
+
+SortKey sortKey(const QVariant &value, qint64 rowId)
+{
+    if (value.isNull())
+        return {0, 0, {}, rowId};
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return {1, value.toDouble(), {}, rowId};
+    case QMetaType::QString:
+        return {2, 0, value.toString(), rowId};
+    default:
+        return {3, 0, {}, rowId};
+    }
+}
+
+// -1, 0 or 1 as `a` sorts before, with or after `b` by value alone.
+int compareValues(const SortKey &a, const SortKey &b)
+{
+    if (a.kind != b.kind)
+        return a.kind < b.kind ? -1 : 1;
+    if (a.kind == 1)
+        return a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
+    if (a.kind == 2)
+        return QString::compare(a.text, b.text);
+    return 0;
+}
+
 } // namespace
 
 QString RowSource::statement(bool withRowId) const
 {
-    const QString order = this->order.isEmpty() ? QStringLiteral("rowid") : this->order + QStringLiteral(", rowid");
+    const QString order =
+        orderKey.isEmpty() ? QStringLiteral("rowid")
+                           : orderKey + (descending ? QStringLiteral(" DESC") : QString()) + QStringLiteral(", rowid");
     return QStringLiteral("SELECT ") + (withRowId ? QStringLiteral("rowid, ") : QString()) + columns +
            QStringLiteral(" FROM ") + table + condition + QStringLiteral(" ORDER BY ") + order;
 }
@@ -37,17 +75,38 @@ Status KeyedRows::open(Database &db, RowSource source, KeyedRows *out)
         return status;
     KeyedRows rows;
     rows.m_columns = columnNames(byKey, 0);
-    RowSource keysOnly = source;
-    keysOnly.columns = QStringLiteral("rowid");
-    Statement keys = db.prepare(keysOnly.statement(false), &status);
+    const bool ordered = !source.orderKey.isEmpty();
+    Statement keys =
+        db.prepare(QStringLiteral("SELECT rowid") + (ordered ? QStringLiteral(", ") + source.orderKey : QString()) +
+                       QStringLiteral(" FROM ") + source.table + source.condition,
+                   &status);
     if (!status)
         return status;
     if (Status s = keys.bind(source.params); !s)
         return s;
-    while (keys.next())
-        rows.m_keys.push_back(keys.value(0).toLongLong());
+    std::vector<SortKey> sortKeys;
+    while (keys.next()) {
+        const qint64 rowId = keys.value(0).toLongLong();
+        if (ordered)
+            sortKeys.push_back(sortKey(keys.value(1), rowId));
+        else
+            rows.m_keys.push_back(rowId);
+    }
     if (!keys.status())
         return keys.status();
+    if (ordered) {
+        // Equal keys fall back on the rowid: the order is total, no stable sort needed.
+        const bool descending = source.descending;
+        std::sort(sortKeys.begin(), sortKeys.end(), [descending](const SortKey &a, const SortKey &b) {
+            const int order = compareValues(a, b);
+            if (order != 0)
+                return descending ? order > 0 : order < 0;
+            return a.rowId < b.rowId;
+        });
+        rows.m_keys.reserve(sortKeys.size());
+        for (const SortKey &key : sortKeys)
+            rows.m_keys.push_back(key.rowId);
+    }
     rows.m_source = std::move(source);
     *out = std::move(rows);
     return Status::success();

@@ -16,23 +16,27 @@ class Database;
 
 // A listing statement in its parts, so that its rows can be counted, put in
 // order and read a few at a time: SELECT <columns> FROM <table> <condition>
-// ORDER BY <order>, rowid. Ties always keep the stored order, so the same
-// source lists the same rows in the same order every time.
+// ORDER BY <orderKey> [DESC], rowid. Ties always keep the stored order, so the
+// same source lists the same rows in the same order every time.
 struct RowSource
 {
-    QString table;       // quoted, as it goes into FROM
-    QString columns;     // the select list ("*" for every stored column)
-    QString condition;   // " WHERE ..." with ? for each of `params`, or empty
-    QVariantList params; // bound, never spliced
-    QString order;       // ORDER BY terms before rowid; empty: the stored order
+    QString table;           // quoted, as it goes into FROM
+    QString columns;         // the select list ("*" for every stored column)
+    QString condition;       // " WHERE ..." with ? for each of `params`, or empty
+    QVariantList params;     // bound, never spliced
+    QString orderKey;        // a quoted column or an expression; empty: the stored order
+    bool descending = false; // of the key only: ties still keep the stored order
 
     // The whole statement; with `withRowId` rowid comes first.
     QString statement(bool withRowId) const;
 };
 
 // The rows of a source known by their rowids, in the source's order: one
-// statement reads the keys (and so the exact count), and any stretch of rows
-// is then read by key. Rows added or removed after the read are added to and
+// statement reads the rowids with the order key of every row (and so the exact
+// count), and any stretch of rows is then read by rowid. The keys are put in
+// order here, by the engine's own rules (missing values first, then numbers,
+// then texts by their characters, then anything else): the engine's sorter
+// took twenty times as long over a million rows. Rows added or removed after the read are added to and
 // removed from the keys by whoever changes them.
 class KeyedRows
 {
