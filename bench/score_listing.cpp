@@ -59,7 +59,7 @@ int main(int argc, char **argv)
     const struct
     {
         const char *what;
-        RowSource source;
+        ListingSource source;
     } listings[] = {
         {"load (by exam number)", allScoresSource(subjects)},
         {"total ascending", findScoresSource(subjects, "全部", "", "", ScoreOrder::TotalAscending)},

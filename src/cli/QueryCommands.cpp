@@ -27,7 +27,7 @@ int report(CliContext &context, Database &db, const Status &status, const QueryR
         return context.fail(status.message());
     switch (result.outcome) {
     case QueryResult::Outcome::Rows: {
-        const RowSource &source = result.rows.source();
+        const ListingSource &source = result.rows.source();
         Status prepared;
         Statement stmt = db.prepare(source.statement(false), &prepared);
         if (prepared)

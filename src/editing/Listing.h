@@ -32,7 +32,7 @@ struct Listing
 Status runListing(Database &db, const ListingQuery &query, Listing *out);
 
 // The listing statement of a source, rowid first: for reading all its rows at once.
-inline ListingQuery listingQuery(const RowSource &source)
+inline ListingQuery listingQuery(const ListingSource &source)
 {
     return {source.statement(true), source.params};
 }

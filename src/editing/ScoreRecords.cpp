@@ -96,7 +96,7 @@ QString scoreTotalExpression(const SubjectList &subjects)
     return names.join(QStringLiteral(" + "));
 }
 
-RowSource allScoresSource(const SubjectList &subjects)
+ListingSource allScoresSource(const SubjectList &subjects)
 {
     const auto [key, descending] = orderKey(subjects, ScoreOrder::ByExamNumber);
     return {ScoreTable, listingColumns(subjects), {}, {}, key, descending};
@@ -107,8 +107,8 @@ ListingQuery allScoresQuery(const SubjectList &subjects)
     return listingQuery(allScoresSource(subjects));
 }
 
-RowSource findScoresSource(const SubjectList &subjects, const QString &school, const QString &className,
-                           const QString &name, ScoreOrder order)
+ListingSource findScoresSource(const SubjectList &subjects, const QString &school, const QString &className,
+                               const QString &name, ScoreOrder order)
 {
     QString filter;
     QVariantList params;
@@ -134,7 +134,7 @@ ListingQuery findScoresQuery(const SubjectList &subjects, const QString &school,
     return listingQuery(findScoresSource(subjects, school, className, name, order));
 }
 
-RowSource scoresByExamNumberSource(const QString &examNumber)
+ListingSource scoresByExamNumberSource(const QString &examNumber)
 {
     return {ScoreTable, QStringLiteral("*"), QStringLiteral(" WHERE 考号 = ?"), {examNumber}, {}, false};
 }

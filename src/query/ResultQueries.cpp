@@ -74,7 +74,7 @@ Status readTable(Database &db, const QString &table, const QString &condition, c
     }
     if (!orderColumn.isEmpty() && !db.columnNames(table).contains(orderColumn))
         return Status::failure(QStringLiteral("表 %1 中没有列 %2").arg(table, orderColumn));
-    RowSource source{quoteIdentifier(table),
+    ListingSource source{quoteIdentifier(table),
                      QStringLiteral("*"),
                      condition,
                      params,

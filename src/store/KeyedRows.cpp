@@ -54,7 +54,7 @@ int compareValues(const SortKey &a, const SortKey &b)
 
 } // namespace
 
-QString RowSource::statement(bool withRowId) const
+QString ListingSource::statement(bool withRowId) const
 {
     const QString order =
         orderKey.isEmpty() ? QStringLiteral("rowid")
@@ -63,7 +63,7 @@ QString RowSource::statement(bool withRowId) const
            QStringLiteral(" FROM ") + table + condition + QStringLiteral(" ORDER BY ") + order;
 }
 
-Status KeyedRows::open(Database &db, RowSource source, KeyedRows *out)
+Status KeyedRows::open(Database &db, ListingSource source, KeyedRows *out)
 {
     Status status;
     // The row statement is prepared first: its columns are the listing's, and
@@ -149,25 +149,35 @@ Status KeyedRows::read(Database &db, int first, int count, std::vector<std::vect
     return Status::success();
 }
 
-Status streamRows(Database &db, const RowSource &source, QStringList *columns,
-                  const std::function<bool(const std::vector<QVariant> &)> &row)
+ListingCursor::ListingCursor(Database &db, const ListingSource &source)
+    : m_stmt(db.prepare(source.statement(false), &m_status))
 {
-    Status status;
-    Statement stmt = db.prepare(source.statement(false), &status);
-    if (!status)
-        return status;
-    if (Status s = stmt.bind(source.params); !s)
-        return s;
-    const int count = stmt.columnCount();
-    *columns = columnNames(stmt, 0);
-    std::vector<QVariant> values(static_cast<size_t>(count));
-    while (stmt.next()) {
-        for (int i = 0; i < count; ++i)
-            values[size_t(i)] = stmt.value(i);
-        if (!row(values))
-            return Status::success();
+    if (m_status)
+        m_status = m_stmt.bind(source.params);
+    m_done = !m_status;
+}
+
+const std::vector<QVariant> *ListingCursor::row(int row)
+{
+    if (row < m_at)
+        return nullptr;
+    while (m_at < row && !m_done) {
+        if (!m_stmt.next()) {
+            m_status = m_stmt.status();
+            m_done = true;
+            break;
+        }
+        ++m_at;
     }
-    return stmt.status();
+    if (m_done)
+        return nullptr;
+    if (m_values.empty() || m_valuesAt != m_at) {
+        m_values.resize(size_t(m_stmt.columnCount()));
+        for (int i = 0; i < m_stmt.columnCount(); ++i)
+            m_values[size_t(i)] = m_stmt.value(i);
+        m_valuesAt = m_at;
+    }
+    return &m_values;
 }
 
 } // namespace tessarin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/Database.h"
 #include "store/Status.h"
 
 #include <QString>
@@ -7,18 +8,15 @@
 #include <QVariant>
 #include <QVariantList>
 
-#include <functional>
 #include <vector>
 
 namespace tessarin {
-
-class Database;
 
 // A listing statement in its parts, so that its rows can be counted, put in
 // order and read a few at a time: SELECT <columns> FROM <table> <condition>
 // ORDER BY <orderKey> [DESC], rowid. Ties always keep the stored order, so the
 // same source lists the same rows in the same order every time.
-struct RowSource
+struct ListingSource
 {
     QString table;           // quoted, as it goes into FROM
     QString columns;         // the select list ("*" for every stored column)
@@ -45,9 +43,9 @@ class KeyedRows
 
     // Reads the keys of `source` in order. A statement the store refuses (a
     // missing table or column) is a failure.
-    static Status open(Database &db, RowSource source, KeyedRows *out);
+    static Status open(Database &db, ListingSource source, KeyedRows *out);
 
-    const RowSource &source() const { return m_source; }
+    const ListingSource &source() const { return m_source; }
     const QStringList &columns() const { return m_columns; }
     int columnCount() const { return int(m_columns.size()); }
     int rowCount() const { return int(m_keys.size()); }
@@ -65,16 +63,31 @@ class KeyedRows
     Status read(Database &db, int first, int count, std::vector<std::vector<QVariant>> *out) const;
 
   private:
-    RowSource m_source;
+    ListingSource m_source;
     QStringList m_columns;
     std::vector<qint64> m_keys;
 };
 
-// Runs the whole statement of `source` once, in order, and hands each row
-// (its values without rowid) to `row`: the way to read every row without
-// keeping them. `columns` receives the column names before the first row.
-// `row` returns false to stop early, which is not a failure.
-Status streamRows(Database &db, const RowSource &source, QStringList *columns,
-                  const std::function<bool(const std::vector<QVariant> &)> &row);
+// The rows of a source read once, in order, by its one statement: for handing
+// every row on (an export) without keeping them.
+class ListingCursor
+{
+  public:
+    ListingCursor(Database &db, const ListingSource &source);
+
+    // Row `row` (its values without rowid), stepping forward to it; null past
+    // the last row, on a failure, or for a row before the current one.
+    const std::vector<QVariant> *row(int row);
+    // A failure of the statement; success at the end of the rows.
+    const Status &status() const { return m_status; }
+
+  private:
+    Status m_status; // before m_stmt: preparing the statement writes it
+    Statement m_stmt;
+    std::vector<QVariant> m_values;
+    int m_at = -1;       // the row the statement stands on
+    int m_valuesAt = -1; // the row m_values holds
+    bool m_done = false;
+};
 
 } // namespace tessarin

@@ -42,6 +42,7 @@ void RecordSetModel::setKeyedRows(Database &db, KeyedRows rows)
     m_rows = RecordSet();
     m_db = &db;
     m_keyed = std::move(rows);
+    m_edited = false;
     forgetChunks();
     endResetModel();
 }
@@ -131,6 +132,19 @@ RecordSet RecordSetModel::firstRows() const
     return first;
 }
 
+std::function<QVariant(int row, int column)> RecordSetModel::valuesInRowOrder(std::shared_ptr<Status> status) const
+{
+    if (!m_db || m_edited)
+        return [this](int row, int column) { return value(row, column); };
+    auto cursor = std::make_shared<ListingCursor>(*m_db, m_keyed.source());
+    return [cursor, status](int row, int column) -> QVariant {
+        const std::vector<QVariant> *values = cursor->row(row);
+        if (!cursor->status())
+            *status = cursor->status();
+        return values && size_t(column) < values->size() ? (*values)[size_t(column)] : QVariant();
+    };
+}
+
 void RecordSetModel::appendRecord(std::vector<QVariant> row)
 {
     if (m_db)
@@ -150,6 +164,7 @@ void RecordSetModel::appendKeyedRecord(qint64 rowId, std::vector<QVariant> row)
     const int at = m_keyed.rowCount();
     beginInsertRows({}, at, at);
     m_keyed.appendKey(rowId);
+    m_edited = true;
     m_whole.reset();
     // The new row's chunk is read afresh if it was kept short of it.
     if (const auto kept = m_chunks.find(at / ChunkRows); kept != m_chunks.end()) {
@@ -167,6 +182,7 @@ void RecordSetModel::replaceRecord(int row, std::vector<QVariant> values)
         return;
     if (m_db) {
         m_whole.reset();
+        m_edited = true;
         if (const auto kept = m_chunks.find(row / ChunkRows); kept != m_chunks.end())
             kept->second[size_t(row % ChunkRows)] = std::move(values);
     } else {
@@ -183,6 +199,7 @@ void RecordSetModel::removeRecord(int row)
     beginRemoveRows({}, row, row);
     if (m_db) {
         m_keyed.removeRow(row);
+        m_edited = true;
         // Every later row moves up a place: the kept chunks no longer fit.
         forgetChunks();
     } else {

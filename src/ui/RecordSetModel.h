@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <unordered_map>
@@ -49,6 +50,12 @@ class RecordSetModel : public QAbstractTableModel
     // The rowid of the stored row in `row` of a store listing, -1 otherwise.
     qint64 rowId(int row) const;
 
+    // Every row's values for one pass in row order (an export): a store
+    // listing as it was listed is read again by its own statement, row after
+    // row, and nothing is kept; rows the model owns, or a listing edited
+    // since, come from the model. A failure of the statement is in *status.
+    std::function<QVariant(int row, int column)> valuesInRowOrder(std::shared_ptr<Status> status) const;
+
     // Row edits of the window that owns the rows (the grid follows).
     void appendRecord(std::vector<QVariant> row);
     // A store listing knows the new row by its rowid.
@@ -74,6 +81,7 @@ class RecordSetModel : public QAbstractTableModel
     RecordSet m_rows;
     Database *m_db = nullptr;
     KeyedRows m_keyed;
+    bool m_edited = false; // the store listing no longer is its statement's
     // Chunks by number, the most recently used first.
     mutable std::unordered_map<int, Rows> m_chunks;
     mutable std::list<int> m_recent;

@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QTableView>
 
+#include <functional>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 using namespace tessarin;
@@ -46,7 +49,7 @@ class GridModel : public ::testing::Test
     Database &db() { return store.db(); }
 
     // The statement's rows as the engine lists them.
-    RecordSet plainRead(const RowSource &source)
+    RecordSet plainRead(const ListingSource &source)
     {
         RecordSet rows;
         EXPECT_TRUE(db().query(source.statement(false), source.params, &rows).ok());
@@ -75,7 +78,7 @@ TEST_F(GridModel, EveryRowInEveryOrderAsThePlainStatementListsIt)
     const struct
     {
         const char *what;
-        RowSource source;
+        ListingSource source;
     } cases[] = {
         {"stored order", {table, "*", {}, {}, {}, false}},
         {"by score", {table, "*", {}, {}, "分数", false}},
@@ -103,7 +106,7 @@ TEST_F(GridModel, EveryRowInEveryOrderAsThePlainStatementListsIt)
 
 TEST_F(GridModel, EditsFollowTheRowsTheWindowChanged)
 {
-    const RowSource source{QStringLiteral("名单"), "*", {}, {}, "分数", false};
+    const ListingSource source{QStringLiteral("名单"), "*", {}, {}, "分数", false};
     KeyedRows rows;
     ASSERT_TRUE(KeyedRows::open(db(), source, &rows).ok());
     RecordSetModel model;
@@ -149,7 +152,7 @@ TEST_F(GridModel, EditsFollowTheRowsTheWindowChanged)
 
 TEST_F(GridModel, ScrollingToTheEndShowsTheLastRows)
 {
-    const RowSource source{QStringLiteral("名单"), "*", {}, {}, "分数", true};
+    const ListingSource source{QStringLiteral("名单"), "*", {}, {}, "分数", true};
     KeyedRows rows;
     ASSERT_TRUE(KeyedRows::open(db(), source, &rows).ok());
     const RecordSet expected = plainRead(source);
@@ -171,6 +174,39 @@ TEST_F(GridModel, ScrollingToTheEndShowsTheLastRows)
     QApplication::processEvents();
     EXPECT_EQ(view->rowAt(0), 0);
     EXPECT_EQ(model.data(model.index(0, 2)).toString(), RecordSetModel::displayText(expected.value(0, 2)));
+}
+
+TEST_F(GridModel, AnExportReadsEveryRowOnceFromTheStatementUnlessEdited)
+{
+    const ListingSource source{QStringLiteral("名单"), "*", " WHERE 学校 <> ?", {"第0中学"}, "姓名", true};
+    KeyedRows rows;
+    ASSERT_TRUE(KeyedRows::open(db(), source, &rows).ok());
+    RecordSetModel model;
+    model.setKeyedRows(db(), std::move(rows));
+    const RecordSet expected = plainRead(source);
+    auto copyAll = [&](const std::function<QVariant(int, int)> &values) {
+        RecordSet copy(model.columns());
+        for (int row = 0; row < model.rowCount(); ++row) {
+            std::vector<QVariant> out;
+            for (int column = 0; column < model.columnCount(); ++column)
+                out.push_back(values(row, column));
+            copy.appendRow(std::move(out));
+        }
+        return copy;
+    };
+    auto status = std::make_shared<Status>();
+    const RecordSet streamed = copyAll(model.valuesInRowOrder(status));
+    EXPECT_TRUE(status->ok());
+    ASSERT_EQ(streamed.rowCount(), expected.rowCount());
+    for (int row = 0; row < expected.rowCount(); ++row)
+        ASSERT_EQ(streamed.row(row), expected.row(row)) << row;
+
+    // Once a row is gone from the grid, the export follows the grid.
+    model.removeRecord(0);
+    const RecordSet edited = copyAll(model.valuesInRowOrder(status));
+    ASSERT_EQ(edited.rowCount(), expected.rowCount() - 1);
+    EXPECT_EQ(edited.row(0), expected.row(1));
+    EXPECT_EQ(edited.row(edited.rowCount() - 1), expected.row(expected.rowCount() - 1));
 }
 
 TEST_F(GridModel, ASourceTheStoreRefusesIsAFailure)

@@ -111,7 +111,7 @@ bool listOrRefuse(const AppContext &ctx, QWidget *parent, const ListingQuery &qu
     return true;
 }
 
-bool listOrRefuse(const AppContext &ctx, QWidget *parent, RowSource source, KeyedRows *rows)
+bool listOrRefuse(const AppContext &ctx, QWidget *parent, ListingSource source, KeyedRows *rows)
 {
     if (Status s = KeyedRows::open(ctx.session->db(), std::move(source), rows); !s) {
         refuse(ctx, parent, s);

@@ -61,7 +61,7 @@ LabelledBox addLabelledBox(QGridLayout *layout, int column, const QString &label
 // message box and gives false.
 bool listOrRefuse(const AppContext &ctx, QWidget *parent, const ListingQuery &query, Listing *listing);
 // The same for a listing of any size, of which only the keys are read.
-bool listOrRefuse(const AppContext &ctx, QWidget *parent, RowSource source, KeyedRows *rows);
+bool listOrRefuse(const AppContext &ctx, QWidget *parent, ListingSource source, KeyedRows *rows);
 // Shows what a find found with its caption and fitted columns; when it found
 // nothing the grid keeps its rows and the working set empties. True when found.
 bool showFound(WorkingGrid *grid, Listing listing);

@@ -226,7 +226,7 @@ void ScoreEditorWindow::findByExamNumber()
 
 void ScoreEditorWindow::findByCondition()
 {
-    RowSource source = findScoresSource(m_subjects, m_school->currentText(), m_class->currentText(),
+    ListingSource source = findScoresSource(m_subjects, m_school->currentText(), m_class->currentText(),
                                         m_name->currentText(), scoreOrderFromText(m_order->currentText()));
     KeyedRows listing;
     if (!listOrRefuse(m_ctx, this, std::move(source), &listing))
