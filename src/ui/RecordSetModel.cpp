@@ -17,6 +17,15 @@ const QVariant &missing()
     return none;
 }
 
+// Changes whenever a table is created, renamed or dropped.
+int schemaVersion(Database &db)
+{
+    RecordSet version;
+    if (!db.query(QStringLiteral("PRAGMA schema_version"), {}, &version) || version.isEmpty())
+        return -1;
+    return int(version.value(0, 0).toLongLong());
+}
+
 } // namespace
 
 RecordSetModel::RecordSetModel(QObject *parent)
@@ -43,6 +52,8 @@ void RecordSetModel::setKeyedRows(Database &db, KeyedRows rows)
     m_db = &db;
     m_keyed = std::move(rows);
     m_edited = false;
+    m_schemaVersion = schemaVersion(db);
+    m_relistPending = false;
     forgetChunks();
     endResetModel();
 }
@@ -64,6 +75,10 @@ const RecordSetModel::Rows *RecordSetModel::chunkOf(int row) const
         }
         return &kept->second;
     }
+    // Keys of rebuilt tables would read other rows: nothing is read until
+    // the listing is read again.
+    if (tablesRebuilt())
+        return nullptr;
     Rows rows;
     // A read the store refuses shows empty cells; the next look tries again.
     if (!m_keyed.read(*m_db, chunk * ChunkRows, ChunkRows, &rows))
@@ -74,6 +89,33 @@ const RecordSetModel::Rows *RecordSetModel::chunkOf(int row) const
     }
     m_recent.push_front(chunk);
     return &m_chunks.emplace(chunk, std::move(rows)).first->second;
+}
+
+bool RecordSetModel::tablesRebuilt() const
+{
+    if (m_relistPending)
+        return true;
+    if (schemaVersion(*m_db) == m_schemaVersion)
+        return false;
+    m_relistPending = true;
+    auto *self = const_cast<RecordSetModel *>(this);
+    QMetaObject::invokeMethod(self, &RecordSetModel::relist, Qt::QueuedConnection);
+    return true;
+}
+
+void RecordSetModel::relist()
+{
+    if (!m_db || !m_relistPending)
+        return;
+    KeyedRows rows;
+    if (!KeyedRows::open(*m_db, m_keyed.source(), &rows)) {
+        setRecordSet(RecordSet());
+        Q_EMIT listingRefreshed(-1);
+        return;
+    }
+    const int count = rows.rowCount();
+    setKeyedRows(*m_db, std::move(rows));
+    Q_EMIT listingRefreshed(count);
 }
 
 const QStringList &RecordSetModel::columns() const

@@ -68,6 +68,13 @@ class RecordSetModel : public QAbstractTableModel
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+  Q_SIGNALS:
+    // The tables under a store listing were rebuilt (an analysis run replaced
+    // a result table) and the listing was read again from its statement:
+    // `rows` rows now, -1 when its table is gone and the grid shows nothing.
+    void listingRefreshed(int rows);
+
+  public:
     // How a stored value reads in a grid: numbers in their shortest form
     // (85.5, 80), a missing value as an empty cell.
     static QString displayText(const QVariant &value);
@@ -77,11 +84,17 @@ class RecordSetModel : public QAbstractTableModel
     // The chunk holding `row`, read when it is not kept; null when it cannot be read.
     const Rows *chunkOf(int row) const;
     void forgetChunks() const;
+    // Whether the store's tables were rebuilt since the keys were read: then
+    // the listing is read again once control is back in the event loop.
+    bool tablesRebuilt() const;
+    void relist();
 
     RecordSet m_rows;
     Database *m_db = nullptr;
     KeyedRows m_keyed;
     bool m_edited = false; // the store listing no longer is its statement's
+    int m_schemaVersion = 0;
+    mutable bool m_relistPending = false;
     // Chunks by number, the most recently used first.
     mutable std::unordered_map<int, Rows> m_chunks;
     mutable std::list<int> m_recent;

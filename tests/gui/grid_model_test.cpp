@@ -8,6 +8,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTableView>
 
 #include <functional>
@@ -207,6 +208,41 @@ TEST_F(GridModel, AnExportReadsEveryRowOnceFromTheStatementUnlessEdited)
     ASSERT_EQ(edited.rowCount(), expected.rowCount() - 1);
     EXPECT_EQ(edited.row(0), expected.row(1));
     EXPECT_EQ(edited.row(edited.rowCount() - 1), expected.row(expected.rowCount() - 1));
+}
+
+TEST_F(GridModel, ARebuiltTableIsListedAgainNotReadByOldKeys)
+{
+    const ListingSource source{QStringLiteral("名单"), "*", {}, {}, "分数", true};
+    KeyedRows rows;
+    ASSERT_TRUE(KeyedRows::open(db(), source, &rows).ok());
+    RecordSetModel model;
+    model.setKeyedRows(db(), std::move(rows));
+    QSignalSpy refreshed(&model, &RecordSetModel::listingRefreshed);
+    ASSERT_FALSE(model.data(model.index(0, 1)).toString().isEmpty());
+
+    // Replaced the way an analysis run replaces a result table.
+    ASSERT_TRUE(db().execScript(QStringLiteral("ALTER TABLE 名单 RENAME TO 旧名单;"
+                                               "CREATE TABLE 名单 (学校 TEXT, 姓名 TEXT, 分数 NUMERIC);"
+                                               "INSERT INTO 名单 VALUES ('新校', '甲', 1), ('新校', '乙', 2);"
+                                               "DROP TABLE 旧名单;"))
+                    .ok());
+    EXPECT_TRUE(model.data(model.index(4000, 1)).toString().isEmpty());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(refreshed.size(), 1);
+    EXPECT_EQ(refreshed.first().first().toInt(), 2);
+    expectSameRows(model, plainRead(source));
+
+    // A table dropped under a listing none of whose rows were read yet.
+    ASSERT_TRUE(KeyedRows::open(db(), source, &rows).ok());
+    RecordSetModel unread;
+    unread.setKeyedRows(db(), std::move(rows));
+    QSignalSpy emptied(&unread, &RecordSetModel::listingRefreshed);
+    ASSERT_TRUE(db().exec(QStringLiteral("DROP TABLE 名单")).ok());
+    EXPECT_TRUE(unread.data(unread.index(0, 0)).toString().isEmpty());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(emptied.size(), 1);
+    EXPECT_EQ(emptied.first().first().toInt(), -1);
+    EXPECT_EQ(unread.rowCount(), 0);
 }
 
 TEST_F(GridModel, ASourceTheStoreRefusesIsAFailure)

@@ -43,6 +43,7 @@ class QueryWindow : public QWidget
     void querySchool();
     // Shows a query's outcome: the rows with their caption, or "没有数据！".
     void showResult(QueryItem item, const Status &status, QueryResult result);
+    void onListingRefreshed(int rows);
     void exportGrid();
     void onDatabaseReplaced();
 
@@ -57,7 +58,8 @@ class QueryWindow : public QWidget
     QLabel *m_caption = nullptr;        // DataGrid1's caption
     QTableView *m_grid = nullptr;       // DataGrid1
     RecordSetModel *m_model = nullptr;
-    QPushButton *m_export = nullptr; // Command5
+    QueryItem m_shownItem = QueryItem::TotalRanks; // the item the grid shows
+    QPushButton *m_export = nullptr;               // Command5
     // The row of window buttons under the grid (导出, 退出); further buttons go
     // in before the exit button.
     QHBoxLayout *m_buttons = nullptr;
