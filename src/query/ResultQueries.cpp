@@ -60,8 +60,8 @@ bool restricts(const QString &choice)
     return !choice.isEmpty() && choice != allChoice();
 }
 
-// Lists `table` with an optional condition, ordered by `orderColumn` (none:
-// the stored order); ties keep the stored order, so the same query always
+// Lists `table` with an optional condition, ordered by the rank column
+// `orderColumn` (none: the stored order); ties keep the stored order, so the same query always
 // lists the same rows in the same order. Only the keys are read here: the
 // store counts and orders the rows, and a grid reads what it shows.
 Status readTable(Database &db, const QString &table, const QString &condition, const QVariantList &params,
@@ -74,12 +74,14 @@ Status readTable(Database &db, const QString &table, const QString &condition, c
     }
     if (!orderColumn.isEmpty() && !db.columnNames(table).contains(orderColumn))
         return Status::failure(QStringLiteral("表 %1 中没有列 %2").arg(table, orderColumn));
+    // Every order here is a rank column: an empty rank (缺考：不排名) goes last.
     ListingSource source{quoteIdentifier(table),
-                     QStringLiteral("*"),
-                     condition,
-                     params,
-                     orderColumn.isEmpty() ? QString() : quoteIdentifier(orderColumn),
-                     false};
+                         QStringLiteral("*"),
+                         condition,
+                         params,
+                         orderColumn.isEmpty() ? QString() : quoteIdentifier(orderColumn),
+                         false,
+                         true};
     if (Status s = KeyedRows::open(db, std::move(source), &result.rows); !s)
         return s;
     result.outcome = result.rows.isEmpty() ? QueryResult::Outcome::NoRows : QueryResult::Outcome::Rows;

@@ -56,9 +56,12 @@ int compareValues(const SortKey &a, const SortKey &b)
 
 QString ListingSource::statement(bool withRowId) const
 {
-    const QString order =
-        orderKey.isEmpty() ? QStringLiteral("rowid")
-                           : orderKey + (descending ? QStringLiteral(" DESC") : QString()) + QStringLiteral(", rowid");
+    QString order = QStringLiteral("rowid");
+    if (!orderKey.isEmpty()) {
+        order = orderKey + (descending ? QStringLiteral(" DESC, ") : QStringLiteral(", ")) + order;
+        if (missingLast)
+            order = orderKey + QStringLiteral(" IS NULL, ") + order;
+    }
     return QStringLiteral("SELECT ") + (withRowId ? QStringLiteral("rowid, ") : QString()) + columns +
            QStringLiteral(" FROM ") + table + condition + QStringLiteral(" ORDER BY ") + order;
 }
@@ -97,7 +100,10 @@ Status KeyedRows::open(Database &db, ListingSource source, KeyedRows *out)
     if (ordered) {
         // Equal keys fall back on the rowid: the order is total, no stable sort needed.
         const bool descending = source.descending;
-        std::sort(sortKeys.begin(), sortKeys.end(), [descending](const SortKey &a, const SortKey &b) {
+        const bool missingLast = source.missingLast;
+        std::sort(sortKeys.begin(), sortKeys.end(), [descending, missingLast](const SortKey &a, const SortKey &b) {
+            if (missingLast && (a.kind == 0) != (b.kind == 0))
+                return b.kind == 0;
             const int order = compareValues(a, b);
             if (order != 0)
                 return descending ? order > 0 : order < 0;

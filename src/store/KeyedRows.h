@@ -24,6 +24,9 @@ struct ListingSource
     QVariantList params;     // bound, never spliced
     QString orderKey;        // a quoted column or an expression; empty: the stored order
     bool descending = false; // of the key only: ties still keep the stored order
+    // Missing keys after every other (ORDER BY key IS NULL, key): an empty
+    // rank never stands above a real first. Otherwise they come first.
+    bool missingLast = false;
 
     // The whole statement; with `withRowId` rowid comes first.
     QString statement(bool withRowId) const;

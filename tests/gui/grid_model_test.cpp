@@ -84,6 +84,8 @@ TEST_F(GridModel, EveryRowInEveryOrderAsThePlainStatementListsIt)
         {"stored order", {table, "*", {}, {}, {}, false}},
         {"by score", {table, "*", {}, {}, "分数", false}},
         {"by score descending", {table, "*", {}, {}, "分数", true}},
+        {"by score, missing last (a rank)", {table, "*", {}, {}, "分数", false, true}},
+        {"by score descending, missing last", {table, "*", {}, {}, "分数", true, true}},
         {"by name (texts)", {table, "姓名, 分数", {}, {}, "姓名", false}},
         {"by an expression, one school",
          {table, "*, 分数 * 2 AS 双倍", " WHERE 学校 = ?", {"第3中学"}, "(分数 * 2)", true}},
