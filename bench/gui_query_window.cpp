@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
-#include <QTemporaryDir>
 
 using namespace tessarin;
 using namespace tessarin::bench;
@@ -23,12 +22,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int students = argc > 1 ? std::atoi(argv[1]) : 120000;
 
-    QTemporaryDir dir;
-    Session session(dir.path());
-    fillRegion(session, students);
-
-    PrintedDialogs dialogs;
-    const AppContext ctx{&session, &dialogs};
+    RegionBench region(students);
+    const AppContext &ctx = region.ctx;
     windows::openQuery(ctx);
     QWidget *window = windows::findOpen(QStringLiteral("Form9"));
     window->findChild<QComboBox *>(QStringLiteral("Combo5"))->setEditText(QStringLiteral("个人总分名次"));

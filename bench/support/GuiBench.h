@@ -7,10 +7,12 @@
 #include "stats/DemoRegion.h"
 #include "stats/TotalScores.h"
 #include "store/Session.h"
+#include "ui/AppContext.h"
 #include "ui/DialogService.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -77,6 +79,21 @@ inline void fillRegion(Session &session, int students)
     clock.print("region and total ranks");
     check(session.loadSubjects(), "subjects");
 }
+
+// A window benchmark's surroundings: the data folder with its region, the
+// session on it and the context the windows are opened with.
+struct RegionBench
+{
+    explicit RegionBench(int students)
+        : session(dir.path())
+    {
+        fillRegion(session, students);
+    }
+    QTemporaryDir dir;
+    Session session;
+    PrintedDialogs dialogs;
+    const AppContext ctx{&session, &dialogs};
+};
 
 inline void printFooter()
 {

@@ -57,6 +57,14 @@ class GridModel : public ::testing::Test
         return rows;
     }
 
+    // Shows `source` in `model`, as a window does.
+    void list(RecordSetModel &model, const ListingSource &source)
+    {
+        KeyedRows rows;
+        ASSERT_TRUE(KeyedRows::open(db(), source, &rows).ok());
+        model.setKeyedRows(db(), std::move(rows));
+    }
+
     static void expectSameRows(const RecordSetModel &model, const RecordSet &expected)
     {
         ASSERT_EQ(model.rowCount(), expected.rowCount());
@@ -93,10 +101,8 @@ TEST_F(GridModel, EveryRowInEveryOrderAsThePlainStatementListsIt)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        KeyedRows rows;
-        ASSERT_TRUE(KeyedRows::open(db(), c.source, &rows).ok());
         RecordSetModel model;
-        model.setKeyedRows(db(), std::move(rows));
+        list(model, c.source);
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
         const RecordSet expected = plainRead(c.source);
         expectSameRows(model, expected);
@@ -110,10 +116,8 @@ TEST_F(GridModel, EveryRowInEveryOrderAsThePlainStatementListsIt)
 TEST_F(GridModel, EditsFollowTheRowsTheWindowChanged)
 {
     const ListingSource source{QStringLiteral("名单"), "*", {}, {}, "分数", false};
-    KeyedRows rows;
-    ASSERT_TRUE(KeyedRows::open(db(), source, &rows).ok());
     RecordSetModel model;
-    model.setKeyedRows(db(), std::move(rows));
+    list(model, source);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
 
     // A modified row: the store and the grid change together.
@@ -156,11 +160,9 @@ TEST_F(GridModel, EditsFollowTheRowsTheWindowChanged)
 TEST_F(GridModel, ScrollingToTheEndShowsTheLastRows)
 {
     const ListingSource source{QStringLiteral("名单"), "*", {}, {}, "分数", true};
-    KeyedRows rows;
-    ASSERT_TRUE(KeyedRows::open(db(), source, &rows).ok());
     const RecordSet expected = plainRead(source);
     RecordSetModel model;
-    model.setKeyedRows(db(), std::move(rows));
+    list(model, source);
     QWidget window;
     QTableView *view = createDataGrid(&window, &model);
     window.resize(600, 400);
@@ -182,10 +184,8 @@ TEST_F(GridModel, ScrollingToTheEndShowsTheLastRows)
 TEST_F(GridModel, AnExportReadsEveryRowOnceFromTheStatementUnlessEdited)
 {
     const ListingSource source{QStringLiteral("名单"), "*", " WHERE 学校 <> ?", {"第0中学"}, "姓名", true};
-    KeyedRows rows;
-    ASSERT_TRUE(KeyedRows::open(db(), source, &rows).ok());
     RecordSetModel model;
-    model.setKeyedRows(db(), std::move(rows));
+    list(model, source);
     const RecordSet expected = plainRead(source);
     auto copyAll = [&](const std::function<QVariant(int, int)> &values) {
         RecordSet copy(model.columns());
@@ -215,10 +215,8 @@ TEST_F(GridModel, AnExportReadsEveryRowOnceFromTheStatementUnlessEdited)
 TEST_F(GridModel, ARebuiltTableIsListedAgainNotReadByOldKeys)
 {
     const ListingSource source{QStringLiteral("名单"), "*", {}, {}, "分数", true};
-    KeyedRows rows;
-    ASSERT_TRUE(KeyedRows::open(db(), source, &rows).ok());
     RecordSetModel model;
-    model.setKeyedRows(db(), std::move(rows));
+    list(model, source);
     QSignalSpy refreshed(&model, &RecordSetModel::listingRefreshed);
     ASSERT_FALSE(model.data(model.index(0, 1)).toString().isEmpty());
 
@@ -235,9 +233,8 @@ TEST_F(GridModel, ARebuiltTableIsListedAgainNotReadByOldKeys)
     expectSameRows(model, plainRead(source));
 
     // A table dropped under a listing none of whose rows were read yet.
-    ASSERT_TRUE(KeyedRows::open(db(), source, &rows).ok());
     RecordSetModel unread;
-    unread.setKeyedRows(db(), std::move(rows));
+    list(unread, source);
     QSignalSpy emptied(&unread, &RecordSetModel::listingRefreshed);
     ASSERT_TRUE(db().exec(QStringLiteral("DROP TABLE 名单")).ok());
     EXPECT_TRUE(unread.data(unread.index(0, 0)).toString().isEmpty());
