@@ -4,6 +4,7 @@
 #include "store/Session.h"
 #include "ui/DialogService.h"
 #include "ui/Resources.h"
+#include "ui/Translations.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -13,6 +14,8 @@ namespace tessarin {
 int runApplication(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Before the first window: the standard buttons and dialogs in Chinese.
+    installChineseTranslations(app);
     ensureResources();
     QApplication::setApplicationName(QStringLiteral("Tessarin"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tessarin.svg")));
