@@ -1,5 +1,7 @@
 #include "cli/CliCommand.h"
 
+#include <QApplication>
+
 namespace tessarin::cli {
 
 namespace {
@@ -11,6 +13,13 @@ QList<CliCommand> &registry()
 }
 
 } // namespace
+
+std::unique_ptr<QCoreApplication> makeOffscreenApplication(int &argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QApplication>(argc, argv);
+}
 
 CliContext::CliContext(QString dataDir, QTextStream &out, QTextStream &err)
     : m_dataDir(std::move(dataDir))

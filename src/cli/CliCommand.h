@@ -52,6 +52,11 @@ struct CliCommand
     std::function<std::unique_ptr<QCoreApplication>(int &argc, char **argv)> makeApplication = {};
 };
 
+// The application of the commands that draw: the charts are graphics
+// widgets and need a QApplication, which the offscreen platform gives without
+// a display.
+std::unique_ptr<QCoreApplication> makeOffscreenApplication(int &argc, char **argv);
+
 // Commands register themselves from their own source file:
 //   static const bool registered = registerCommand({...});
 bool registerCommand(CliCommand command);

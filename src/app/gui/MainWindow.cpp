@@ -143,6 +143,7 @@ void MainWindow::buildMenus()
     addItem(output, "Onekeyoutalltb", QStringLiteral("一键导出所有表"), &MainWindow::onExportAll);
     output->addSeparator();
     addItem(output, "qualityreport", QStringLiteral("生成质量分析报告"), &MainWindow::onReport);
+    addItem(output, "schoolpackages", QStringLiteral("为各校生成成绩包"), &MainWindow::onSchoolPackages);
 
     QMenu *help = addMenu(nullptr, "help", QStringLiteral("帮助"));
     addItem(help, "usehelp", QStringLiteral("使用帮助"), &MainWindow::onHelp);
@@ -494,6 +495,11 @@ void MainWindow::onExportItem()
 void MainWindow::onExportAll()
 {
     windows::runExportAll(m_ctx, this);
+}
+
+void MainWindow::onSchoolPackages()
+{
+    windows::runSchoolPackages(m_ctx, this);
 }
 
 // ---- 帮助, 退出

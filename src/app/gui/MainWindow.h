@@ -61,6 +61,7 @@ class MainWindow : public QMainWindow
     bool querySubjectsExist();
     void onExportItem();
     void onExportAll();
+    void onSchoolPackages();
     void onHelp();
     void onAbout();
     void onExit();
