@@ -1,5 +1,6 @@
 #include "app/gui/Application.h"
 
+#include "app/InstanceLock.h"
 #include "app/gui/LoginWindow.h"
 #include "store/Session.h"
 #include "ui/DialogService.h"
@@ -7,6 +8,7 @@
 #include "ui/Translations.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 
 namespace tessarin {
@@ -30,6 +32,14 @@ int runApplication(int argc, char **argv)
         Session session(dataDir);
         WidgetDialogService dialogs;
         const AppContext ctx{&session, &dialogs};
+
+        QDir().mkpath(dataDir); // the lock lies in it; a folder that cannot be made is reported by the load
+        InstanceLock instance(dataDir);
+        if (!instance.tryLock()) {
+            dialogs.show(nullptr, {InstanceLock::heldMessage(), DialogService::Icon::Information,
+                                   QStringLiteral("提示！"), DialogService::Buttons::Ok});
+            return 1;
+        }
 
         auto *login = new LoginWindow(ctx);
         login->setAttribute(Qt::WA_DeleteOnClose);
