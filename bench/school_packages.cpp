@@ -63,7 +63,7 @@ int main(int argc, char **argv)
     wall.start();
     const double cpu = cpuNow();
     PackageSummary summary;
-    check(writeSchoolPackages(session.db(), session.subjects(), folder, {}, &summary), "school packages");
+    check(writeSchoolPackages(session, folder, {}, &summary), "school packages");
     const double seconds = double(wall.elapsed()) / 1000.0;
     qint64 bytes = 0;
     for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {

@@ -44,7 +44,7 @@ int runSchoolPackages(CliContext &context, const QStringList &args)
     PackageSummary summary;
     int shown = 0; // the progress repeats a step while a workbook is written
     const Status written = writeSchoolPackages(
-        session->db(), session->subjects(), folder,
+        *session, folder,
         [&](int step, int steps, const QString &text) {
             if (step != shown) {
                 shown = step;

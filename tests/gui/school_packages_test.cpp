@@ -99,22 +99,37 @@ TEST_F(SchoolPackagesMenuTest, StopLeavesTheFilesWrittenWholeAndNothingHalf)
     Session &session = store.session();
     ASSERT_TRUE(session.loadSubjects().ok());
     PackageSummary summary;
-    QStringList steps;
+    QStringList texts;
     const Status status = writeSchoolPackages(
-        session.db(), session.subjects(), out.path(),
-        [&](int step, int total, const QString &text) {
-            steps << QStringLiteral("%1/%2 %3").arg(step).arg(total).arg(text);
-            return step < 3; // stop as the second school begins
+        session, out.path(),
+        [&](int, int total, const QString &text) {
+            EXPECT_EQ(total, 4);
+            texts << text;
+            return texts.size() < 2; // stop as the second school's report begins
         },
         &summary);
     ASSERT_TRUE(status.ok()) << status.message().toStdString();
     EXPECT_EQ(summary.outcome, PackageSummary::Outcome::Stopped);
-    EXPECT_EQ(summary.schools, 1);
-    EXPECT_EQ(summary.files, 2);
     const QStringList names = schools();
-    EXPECT_EQ(steps.first(), QStringLiteral("1/4 正在生成%1的质量分析报告……").arg(names[0]));
-    EXPECT_EQ(folderEntries(QDir(out.path()).filePath(names[0])).size(), 2);
-    EXPECT_TRUE(folderEntries(QDir(out.path()).filePath(names[1])).isEmpty());
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("正在生成%1的质量分析报告……").arg(names[0]),
+                                  QStringLiteral("正在生成%1的质量分析报告……").arg(names[1])}));
+    // The first school's report is there, the second's never began; every
+    // workbook written meanwhile is whole and counted.
+    const QDir first(QDir(out.path()).filePath(names[0]));
+    const QDir second(QDir(out.path()).filePath(names[1]));
+    EXPECT_TRUE(fileBytes(first.filePath(names[0] + "质量分析报告.pdf")).startsWith("%PDF"));
+    EXPECT_FALSE(QFileInfo::exists(second.filePath(names[1] + "质量分析报告.pdf")));
+    int files = 0;
+    for (const QDir &dir : {first, second}) {
+        for (const QString &file : folderEntries(dir.path())) {
+            ++files;
+            if (file.endsWith(".xlsx")) {
+                EXPECT_EQ(sheetNamesOf(dir.filePath(file)).first(), "个人总分名次") << file.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(summary.files, files);
+    EXPECT_LE(summary.schools, 1);
 }
 
 } // namespace

@@ -4,10 +4,78 @@
 #include "packages/SchoolWorkbook.h"
 #include "query/ChartData.h"
 #include "query/gui/ReportWriter.h"
+#include "store/Session.h"
 
 #include <QDir>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+
 namespace tessarin {
+
+namespace {
+
+// The workbooks of every school, written in order on a thread of their own
+// with a connection of their own. Stops at the next row batch when asked;
+// the workbook being written then is not saved.
+class WorkbookThread
+{
+  public:
+    WorkbookThread(const SchoolWorkbooks &workbooks, const QStringList &schools, QList<QString> paths)
+        : m_workbooks(workbooks)
+        , m_schools(schools)
+        , m_paths(std::move(paths))
+    {
+    }
+    ~WorkbookThread() { stopAndWait(); }
+
+    void start(const QString &databasePath, const QByteArray &key)
+    {
+        m_result = std::async(std::launch::async, [this, databasePath, key] { return run(databasePath, key); });
+    }
+    int written() const { return m_written; }
+    bool finished() const
+    {
+        return !m_result.valid() || m_result.wait_for(std::chrono::milliseconds(50)) == std::future_status::ready;
+    }
+    // Failure of the thread, once finished.
+    Status wait() { return m_result.valid() ? m_result.get() : Status::success(); }
+    void stopAndWait()
+    {
+        m_stop = true;
+        if (m_result.valid())
+            m_result.wait();
+    }
+
+  private:
+    Status run(const QString &databasePath, const QByteArray &key)
+    {
+        Status status;
+        std::unique_ptr<Database> db = Database::open(databasePath, key, &status);
+        if (!db)
+            return status;
+        for (qsizetype i = 0; i < m_schools.size() && !m_stop; ++i) {
+            const ExportResult result =
+                m_workbooks.write(*db, m_schools[i], m_paths[i], [this](const ExportProgress &) { return !m_stop; });
+            if (result.outcome == ExportResult::Outcome::Stopped)
+                break;
+            if (!result.ok())
+                return result.status();
+            ++m_written;
+        }
+        return Status::success();
+    }
+
+    const SchoolWorkbooks &m_workbooks;
+    const QStringList &m_schools;
+    const QList<QString> m_paths;
+    std::atomic<bool> m_stop = false;
+    std::atomic<int> m_written = 0;
+    std::future<Status> m_result;
+};
+
+} // namespace
 
 Status loadPackageSchools(Database &db, QStringList *schools, QStringList *folderNames)
 {
@@ -19,10 +87,12 @@ Status loadPackageSchools(Database &db, QStringList *schools, QStringList *folde
     return Status::success();
 }
 
-Status writeSchoolPackages(Database &db, const SubjectList &subjects, const QString &folder,
-                           const PackageProgressFn &progress, PackageSummary *summary)
+Status writeSchoolPackages(Session &session, const QString &folder, const PackageProgressFn &progress,
+                           PackageSummary *summary)
 {
     *summary = PackageSummary();
+    Database &db = session.db();
+    const SubjectList &subjects = session.subjects();
     if (subjects.isEmpty())
         return Status::failure(QStringLiteral("还没有设置科目，不能生成成绩包！"));
     QStringList schools;
@@ -30,8 +100,11 @@ Status writeSchoolPackages(Database &db, const SubjectList &subjects, const QStr
     if (Status s = loadPackageSchools(db, &schools, &names); !s)
         return s;
     const QDir dir(folder);
-    if (!dir.mkpath(QStringLiteral(".")))
-        return Status::failure(QStringLiteral("文件夹“%1”不能建立！").arg(QDir::toNativeSeparators(folder)));
+    for (const QString &name : names) {
+        if (!dir.mkpath(name))
+            return Status::failure(
+                QStringLiteral("文件夹“%1”不能建立！").arg(QDir::toNativeSeparators(dir.filePath(name))));
+    }
 
     // Read once for all schools: where each school's students lie, and the
     // scores every distribution chart counts.
@@ -49,47 +122,52 @@ Status writeSchoolPackages(Database &db, const SubjectList &subjects, const QStr
             summary->missing.append(item);
     }
 
-    const int steps = int(schools.size()) * 2;
-    int step = 0;
-    auto stopped = [&] {
-        summary->outcome = PackageSummary::Outcome::Stopped;
-        return Status::success();
+    QList<QString> workbookPaths;
+    for (const QString &name : names)
+        workbookPaths << QDir(dir.filePath(name)).filePath(packageWorkbookFileName(name));
+    WorkbookThread workbookThread(workbooks, schools, workbookPaths);
+    if (workbooks.hasSheets())
+        workbookThread.start(session.databasePath(), session.settings().databaseKey);
+
+    const bool reports = reportMissing.isEmpty();
+    const int perSchool = int(reports) + int(workbooks.hasSheets());
+    const int steps = int(schools.size()) * perSchool;
+    int reportsWritten = 0;
+    // Reports the files done so far; false once the user stopped.
+    auto report = [&](const QString &text) {
+        return !progress || progress(reportsWritten + workbookThread.written() + 1, steps, text);
     };
-    for (qsizetype i = 0; i < schools.size(); ++i) {
-        const QString &school = schools[i];
-        const QDir schoolDir(dir.filePath(names[i]));
-        if (!dir.mkpath(names[i]))
-            return Status::failure(
-                QStringLiteral("文件夹“%1”不能建立！").arg(QDir::toNativeSeparators(schoolDir.path())));
+    auto finish = [&](bool stopped) {
+        if (stopped)
+            workbookThread.stopAndWait();
+        Status status = workbookThread.wait();
+        summary->outcome = stopped ? PackageSummary::Outcome::Stopped : PackageSummary::Outcome::Written;
+        summary->files = reportsWritten + workbookThread.written();
+        summary->schools = !reports                ? workbookThread.written()
+                           : workbooks.hasSheets() ? std::min(reportsWritten, workbookThread.written())
+                                                   : reportsWritten;
+        return status;
+    };
 
-        if (progress && !progress(++step, steps, QStringLiteral("正在生成%1的质量分析报告……").arg(school)))
-            return stopped();
-        if (reportMissing.isEmpty()) {
-            ReportOptions options;
-            options.school = school;
-            options.scores = &scores;
-            const QString path = schoolDir.filePath(packageReportFileName(names[i]));
-            if (Status s = generateReport(db, subjects, options, path); !s)
-                return s;
-            ++summary->files;
+    for (qsizetype i = 0; reports && i < schools.size(); ++i) {
+        if (!report(QStringLiteral("正在生成%1的质量分析报告……").arg(schools[i])))
+            return finish(true);
+        ReportOptions options;
+        options.school = schools[i];
+        options.scores = &scores;
+        const QString path = QDir(dir.filePath(names[i])).filePath(packageReportFileName(names[i]));
+        if (Status s = generateReport(db, subjects, options, path); !s) {
+            (void)finish(true); // the report's failure is what the user hears of
+            return s;
         }
-
-        if (progress && !progress(++step, steps, QStringLiteral("正在生成%1的成绩统计表……").arg(school)))
-            return stopped();
-        if (workbooks.hasSheets()) {
-            const QString path = schoolDir.filePath(packageWorkbookFileName(names[i]));
-            const ExportResult written = workbooks.write(db, school, path, [&](const ExportProgress &) {
-                return !progress || progress(step, steps, QStringLiteral("正在生成%1的成绩统计表……").arg(school));
-            });
-            if (written.outcome == ExportResult::Outcome::Stopped)
-                return stopped();
-            if (!written.ok())
-                return written.status();
-            ++summary->files;
-        }
-        ++summary->schools;
+        ++reportsWritten;
     }
-    return Status::success();
+    while (!workbookThread.finished()) {
+        const int next = std::min<int>(workbookThread.written(), int(schools.size()) - 1);
+        if (!report(QStringLiteral("正在生成%1的成绩统计表……").arg(schools[next])))
+            return finish(true);
+    }
+    return finish(false);
 }
 
 } // namespace tessarin

@@ -12,6 +12,7 @@
 namespace tessarin {
 
 class Database;
+class Session;
 
 // 为各校生成成绩包: for every school of the class records a folder
 // DIR/<学校>/ with the school's quality-analysis report and its statistics
@@ -37,8 +38,10 @@ Status loadPackageSchools(Database &db, QStringList *schools, QStringList *folde
 
 // Writes every school's package into `folder` (made when missing). School
 // folders that exist are written into, each file replaced only by a
-// complete one: the caller asks before. Needs a QApplication for the charts.
-Status writeSchoolPackages(Database &db, const SubjectList &subjects, const QString &folder,
-                           const PackageProgressFn &progress, PackageSummary *summary);
+// complete one: the caller asks before. The reports are drawn on this
+// thread (it needs a QApplication for the charts) while the workbooks are
+// written beside it on a second connection of the session's own.
+Status writeSchoolPackages(Session &session, const QString &folder, const PackageProgressFn &progress,
+                           PackageSummary *summary);
 
 } // namespace tessarin

@@ -97,7 +97,7 @@ void runSchoolPackages(const AppContext &ctx, QWidget *parent)
     Status status;
     {
         PackageProgressDialog progress(parent);
-        status = writeSchoolPackages(session.db(), session.subjects(), folder, progress.callback(), &summary);
+        status = writeSchoolPackages(session, folder, progress.callback(), &summary);
     }
     if (!status) {
         tell(ctx, parent,
