@@ -345,7 +345,8 @@ Status loadComparison(Database &db, const SubjectList &subjects, const Compariso
     const QString whose = classes                                      ? request.school + QStringLiteral("各班")
                           : request.scope == ComparisonScope::Teachers ? QStringLiteral("各教师")
                                                                        : QStringLiteral("各校");
-    out->title = QStringLiteral("%1%2%3比较").arg(whose, scopeName, out->measureName);
+    // "各校总分平均分比较": the measure of the total already names it.
+    out->title = QStringLiteral("%1%2%3比较").arg(whose, total ? QString() : scopeName, out->measureName);
 
     // The reference lines: the region's value and, for classes, their school's.
     if (total) {
