@@ -14,6 +14,18 @@ QList<CliCommand> &registry()
 
 } // namespace
 
+ForcedArguments takeForce(const QStringList &args)
+{
+    ForcedArguments parsed;
+    for (const QString &a : args) {
+        if (a == QLatin1String("--force"))
+            parsed.force = true;
+        else
+            parsed.positional << a;
+    }
+    return parsed;
+}
+
 std::unique_ptr<QCoreApplication> makeOffscreenApplication(int &argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -14,14 +14,7 @@ namespace {
 
 int runSchoolPackages(CliContext &context, const QStringList &args)
 {
-    QStringList positional;
-    bool force = false;
-    for (const QString &a : args) {
-        if (a == QLatin1String("--force"))
-            force = true;
-        else
-            positional << a;
-    }
+    const auto [positional, force] = takeForce(args);
     if (positional.size() != 1 || positional.first().startsWith(QLatin1String("--")))
         return context.fail(QStringLiteral("用法: school-packages DIR [--force]"));
     const QString folder = QFileInfo(positional.first()).absoluteFilePath();
