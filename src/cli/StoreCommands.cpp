@@ -47,11 +47,10 @@ int runDump(CliContext &context, const QStringList &args)
     return 0;
 }
 
-const bool registered =
-    registerCommand({QStringLiteral("init"), QString(),
-                     QStringLiteral("建立 data.dat（基本表和默认用户），已存在时不改动"), runInit}) &&
-    registerCommand(
-        {QStringLiteral("dump"), QStringLiteral("TABLE"), QStringLiteral("把一个表按 CSV 输出到标准输出"), runDump});
+const bool registered = registerCommand({QStringLiteral("init"), QString(),
+                                         QStringLiteral("建立 data.dat（基本表和默认用户），已存在时不改动"), runInit})
+                        && registerCommand({QStringLiteral("dump"), QStringLiteral("TABLE"),
+                                            QStringLiteral("把一个表按 CSV 输出到标准输出"), runDump});
 
 } // namespace
 
