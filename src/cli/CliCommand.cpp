@@ -1,5 +1,7 @@
 #include "cli/CliCommand.h"
 
+#include <QApplication>
+
 namespace tessarin::cli {
 
 namespace {
@@ -11,6 +13,25 @@ QList<CliCommand> &registry()
 }
 
 } // namespace
+
+ForcedArguments takeForce(const QStringList &args)
+{
+    ForcedArguments parsed;
+    for (const QString &a : args) {
+        if (a == QLatin1String("--force"))
+            parsed.force = true;
+        else
+            parsed.positional << a;
+    }
+    return parsed;
+}
+
+std::unique_ptr<QCoreApplication> makeOffscreenApplication(int &argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QApplication>(argc, argv);
+}
 
 CliContext::CliContext(QString dataDir, QTextStream &out, QTextStream &err)
     : m_dataDir(std::move(dataDir))

@@ -52,6 +52,20 @@ struct CliCommand
     std::function<std::unique_ptr<QCoreApplication>(int &argc, char **argv)> makeApplication = {};
 };
 
+// The arguments of a command that takes "--force" anywhere among its
+// positional arguments (the commands that would overwrite a file).
+struct ForcedArguments
+{
+    QStringList positional;
+    bool force = false;
+};
+ForcedArguments takeForce(const QStringList &args);
+
+// The application of the commands that draw: the charts are graphics
+// widgets and need a QApplication, which the offscreen platform gives without
+// a display.
+std::unique_ptr<QCoreApplication> makeOffscreenApplication(int &argc, char **argv);
+
 // Commands register themselves from their own source file:
 //   static const bool registered = registerCommand({...});
 bool registerCommand(CliCommand command);

@@ -1,11 +1,7 @@
 // demo: a synthetic region in the data folder, then the whole analysis.
+#include "app/DemoData.h"
 #include "app/Startup.h"
 #include "cli/CliCommand.h"
-#include "stats/AnalysisRun.h"
-#include "stats/DemoRegion.h"
-
-#include "editing/HeadCounts.h"
-#include "store/Database.h"
 
 #include <QElapsedTimer>
 
@@ -53,35 +49,20 @@ int runDemo(CliContext &context, const QStringList &args)
     QElapsedTimer timer;
     timer.start();
     DemoRegionSummary summary;
-    if (Status s = fillDemoRegion(db, options, &summary); !s)
-        return context.fail(s.message());
-    context.print(QStringLiteral("已生成演示数据：%1 个科目，%2 所学校，%3 个班级，%4 名学生（%5 秒）。")
-                      .arg(summary.subjects)
-                      .arg(summary.schools)
-                      .arg(summary.classes)
-                      .arg(summary.students)
-                      .arg(timer.elapsed() / 1000.0, 0, 'f', 1));
-
-    timer.restart();
-    if (Status s = recountActualCounts(db); !s)
-        return context.fail(s.message());
-    // The whole analysis, as the analysis window runs it with every item ticked.
-    SubjectList subjects;
-    if (Status s = loadSubjects(db, &subjects); !s)
-        return context.fail(s.message());
-    RunOptions run;
-    for (RunItem item : runOrder())
-        run.items.insert(item);
-    if (Status s = checkRun(db, run); !s)
-        return context.fail(s.message());
     QStringList notices;
-    const Status analysed = runAnalysis(
-        db, subjects, run, [&](const QString &text) { context.print(text); }, &notices);
+    const Status loaded = loadDemoData(
+        db, options, [&](const QString &text) { context.print(text); }, &notices, &summary);
     for (const QString &notice : notices)
         context.print(notice);
-    if (!analysed)
-        return context.fail(analysed.message());
-    context.print(QStringLiteral("分析统计用时 %1 秒。").arg(timer.elapsed() / 1000.0, 0, 'f', 1));
+    if (!loaded)
+        return context.fail(loaded.message());
+    context.print(
+        QStringLiteral("已生成演示数据：%1 个科目，%2 所学校，%3 个班级，%4 名学生，并完成全部分析统计（%5 秒）。")
+            .arg(summary.subjects)
+            .arg(summary.schools)
+            .arg(summary.classes)
+            .arg(summary.students)
+            .arg(timer.elapsed() / 1000.0, 0, 'f', 1));
     if (!startup.hint.isEmpty())
         context.print(startup.hint);
     return 0;

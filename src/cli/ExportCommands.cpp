@@ -11,24 +11,6 @@ namespace tessarin::cli {
 
 namespace {
 
-struct Arguments
-{
-    QStringList positional;
-    bool force = false;
-};
-
-Arguments parse(const QStringList &args)
-{
-    Arguments parsed;
-    for (const QString &a : args) {
-        if (a == QLatin1String("--force"))
-            parsed.force = true;
-        else
-            parsed.positional << a;
-    }
-    return parsed;
-}
-
 QString existsRefusal(const QString &path)
 {
     return QDir::toNativeSeparators(path) + QStringLiteral("  文件已经存在，要覆盖此文件请加 --force");
@@ -48,7 +30,7 @@ QList<const TableExportItem *> itemsOf(TableExportItem::Procedure procedure)
 int runItemExport(CliContext &context, const QStringList &args, TableExportItem::Procedure procedure,
                   const QString &usage)
 {
-    const Arguments parsed = parse(args);
+    const ForcedArguments parsed = takeForce(args);
     if (parsed.positional.size() != 2)
         return context.fail(usage);
     const QList<const TableExportItem *> items = itemsOf(procedure);
@@ -98,7 +80,7 @@ int runExportBySubject(CliContext &context, const QStringList &args)
 
 int runExportAll(CliContext &context, const QStringList &args)
 {
-    const Arguments parsed = parse(args);
+    const ForcedArguments parsed = takeForce(args);
     if (parsed.positional.size() != 1)
         return context.fail(QStringLiteral("用法: export-all DIR [--force]"));
     const QString folder = QFileInfo(parsed.positional[0]).absoluteFilePath();

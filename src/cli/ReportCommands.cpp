@@ -4,7 +4,6 @@
 #include "query/gui/ChartBuilder.h"
 #include "query/gui/ReportWriter.h"
 
-#include <QApplication>
 #include <QChart>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,15 +13,6 @@
 namespace tessarin::cli {
 
 namespace {
-
-// The charts are graphics widgets: they need a QApplication, which the
-// offscreen platform gives without a display.
-std::unique_ptr<QCoreApplication> makeOffscreenApplication(int &argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    return std::make_unique<QApplication>(argc, argv);
-}
 
 // Options "--name VALUE" after the positional arguments; false on an unknown
 // option or one without its value.

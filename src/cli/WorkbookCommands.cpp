@@ -71,14 +71,7 @@ int runImport(CliContext &context, const QStringList &args)
 
 int runTemplate(CliContext &context, const QStringList &args)
 {
-    QStringList positional;
-    bool force = false;
-    for (const QString &a : args) {
-        if (a == QLatin1String("--force"))
-            force = true;
-        else
-            positional << a;
-    }
+    const auto [positional, force] = takeForce(args);
     if (positional.size() != 1)
         return context.fail(QStringLiteral("用法: template FILE [--force]"));
     Session *session = context.openSession();

@@ -95,6 +95,8 @@ QList<int> fitGridColumnTwips(const RecordSet &rows, int currentRow)
             if (isNumericValue(current) || readsAsLatin(listingText(current)))
                 halves = characters;
         }
+        // Never narrower than the caption: "平均分排名" stays readable.
+        halves = std::max(halves, 2 * rows.columns()[column].size());
         widths.append(int(halves * TwipsPerCharacter / 2));
     }
     return widths;

@@ -9,7 +9,8 @@ namespace tessarin {
 
 // How wide each column of a listing should be, in twips: 300 twips for every
 // character of the longest text in the column (its caption included), halved
-// when the value in the current row is a number or reads as Latin text.
+// when the value in the current row is a number or reads as Latin text, but
+// never narrower than the caption at 300 twips a character.
 // `currentRow` -1 means there is no current row, and nothing is halved.
 // An empty listing gives an empty list: the grid keeps the widths it has.
 QList<int> fitGridColumnTwips(const RecordSet &rows, int currentRow);

@@ -75,21 +75,19 @@ class SheetFiller
 
     bool stopped() const { return m_stopped; }
 
-    Status fill(const ExportSheet &sheet)
+    Status fill(const QuerySheet &sheet)
     {
         if (Status s = m_writer.addSheet(sheet.name); !s)
             return s;
         if (!report(sheet.name))
             return Status::success();
         Status status;
-        // Stored order: the order in which the tables were filled.
-        Statement rows =
-            m_db.prepare(selectSql(sheet, QStringLiteral("*")) + QStringLiteral(" ORDER BY rowid"), &status);
+        Statement rows = m_db.prepare(sheet.sql, &status);
         if (!status)
             return status;
-        if (status = rows.bind(selectParams(sheet)); !status)
+        if (status = rows.bind(sheet.params); !status)
             return status;
-        const int first = sheet.dropFirstColumn ? 1 : 0;
+        const int first = sheet.skipColumns;
         const int columns = rows.columnCount();
         for (int c = first; c < columns; ++c) {
             if (Status s = m_writer.writeText(0, c - first, rows.columnName(c)); !s)
@@ -170,10 +168,21 @@ ExportResult writeExportWorkbook(Database &db, const QList<ExportSheet> &sheets,
     if (sheets.isEmpty())
         return ExportResult::noData(noDataMessage);
 
+    // Stored order: the order in which the tables were filled.
+    QList<QuerySheet> queries;
+    for (const ExportSheet &sheet : sheets)
+        queries.append({sheet.name, selectSql(sheet, QStringLiteral("*")) + QStringLiteral(" ORDER BY rowid"),
+                        selectParams(sheet), sheet.dropFirstColumn ? 1 : 0});
+    return writeQueryWorkbook(db, queries, path, total, progress);
+}
+
+ExportResult writeQueryWorkbook(Database &db, const QList<QuerySheet> &sheets, const QString &path, qint64 totalRows,
+                                const ExportProgressFn &progress)
+{
     // The writer works beside the target and replaces it only in save().
     std::unique_ptr<WorkbookWriter> writer = createWorkbookWriter(path, formatForPath(path));
-    SheetFiller filler(db, *writer, progress, total);
-    for (const ExportSheet &sheet : sheets) {
+    SheetFiller filler(db, *writer, progress, totalRows);
+    for (const QuerySheet &sheet : sheets) {
         if (Status s = filler.fill(sheet); !s)
             return ExportResult::failed(s.message());
         if (filler.stopped())

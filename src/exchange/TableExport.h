@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 
@@ -63,6 +64,22 @@ QString noExportDataMessage();
 // it exactly as it was.
 ExportResult writeExportWorkbook(Database &db, const QList<ExportSheet> &sheets, const QString &path,
                                  const QString &noDataMessage, const ExportProgressFn &progress = {});
+
+// One sheet from a query: its column names in row 1 and its rows, in the
+// query's order, from row 2; the first `skipColumns` columns are left out.
+struct QuerySheet
+{
+    QString name;
+    QString sql;
+    QVariantList params;
+    int skipColumns = 0;
+};
+
+// Writes the sheets as they are, one with only its header when its query has
+// no rows, into a new workbook at `path` (replaced only by a complete one).
+// `totalRows` is what the progress counts towards.
+ExportResult writeQueryWorkbook(Database &db, const QList<QuerySheet> &sheets, const QString &path, qint64 totalRows,
+                                const ExportProgressFn &progress = {});
 
 // True when the table exists (exact name) and holds at least one row.
 bool tableHasRows(Database &db, const QString &table);

@@ -64,7 +64,11 @@ class ZipArchive
     Status open(const QString &path)
     {
         int code = 0;
-        m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+        // Without the whole-archive consistency check: some writers leave
+        // bytes after the central directory, which every other reader
+        // accepts. Each part is still checked as it is read (its claimed
+        // size, its inflated length, its checksum).
+        m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
         if (!m_zip) {
             zip_error_t error;
             zip_error_init_with_code(&error, code);
@@ -436,7 +440,9 @@ class WorksheetHandler : public XmlHandler
             } else if (m_type == "b") {
                 cell = Cell::fromBoolean(m_value == "1" || m_value == "true");
             } else if (m_type == "inlineStr" || m_type == "str" || m_type == "e" || m_type == "d") {
-                cell = Cell::fromText(QString::fromUtf8(m_value));
+                // An empty inline text (or formula text) shows as an empty cell.
+                if (!m_value.empty())
+                    cell = Cell::fromText(QString::fromUtf8(m_value));
             } else {
                 bool ok = false;
                 const QByteArray bytes = QByteArray::fromStdString(m_value).trimmed();

@@ -7,7 +7,6 @@
 #include "store/SqlIdentifier.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -62,15 +61,15 @@ QString classKey(const QString &school, const QString &className)
     return school + QChar(0) + className;
 }
 
-// The school and class of every class record.
-Status loadClassKeys(Database &db, QSet<QString> *keys)
+// A score as the distributions count it; false for a missing score, which
+// counts for nobody.
+bool scoreOf(const QVariant &value, double *score)
 {
-    RecordSet rows;
-    if (Status s = db.query(QStringLiteral("SELECT 学校, 班级 FROM Bjxxb"), {}, &rows); !s)
-        return s;
-    for (int r = 0; r < rows.rowCount(); ++r)
-        keys->insert(classKey(rows.text(r, 0), rows.text(r, 1)));
-    return Status::success();
+    if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
+        return false;
+    bool ok = false;
+    *score = value.toDouble(&ok);
+    return ok;
 }
 
 QString groupName(const QString &school, const QString &className)
@@ -146,20 +145,75 @@ int distributionBin(double score, int binWidth, int binCount)
     return std::clamp(bin, 0, binCount - 1);
 }
 
+Status DistributionScores::load(Database &db, const SubjectList &subjects)
+{
+    QStringList names;
+    for (const Subject &s : subjects)
+        names << s.name;
+    if (Status s = read(db, QStringLiteral("Fszb"), names); !s)
+        return s;
+    if (tableHasRows(db, QStringLiteral("Zfmcb")))
+        return read(db, QStringLiteral("Zfmcb"), {QStringLiteral("总分")});
+    return Status::success();
+}
+
+const DistributionScores::Column *DistributionScores::column(const QString &subject) const
+{
+    const auto found = m_columns.find(subject.isEmpty() ? QStringLiteral("总分") : subject);
+    return found == m_columns.end() ? nullptr : &found->second;
+}
+
+Status DistributionScores::read(Database &db, const QString &table, const QStringList &columns)
+{
+    // As in every count table, a score row counts only under its class record.
+    if (m_groups.isEmpty()) {
+        RecordSet rows;
+        if (Status s = db.query(QStringLiteral("SELECT DISTINCT 学校, 班级 FROM Bjxxb"), {}, &rows); !s)
+            return s;
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            m_groupIndex.insert(classKey(rows.text(r, 0), rows.text(r, 1)), int(m_groups.size()));
+            m_groups.append({rows.text(r, 0), rows.text(r, 1)});
+        }
+    }
+    Status prepared;
+    Statement rows = db.prepare(QStringLiteral("SELECT 学校, 班级, %1 FROM %2")
+                                    .arg(quoteIdentifiers(columns).join(QStringLiteral(", ")), quoteIdentifier(table)),
+                                &prepared);
+    if (!prepared)
+        return prepared;
+    std::vector<Column *> filled;
+    for (const QString &name : columns) {
+        Column &c = m_columns[name];
+        c = Column();
+        filled.push_back(&c);
+    }
+    while (rows.next()) {
+        const auto group = m_groupIndex.constFind(classKey(rows.value(0).toString(), rows.value(1).toString()));
+        if (group == m_groupIndex.constEnd())
+            continue;
+        for (size_t i = 0; i < filled.size(); ++i) {
+            double score = 0;
+            if (scoreOf(rows.value(int(i) + 2), &score)) {
+                filled[i]->groups.push_back(*group);
+                filled[i]->scores.push_back(score);
+            }
+        }
+    }
+    return rows.status();
+}
+
 Status loadDistribution(Database &db, const SubjectList &subjects, const DistributionRequest &request,
-                        Distribution *out)
+                        Distribution *out, const DistributionScores *scores)
 {
     *out = Distribution();
     const bool total = request.subject.isEmpty();
-    QString sql;
     if (total) {
-        if (!db.tableExists(QStringLiteral("Zfmcb")) || !tableHasRows(db, QStringLiteral("Zfmcb")))
+        if (!tableHasRows(db, QStringLiteral("Zfmcb")))
             return missingResults(RunItem::TotalRank);
         for (const Subject &s : subjects)
             out->fullMarks += s.full;
         out->binWidth = request.binWidth > 0 ? request.binWidth : 50;
         out->title = QStringLiteral("总分分布");
-        sql = QStringLiteral("SELECT f.学校, f.班级, f.总分 FROM Zfmcb f");
         QList<int> points;
         if (Status s = loadTotalBandPoints(db, &points); !s)
             return s;
@@ -172,14 +226,9 @@ Status loadDistribution(Database &db, const SubjectList &subjects, const Distrib
         out->fullMarks = subject->full;
         out->binWidth = request.binWidth > 0 ? request.binWidth : 10;
         out->title = request.subject + QStringLiteral("成绩分布");
-        sql = QStringLiteral("SELECT f.学校, f.班级, f.%1 FROM Fszb f").arg(quoteIdentifier(subject->name));
         out->markers.append({QStringLiteral("优秀 %1").arg(subject->excellent), subject->excellent});
         out->markers.append({QStringLiteral("及格 %1").arg(subject->pass), subject->pass});
     }
-    // As in every count table, a score row counts only under its class record.
-    QSet<QString> classes;
-    if (Status s = loadClassKeys(db, &classes); !s)
-        return s;
 
     const int bins = std::max(1, int(std::ceil(out->fullMarks / out->binWidth)));
     for (int k = 0; k < bins; ++k) {
@@ -188,41 +237,39 @@ Status loadDistribution(Database &db, const SubjectList &subjects, const Distrib
         out->binLabels << QStringLiteral("%1-%2").arg(from).arg(to);
     }
 
-    Status prepared;
-    Statement rows = db.prepare(sql, &prepared);
-    if (!prepared)
-        return prepared;
+    // The scores read for this chart alone, unless the caller read them all once.
+    DistributionScores own;
+    const DistributionScores::Column *column = scores ? scores->column(request.subject) : nullptr;
+    if (!column) {
+        if (Status s = own.read(db, total ? QStringLiteral("Zfmcb") : QStringLiteral("Fszb"),
+                                {total ? QStringLiteral("总分") : request.subject});
+            !s)
+            return s;
+        scores = &own;
+        column = own.column(request.subject);
+    }
     const bool withOverlay = !request.school.isEmpty();
+    std::vector<char> inOverlay;
+    for (const auto &[school, className] : scores->groups())
+        inOverlay.push_back(withOverlay && school == request.school &&
+                            (request.className.isEmpty() || className == request.className));
+
     out->region.name = Region;
     out->region.counts = QList<int>(bins, 0);
     DistributionGroup overlay;
     overlay.name = groupName(request.school, request.className);
     overlay.counts = QList<int>(bins, 0);
-    std::vector<double> regionScores, overlayScores;
-    while (rows.next()) {
-        const QVariant value = rows.value(2);
-        // Missing scores count for nobody.
-        if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty()))
-            continue;
-        bool ok = false;
-        const double score = value.toDouble(&ok);
-        if (!ok)
-            continue;
-        const QString school = rows.value(0).toString();
-        const QString className = rows.value(1).toString();
-        if (!classes.contains(classKey(school, className)))
-            continue;
+    std::vector<double> regionScores = column->scores;
+    std::vector<double> overlayScores;
+    for (size_t i = 0; i < column->scores.size(); ++i) {
+        const double score = column->scores[i];
         const int bin = distributionBin(score, out->binWidth, bins);
         ++out->region.counts[bin];
-        regionScores.push_back(score);
-        if (withOverlay && school == request.school &&
-            (request.className.isEmpty() || className == request.className)) {
+        if (inOverlay[size_t(column->groups[i])]) {
             ++overlay.counts[bin];
             overlayScores.push_back(score);
         }
     }
-    if (!rows.status())
-        return rows.status();
     finishGroup(&out->region, regionScores);
     if (withOverlay) {
         finishGroup(&overlay, overlayScores);
@@ -298,7 +345,8 @@ Status loadComparison(Database &db, const SubjectList &subjects, const Compariso
     const QString whose = classes                                      ? request.school + QStringLiteral("各班")
                           : request.scope == ComparisonScope::Teachers ? QStringLiteral("各教师")
                                                                        : QStringLiteral("各校");
-    out->title = QStringLiteral("%1%2%3比较").arg(whose, scopeName, out->measureName);
+    // "各校总分平均分比较": the measure of the total already names it.
+    out->title = QStringLiteral("%1%2%3比较").arg(whose, total ? QString() : scopeName, out->measureName);
 
     // The reference lines: the region's value and, for classes, their school's.
     if (total) {

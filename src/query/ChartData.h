@@ -3,11 +3,15 @@
 #include "store/Status.h"
 #include "store/Subjects.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace tessarin {
 
@@ -68,8 +72,37 @@ struct Distribution
 // and anything above; negative scores fall into the first.
 int distributionBin(double score, int binWidth, int binCount);
 
+// The scores the distributions count, read once: every subject of Fszb and
+// the totals of Zfmcb, each row only under its class record. Many reports in
+// a row (the school packages) draw their distributions from one read.
+class DistributionScores
+{
+  public:
+    struct Column
+    {
+        std::vector<int> groups; // index into groups()
+        std::vector<double> scores;
+    };
+
+    // Reads every subject's scores and, when Zfmcb holds rows, the totals.
+    Status load(Database &db, const SubjectList &subjects);
+    // A subject's scores, or the totals for an empty name; null when not read.
+    const Column *column(const QString &subject) const;
+    // The schools and classes of the class records.
+    const QList<std::pair<QString, QString>> &groups() const { return m_groups; }
+    // Adds the columns of `table` (Fszb or Zfmcb) to what was read.
+    Status read(Database &db, const QString &table, const QStringList &columns);
+
+  private:
+    QList<std::pair<QString, QString>> m_groups;
+    QHash<QString, int> m_groupIndex;
+    std::map<QString, Column> m_columns;
+};
+
+// `scores`: read once by the caller for many distributions; null reads what
+// this one needs.
 Status loadDistribution(Database &db, const SubjectList &subjects, const DistributionRequest &request,
-                        Distribution *out);
+                        Distribution *out, const DistributionScores *scores = nullptr);
 
 // ---------------------------------------------------------------- comparison
 

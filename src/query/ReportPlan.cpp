@@ -66,6 +66,7 @@ class PlanBuilder
         : m_db(db)
         , m_subjects(subjects)
         , m_school(options.school)
+        , m_scores(options.scores)
         , m_plan(*plan)
         , m_progress(progress)
     {
@@ -100,6 +101,7 @@ class PlanBuilder
     Database &m_db;
     const SubjectList &m_subjects;
     QString m_school;
+    const DistributionScores *m_scores = nullptr;
     ReportPlan &m_plan;
     const ReportProgress &m_progress;
     int m_step = 0;
@@ -109,13 +111,9 @@ Status PlanBuilder::build(const ReportOptions &options)
 {
     if (m_subjects.isEmpty())
         return Status::failure(QStringLiteral("还没有设置科目，不能生成质量分析报告！"));
-    if (!tableHasRows(m_db, QStringLiteral("Pllyfb")))
-        return missingResults(RunItem::Region);
-    if (!tableHasRows(m_db, QStringLiteral("Xllyfb")))
-        return missingResults(RunItem::School);
+    if (const QList<RunItem> missing = missingReportResults(m_db, !m_school.isEmpty()); !missing.isEmpty())
+        return missingResults(missing.first());
     if (!m_school.isEmpty()) {
-        if (!tableHasRows(m_db, QStringLiteral("Bllyfb")))
-            return missingResults(RunItem::Class);
         QStringList schools;
         if (Status s = loadChartSchools(m_db, &schools); !s)
             return s;
@@ -263,7 +261,7 @@ Status PlanBuilder::subjectSection(const Subject &subject, int number)
         return s;
     chart(bars);
     Distribution histogram;
-    if (Status s = loadDistribution(m_db, m_subjects, distribution, &histogram); s)
+    if (Status s = loadDistribution(m_db, m_subjects, distribution, &histogram, m_scores); s)
         chart(histogram);
     else
         paragraph(oneLine(s));
@@ -320,7 +318,7 @@ Status PlanBuilder::totalSection()
     DistributionRequest distribution;
     distribution.school = m_school;
     Distribution histogram;
-    if (Status s = loadDistribution(m_db, m_subjects, distribution, &histogram); s)
+    if (Status s = loadDistribution(m_db, m_subjects, distribution, &histogram, m_scores); s)
         chart(histogram);
     BandRequest bands;
     bands.scope = region ? BandScope::Schools : BandScope::ClassesOfSchool;
@@ -334,6 +332,18 @@ Status PlanBuilder::totalSection()
 }
 
 } // namespace
+
+QList<RunItem> missingReportResults(Database &db, bool schoolReport)
+{
+    QList<RunItem> missing;
+    if (!tableHasRows(db, QStringLiteral("Pllyfb")))
+        missing << RunItem::Region;
+    if (!tableHasRows(db, QStringLiteral("Xllyfb")))
+        missing << RunItem::School;
+    if (schoolReport && !tableHasRows(db, QStringLiteral("Bllyfb")))
+        missing << RunItem::Class;
+    return missing;
+}
 
 QString defaultReportTitle()
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "query/ChartData.h"
+#include "stats/AnalysisRun.h"
 #include "store/Status.h"
 #include "store/Subjects.h"
 
@@ -54,12 +55,19 @@ struct ReportOptions
     QString title;  // empty: defaultReportTitle()
     QString school; // empty: the whole region; otherwise that school's own report
     QDate date;     // empty: today
+    // Scores read once for many reports; null: the report reads its own.
+    const DistributionScores *scores = nullptr;
 };
 
 QString defaultReportTitle();
 
 // Receives the step just begun (from 1) of `steps`, with its text.
 using ReportProgress = std::function<void(int step, int steps, const QString &text)>;
+
+// The analysis items whose results a report cannot do without (the rates of
+// the region and the schools, and for a school's report those of the
+// classes) and which have not been run yet, in run order.
+QList<RunItem> missingReportResults(Database &db, bool schoolReport);
 
 // Reads everything the report shows. The rates of the region and of the
 // schools (and, for a school's report, of the classes) must have been

@@ -6,12 +6,8 @@ namespace tessarin {
 
 Status missingResults(RunItem item)
 {
-    QString caption = itemCaption(item);
-    const qsizetype hint = caption.indexOf(QStringLiteral("  ("));
-    if (hint >= 0)
-        caption = caption.left(hint); // without the setting hint
     return Status::failure(
-        QStringLiteral("还没有“%1”的统计结果！\r\n\r\n请先在“数据分析”中勾选“%1”并进行统计。").arg(caption));
+        QStringLiteral("还没有“%1”的统计结果！\r\n\r\n请先在“数据分析”中勾选“%1”并进行统计。").arg(itemName(item)));
 }
 
 QString formatStoredNumber(const QVariant &value)

@@ -117,6 +117,13 @@ QString itemCaption(RunItem item)
     return QString::fromUtf8(textsOf(item).caption);
 }
 
+QString itemName(RunItem item)
+{
+    const QString caption = itemCaption(item);
+    const qsizetype hint = caption.indexOf(QStringLiteral("  ("));
+    return hint >= 0 ? caption.left(hint) : caption;
+}
+
 QString progressText(RunItem item)
 {
     return QString::fromUtf8(textsOf(item).progress);
@@ -265,9 +272,8 @@ Status runAnalysis(Database &db, const SubjectList &subjects, const RunOptions &
         if (progress)
             progress(progressText(item));
         if (Status s = computeItem(exam, item, options, notices); !s) {
-            QString caption = itemCaption(item);
-            caption = caption.left(caption.indexOf(QStringLiteral("  ("))); // without the setting hint
-            return Status::failure(QStringLiteral("“%1”没有完成，它的结果表保持原样：%2").arg(caption, s.message()));
+            return Status::failure(
+                QStringLiteral("“%1”没有完成，它的结果表保持原样：%2").arg(itemName(item), s.message()));
         }
     }
     return Status::success();

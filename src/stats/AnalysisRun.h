@@ -36,6 +36,8 @@ const QList<RunItem> &runOrder();
 QString itemKey(RunItem item);
 // The caption of the item's check box in the analysis window.
 QString itemCaption(RunItem item);
+// The caption without its setting hint: how messages name the item.
+QString itemName(RunItem item);
 // The text shown while the item is computed.
 QString progressText(RunItem item);
 // "all" or a comma-separated list of keys; on an unknown key returns false and

@@ -74,16 +74,10 @@ QString schoolName(int index)
 
 Status refuseExistingData(Database &db)
 {
-    RecordSet rows;
-    if (Status s = db.query(QStringLiteral("SELECT count(*) FROM Kmszb"), {}, &rows); !s)
+    bool present = false;
+    if (Status s = examDataPresent(db, &present); !s)
         return s;
-    bool hasData = rows.value(0, 0).toInt() > 0;
-    if (!hasData && db.tableExists(QStringLiteral("Fszb"))) {
-        if (Status s = db.query(QStringLiteral("SELECT count(*) FROM Fszb"), {}, &rows); !s)
-            return s;
-        hasData = rows.value(0, 0).toInt() > 0;
-    }
-    if (hasData)
+    if (present)
         return Status::failure(
             QStringLiteral("数据文件中已经有考试数据，演示数据不会覆盖它！请换一个空的数据文件夹（--data-dir）。"));
     return Status::success();
@@ -101,6 +95,20 @@ Status checkOptions(const DemoRegionOptions &o)
 }
 
 } // namespace
+
+Status examDataPresent(Database &db, bool *present)
+{
+    RecordSet rows;
+    if (Status s = db.query(QStringLiteral("SELECT count(*) FROM Kmszb"), {}, &rows); !s)
+        return s;
+    *present = rows.value(0, 0).toInt() > 0;
+    if (!*present && db.tableExists(QStringLiteral("Fszb"))) {
+        if (Status s = db.query(QStringLiteral("SELECT count(*) FROM Fszb"), {}, &rows); !s)
+            return s;
+        *present = rows.value(0, 0).toInt() > 0;
+    }
+    return Status::success();
+}
 
 Status fillDemoRegion(Database &db, const DemoRegionOptions &options, DemoRegionSummary *summary)
 {

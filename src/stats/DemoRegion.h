@@ -27,6 +27,9 @@ struct DemoRegionSummary
     int students = 0;
 };
 
+// True when the file holds subjects or scores: the demo is not written over them.
+Status examDataPresent(Database &db, bool *present);
+
 // Fills a database that holds no subjects and no scores yet (a region already
 // entered is never overwritten), in one transaction.
 Status fillDemoRegion(Database &db, const DemoRegionOptions &options, DemoRegionSummary *summary = nullptr);

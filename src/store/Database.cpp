@@ -184,6 +184,8 @@ namespace {
 // SQLCipher uses by default, and take a quarter of the reads and writes:
 // files are made with them. Files made with 4 KB pages keep opening.
 constexpr int kPageSize = 16384;
+// How long a statement waits for another program's lock on the file.
+constexpr int kDefaultBusyTimeoutMs = 10000;
 constexpr int kOlderPageSize = 4096;
 
 // The page sizes to try for `path`, most likely first. The page size lies
@@ -247,6 +249,9 @@ std::unique_ptr<Database> Database::openWithPageSize(const QString &path, const 
 
     // A wrong key makes SQLCipher log to stderr; the refusal is reported by us.
     sqlite3_exec(raw, "PRAGMA cipher_log_level = NONE", nullptr, nullptr, nullptr);
+    // Another program (the batch tool beside the window) may be writing:
+    // wait for it rather than fail at once.
+    db->setBusyTimeout(kDefaultBusyTimeoutMs);
 
     if (sqlite3_key(raw, key.constData(), int(key.size())) != SQLITE_OK)
         return fail(QStringLiteral("无法设置数据库密钥：%1").arg(engineError(raw)));
@@ -261,7 +266,9 @@ std::unique_ptr<Database> Database::openWithPageSize(const QString &path, const 
 
     // Reading the schema proves the key (and that the file is a database at all).
     RecordSet probe;
-    if (!db->query(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, &probe)) {
+    if (Status read = db->query(QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, &probe); !read) {
+        if (db->isBusy())
+            return fail(read.message());
         *unreadable = true;
         return fail(
             QStringLiteral("“%1”不是本系统的数据库文件，或者数据库密码不正确！").arg(QDir::toNativeSeparators(path)));
@@ -283,6 +290,22 @@ int Database::newFilePageSize()
     return kPageSize;
 }
 
+void Database::setBusyTimeout(int milliseconds)
+{
+    sqlite3_busy_timeout(m_db, milliseconds);
+}
+
+bool Database::isBusy() const
+{
+    const int code = sqlite3_errcode(m_db) & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+QString Database::busyMessage()
+{
+    return QStringLiteral("数据库正被另一个程序使用，请稍后再试。");
+}
+
 Status Database::exec(const QString &sql, const QVariantList &params)
 {
     Status status;
@@ -296,7 +319,7 @@ Status Database::execScript(const QString &sql)
 {
     char *error = nullptr;
     if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = describeStoreError(QString::fromUtf8(error));
+        const QString message = isBusy() ? busyMessage() : describeStoreError(QString::fromUtf8(error));
         sqlite3_free(error);
         return Status::failure(message);
     }
@@ -392,6 +415,9 @@ int Database::changes() const
 
 QString Database::errorMessage() const
 {
+    // Waited for the other program and gave up: no engine text.
+    if (isBusy())
+        return busyMessage();
     return describeStoreError(engineError(m_db));
 }
 
@@ -402,7 +428,11 @@ Transaction::Transaction(Database &db)
 {
     static QAtomicInt counter;
     m_name = QStringLiteral("tx%1").arg(counter.fetchAndAddRelaxed(1));
-    m_begin = m_db.execScript(QStringLiteral("SAVEPOINT ") + m_name);
+    // The outermost unit takes the file's write lock at its start, where the
+    // wait for another program applies; a unit that first read and only then
+    // wrote would be refused at once when another writer is active.
+    m_outermost = sqlite3_get_autocommit(m_db.handle()) != 0;
+    m_begin = m_db.execScript(m_outermost ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT ") + m_name);
     m_open = m_begin.ok();
 }
 
@@ -416,7 +446,7 @@ Status Transaction::commit()
 {
     if (!m_open)
         return m_begin.ok() ? Status::failure(QStringLiteral("事务已经结束！")) : m_begin;
-    Status s = m_db.execScript(QStringLiteral("RELEASE ") + m_name);
+    Status s = m_db.execScript(m_outermost ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + m_name);
     if (s)
         m_open = false;
     return s;
@@ -426,7 +456,9 @@ void Transaction::rollback()
 {
     if (!m_open)
         return;
-    (void)m_db.execScript(QStringLiteral("ROLLBACK TO ") + m_name + QStringLiteral("; RELEASE ") + m_name);
+    (void)m_db.execScript(m_outermost
+                              ? QStringLiteral("ROLLBACK")
+                              : QStringLiteral("ROLLBACK TO ") + m_name + QStringLiteral("; RELEASE ") + m_name);
     m_open = false;
 }
 

@@ -72,6 +72,14 @@ class Database
     // default 4 KB pages open as well).
     static int newFilePageSize();
 
+    // How long a statement waits while another program holds the file (10 s
+    // unless set); after that it fails with busyMessage() and changes nothing.
+    void setBusyTimeout(int milliseconds);
+    // The last failure was the wait for another program.
+    bool isBusy() const;
+    // "数据库正被另一个程序使用，请稍后再试。"
+    static QString busyMessage();
+
     ~Database();
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
@@ -127,6 +135,7 @@ class Transaction
     QString m_name;
     Status m_begin;
     bool m_open = false;
+    bool m_outermost = false;
 };
 
 // Turns the store's refusal of a named constraint into a sentence for the user:

@@ -16,7 +16,7 @@ namespace tessarin {
 class Session : public QObject
 {
     Q_OBJECT
-public:
+  public:
     explicit Session(QString dataDir, QObject *parent = nullptr);
     ~Session() override;
 
@@ -45,15 +45,20 @@ public:
     Status loadSubjects();
     const SubjectList &subjects() const { return m_subjects; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // data.dat was re-created, restored or its subject tables rebuilt: windows
     // holding rows reload them or close.
     void databaseReplaced();
 
-public:
-    void notifyDatabaseReplaced() { Q_EMIT databaseReplaced(); }
+    // An analysis run has replaced result tables: windows showing results
+    // read them again.
+    void resultsChanged();
 
-private:
+  public:
+    void notifyDatabaseReplaced() { Q_EMIT databaseReplaced(); }
+    void notifyResultsChanged() { Q_EMIT resultsChanged(); }
+
+  private:
     QString m_dataDir;
     AppSettings m_settings;
     std::unique_ptr<Database> m_db;

@@ -42,6 +42,8 @@ void runCreateBlankWorkbook(const AppContext &ctx, QWidget *parent);
 // its objectName, and "一键导出所有表" (Onekeyoutalltb).
 void runTableExport(const AppContext &ctx, QWidget *parent, const QString &menuItem);
 void runExportAll(const AppContext &ctx, QWidget *parent);
+// "为各校生成成绩包" (schoolpackages): each school's report and workbook.
+void runSchoolPackages(const AppContext &ctx, QWidget *parent);
 
 // msgKmsz: "你还没有设置科目！" … Yes opens the subject setup, not modal.
 void askOpenSubjectSetup(const AppContext &ctx, QWidget *parent);

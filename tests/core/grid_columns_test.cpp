@@ -45,6 +45,8 @@ TEST(GridColumns, WidthsFollowTheLongestTextHalvedForNumbersAndLatin)
         {"upper-case word after Z is not Latin", "名", {QStringLiteral("Zebra")}, 0, 1500},
         {"upper-case Latin text", "名", {QStringLiteral("ABC")}, 0, 450},
         {"Chinese current value is not Latin", "名", {QStringLiteral("张三")}, 0, 600},
+        {"a halved column is as wide as its caption", "平均分排名", {qlonglong(1), qlonglong(12)}, 0, 1500},
+        {"a long Latin text beside a short caption", "ID", {QStringLiteral("abcdefgh")}, 0, 1200},
     };
     for (const WidthCase &c : cases) {
         const QList<int> widths = fitGridColumnTwips(oneColumn(c.caption, c.values), c.currentRow);

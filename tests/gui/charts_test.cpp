@@ -10,6 +10,7 @@
 #include "stats/BandSettings.h"
 #include "ui/Windows.h"
 
+#include <QAbstractBarSeries>
 #include <QAction>
 #include <QApplication>
 #include <QBarCategoryAxis>
@@ -191,6 +192,30 @@ TEST_F(ChartWindowTest, EachChartKindDrawsTheStoredValues)
     for (int bin = 0; bin < 10; ++bin)
         EXPECT_DOUBLE_EQ(groups[1]->at(bin), d->overlay->percent(bin)) << bin;
     EXPECT_EQ(categories().size(), 10);
+}
+
+TEST_F(ChartWindowTest, ComparisonBarsCarryTheirValuesUnlessTurnedOff)
+{
+    analyse();
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    choose("cboKind", "对比（平均分、优秀率、及格率）");
+    choose("cboSubject", "总分");
+    choose("cboScope", "各校");
+    EXPECT_EQ(window->chart()->title(), "各校总分平均分比较");
+    auto labelsShown = [this] {
+        auto *bars = qobject_cast<QAbstractBarSeries *>(window->chart()->series().value(0));
+        return bars && bars->isLabelsVisible();
+    };
+    auto *toggle = child<QCheckBox>("chkValueLabels");
+    EXPECT_TRUE(toggle->isEnabled());
+    EXPECT_TRUE(labelsShown());
+    toggle->setChecked(false);
+    EXPECT_FALSE(labelsShown());
+    toggle->setChecked(true);
+    EXPECT_TRUE(labelsShown());
+    choose("cboKind", "分段结构");
+    EXPECT_FALSE(toggle->isEnabled());
 }
 
 TEST_F(ChartWindowTest, WithoutResultsTheWindowSaysWhatToRunFirst)

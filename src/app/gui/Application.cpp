@@ -1,11 +1,14 @@
 #include "app/gui/Application.h"
 
+#include "app/InstanceLock.h"
 #include "app/gui/LoginWindow.h"
 #include "store/Session.h"
 #include "ui/DialogService.h"
 #include "ui/Resources.h"
+#include "ui/Translations.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 
 namespace tessarin {
@@ -13,6 +16,8 @@ namespace tessarin {
 int runApplication(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Before the first window: the standard buttons and dialogs in Chinese.
+    installChineseTranslations(app);
     ensureResources();
     QApplication::setApplicationName(QStringLiteral("Tessarin"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tessarin.svg")));
@@ -27,6 +32,14 @@ int runApplication(int argc, char **argv)
         Session session(dataDir);
         WidgetDialogService dialogs;
         const AppContext ctx{&session, &dialogs};
+
+        QDir().mkpath(dataDir); // the lock lies in it; a folder that cannot be made is reported by the load
+        InstanceLock instance(dataDir);
+        if (!instance.tryLock()) {
+            dialogs.show(nullptr, {InstanceLock::heldMessage(), DialogService::Icon::Information,
+                                   QStringLiteral("提示！"), DialogService::Buttons::Ok});
+            return 1;
+        }
 
         auto *login = new LoginWindow(ctx);
         login->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,6 +1,7 @@
 #include "app/gui/MainWindow.h"
 
 #include "app/gui/AboutBox.h"
+#include "app/gui/DemoOffer.h"
 #include "app/gui/HelpViewer.h"
 #include "exchange/OfficeVersion.h"
 #include "store/Session.h"
@@ -83,6 +84,10 @@ MainWindow::MainWindow(const AppContext &ctx, QWidget *parent)
     buildMenus();
     buildFrame();
     applyRights(session.userType());
+    // A newcomer's empty file: the demo is offered to whoever may re-initialise.
+    m_demoOffer = new DemoOffer(ctx, menuItem(QStringLiteral("Reset"))->isEnabled(), m_frame);
+    static_cast<QGridLayout *>(m_frame->layout())->addWidget(m_demoOffer, 6, 0, 1, 7);
+    m_frame->setFixedSize(m_frame->sizeHint());
     m_version->setText(QStringLiteral("您目前安装的 Excel 版本是：") + GetInstalledOfficeVersion());
     resize(m_frame->width() + 80, m_frame->height() + menuBar()->sizeHint().height() + 2 * FrameTop + 20);
 }
@@ -143,6 +148,7 @@ void MainWindow::buildMenus()
     addItem(output, "Onekeyoutalltb", QStringLiteral("一键导出所有表"), &MainWindow::onExportAll);
     output->addSeparator();
     addItem(output, "qualityreport", QStringLiteral("生成质量分析报告"), &MainWindow::onReport);
+    addItem(output, "schoolpackages", QStringLiteral("为各校生成成绩包"), &MainWindow::onSchoolPackages);
 
     QMenu *help = addMenu(nullptr, "help", QStringLiteral("帮助"));
     addItem(help, "usehelp", QStringLiteral("使用帮助"), &MainWindow::onHelp);
@@ -225,8 +231,6 @@ void MainWindow::buildFrame()
                     4, 5, Qt::AlignBottom);
     grid->addWidget(label("Label9", QStringLiteral("退 出")), 4, 6, Qt::AlignBottom | Qt::AlignLeft);
     grid->addWidget(m_version, 5, 0, 1, 7);
-
-    m_frame->setFixedSize(m_frame->sizeHint());
 }
 
 void MainWindow::applyRights(const QString &userType)
@@ -257,6 +261,14 @@ void MainWindow::showEvent(QShowEvent *event)
             move(screen->availableGeometry().center() - frameGeometry().center() + pos());
     }
     placeFrame();
+}
+
+void MainWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Subjects set or imported in another window end the offer of the demo.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        m_demoOffer->refresh();
 }
 
 void MainWindow::placeFrame()
@@ -494,6 +506,11 @@ void MainWindow::onExportItem()
 void MainWindow::onExportAll()
 {
     windows::runExportAll(m_ctx, this);
+}
+
+void MainWindow::onSchoolPackages()
+{
+    windows::runSchoolPackages(m_ctx, this);
 }
 
 // ---- 帮助, 退出

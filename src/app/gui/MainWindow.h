@@ -11,6 +11,8 @@ class QMenu;
 
 namespace tessarin {
 
+class DemoOffer;
+
 // form1: the hub after login. Its menu and five tiles open every working
 // window after the pre-checks; the user type's rights disable menu items;
 // closing it closes every open window and ends the program.
@@ -30,6 +32,7 @@ class MainWindow : public QMainWindow
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
   private:
     void buildMenus();
@@ -61,6 +64,7 @@ class MainWindow : public QMainWindow
     bool querySubjectsExist();
     void onExportItem();
     void onExportAll();
+    void onSchoolPackages();
     void onHelp();
     void onAbout();
     void onExit();
@@ -83,6 +87,7 @@ class MainWindow : public QMainWindow
     QLabel *m_firstUse = nullptr;  // Label2
     QLabel *m_excelNote = nullptr; // Label3
     QLabel *m_version = nullptr;   // Label10
+    DemoOffer *m_demoOffer = nullptr;
     bool m_centred = false;
 };
 

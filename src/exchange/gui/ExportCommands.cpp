@@ -109,6 +109,11 @@ void setExportFolderOpener(FolderOpener opener)
     folderOpener() = opener ? std::move(opener) : FolderOpener(openWithDesktop);
 }
 
+void openExportFolder(const QString &folder)
+{
+    folderOpener()(QUrl::fromLocalFile(QFileInfo(folder).absoluteFilePath()));
+}
+
 namespace windows {
 
 void runTableExport(const AppContext &ctx, QWidget *parent, const QString &menuItem)
@@ -188,7 +193,7 @@ void runExportAll(const AppContext &ctx, QWidget *parent)
     if (ctx.dialogs->show(parent, {QStringLiteral("所有数据导出完成！是否打开所在文件夹查看？"),
                                    DialogService::Icon::Information, QStringLiteral("导出结果提示"),
                                    DialogService::Buttons::YesNo}) == DialogService::Answer::Yes)
-        folderOpener()(QUrl::fromLocalFile(QFileInfo(folder).absoluteFilePath()));
+        openExportFolder(folder);
 }
 
 } // namespace windows

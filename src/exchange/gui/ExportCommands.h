@@ -11,5 +11,7 @@ namespace tessarin {
 // QDesktopServices::openUrl, which an empty opener puts back.
 using FolderOpener = std::function<bool(const QUrl &)>;
 void setExportFolderOpener(FolderOpener opener);
+// Opens a folder of exported files through that opener.
+void openExportFolder(const QString &folder);
 
 } // namespace tessarin

@@ -166,7 +166,7 @@ QChart *buildDistributionChart(const Distribution &data)
     return chart;
 }
 
-QChart *buildComparisonChart(const Comparison &data)
+QChart *buildComparisonChart(const Comparison &data, bool valueLabels)
 {
     QChart *chart = newChart(data.title);
     auto *series = new QBarSeries;
@@ -184,11 +184,14 @@ QChart *buildComparisonChart(const Comparison &data)
     set->setProperty(HoverTexts, hover);
     series->append(set);
     series->setBarWidth(0.7);
-    if (data.names.size() <= 16) {
+    if (valueLabels) {
         series->setLabelsVisible(true);
         series->setLabelsFormat(QStringLiteral("@value"));
         series->setLabelsPrecision(5);
         series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+        // Many narrow bars: the values stand upright above them.
+        if (data.names.size() > 16)
+            series->setLabelsAngle(-90);
     }
     chart->addSeries(series);
     for (const ReferenceValue &r : data.references)
@@ -245,12 +248,12 @@ QChart *buildBandChart(const BandStructure &data, bool percent)
     return chart;
 }
 
-QChart *buildChart(const ReportChart &data, bool percent)
+QChart *buildChart(const ReportChart &data, bool percent, bool valueLabels)
 {
     if (const auto *d = std::get_if<Distribution>(&data))
         return buildDistributionChart(*d);
     if (const auto *c = std::get_if<Comparison>(&data))
-        return buildComparisonChart(*c);
+        return buildComparisonChart(*c, valueLabels);
     return buildBandChart(std::get<BandStructure>(data), percent);
 }
 

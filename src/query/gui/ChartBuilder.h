@@ -24,10 +24,11 @@ namespace tessarin::charts {
 QFont chartFont(qreal pointSize, bool bold = false);
 
 QChart *buildDistributionChart(const Distribution &data);
-QChart *buildComparisonChart(const Comparison &data);
+// `valueLabels`: each bar carries its value.
+QChart *buildComparisonChart(const Comparison &data, bool valueLabels = true);
 // Stacked head counts per band, or the share of each band when `percent`.
 QChart *buildBandChart(const BandStructure &data, bool percent);
-QChart *buildChart(const ReportChart &data, bool percent = false);
+QChart *buildChart(const ReportChart &data, bool percent = false, bool valueLabels = true);
 
 // The size at which a chart is laid out before it is scaled to its target.
 QSize defaultChartSize();

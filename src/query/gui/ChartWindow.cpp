@@ -82,6 +82,9 @@ void ChartWindow::buildControls()
     m_binWidth->setSuffix(QStringLiteral(" 分"));
     m_percent = new QCheckBox(QStringLiteral("按百分比"), this);
     m_percent->setObjectName(QStringLiteral("chkPercent"));
+    m_valueLabels = new QCheckBox(QStringLiteral("柱上显示数值"), this);
+    m_valueLabels->setObjectName(QStringLiteral("chkValueLabels"));
+    m_valueLabels->setChecked(true);
 
     auto *controls = new QGridLayout;
     auto add = [&](int row, int column, const QString &caption, QWidget *w) {
@@ -96,7 +99,8 @@ void ChartWindow::buildControls()
     add(1, 1, QStringLiteral("班级："), m_class);
     add(1, 2, QStringLiteral("分数段宽："), m_binWidth);
     controls->addWidget(m_percent, 1, 6, 1, 2);
-    controls->setColumnStretch(8, 1);
+    controls->addWidget(m_valueLabels, 1, 8);
+    controls->setColumnStretch(9, 1);
 
     m_view = new QChartView(this);
     m_view->setObjectName(QStringLiteral("chartView"));
@@ -145,6 +149,7 @@ void ChartWindow::buildControls()
     });
     connect(m_binWidth, &QSpinBox::valueChanged, this, [this] { updateControls(); });
     connect(m_percent, &QCheckBox::toggled, this, [this] { updateControls(); });
+    connect(m_valueLabels, &QCheckBox::toggled, this, [this] { updateControls(); });
     connect(m_savePng, &QPushButton::clicked, this, &ChartWindow::onSavePng);
     connect(m_saveSvg, &QPushButton::clicked, this, &ChartWindow::onSaveSvg);
     connect(m_copy, &QPushButton::clicked, this, &ChartWindow::onCopy);
@@ -225,6 +230,7 @@ void ChartWindow::updateControls()
     m_measure->setEnabled(kind() == Kind::Comparison && !total);
     m_binWidth->setEnabled(kind() == Kind::Distribution);
     m_percent->setEnabled(kind() == Kind::Bands);
+    m_valueLabels->setEnabled(kind() == Kind::Comparison);
     m_updating = false;
     redraw();
 }
@@ -286,7 +292,7 @@ void ChartWindow::redraw()
         return;
     }
     m_data = data;
-    QChart *chart = charts::buildChart(data, m_percent->isChecked());
+    QChart *chart = makeChart(data);
     for (QAbstractSeries *series : chart->series()) {
         auto *bars = qobject_cast<QAbstractBarSeries *>(series);
         if (!bars)
@@ -331,6 +337,11 @@ QChart *ChartWindow::chart() const
     return m_data ? m_view->chart() : nullptr;
 }
 
+QChart *ChartWindow::makeChart(const ReportChart &data) const
+{
+    return charts::buildChart(data, m_percent->isChecked(), m_valueLabels->isChecked());
+}
+
 void ChartWindow::onSavePng()
 {
     if (!m_data)
@@ -339,7 +350,7 @@ void ChartWindow::onSavePng()
         this, {QStringLiteral("保存图表"), QStringLiteral("图表.png"), QStringLiteral("(PNG 图片)*.png|*.png")});
     if (path.isEmpty())
         return;
-    std::unique_ptr<QChart> chart(charts::buildChart(*m_data, m_percent->isChecked()));
+    std::unique_ptr<QChart> chart(makeChart(*m_data));
     if (Status s = charts::saveChartPng(chart.get(), path); !s)
         m_ctx.dialogs->show(
             this, {s.message(), DialogService::Icon::Critical, QStringLiteral("对不起！"), DialogService::Buttons::Ok});
@@ -353,7 +364,7 @@ void ChartWindow::onSaveSvg()
         this, {QStringLiteral("保存图表"), QStringLiteral("图表.svg"), QStringLiteral("(SVG 图片)*.svg|*.svg")});
     if (path.isEmpty())
         return;
-    std::unique_ptr<QChart> chart(charts::buildChart(*m_data, m_percent->isChecked()));
+    std::unique_ptr<QChart> chart(makeChart(*m_data));
     if (Status s = charts::saveChartSvg(chart.get(), path, chart->title()); !s)
         m_ctx.dialogs->show(
             this, {s.message(), DialogService::Icon::Critical, QStringLiteral("对不起！"), DialogService::Buttons::Ok});
@@ -363,7 +374,7 @@ void ChartWindow::onCopy()
 {
     if (!m_data)
         return;
-    std::unique_ptr<QChart> chart(charts::buildChart(*m_data, m_percent->isChecked()));
+    std::unique_ptr<QChart> chart(makeChart(*m_data));
     QGuiApplication::clipboard()->setImage(charts::chartImage(chart.get()));
 }
 

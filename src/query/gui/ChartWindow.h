@@ -41,6 +41,8 @@ class ChartWindow : public QWidget
     void showMessage(const QString &text);
     void showHover(bool entered, const QString &text);
     Status load(ReportChart *data);
+    // The chart as the controls ask for it (percent, values on bars).
+    QChart *makeChart(const ReportChart &data) const;
 
     void onSavePng();
     void onSaveSvg();
@@ -49,14 +51,15 @@ class ChartWindow : public QWidget
     Kind kind() const;
 
     AppContext m_ctx;
-    QComboBox *m_kind = nullptr;    // cboKind
-    QComboBox *m_subject = nullptr; // cboSubject
-    QComboBox *m_scope = nullptr;   // cboScope
-    QComboBox *m_school = nullptr;  // cboSchool
-    QComboBox *m_class = nullptr;   // cboClass
-    QComboBox *m_measure = nullptr; // cboMeasure
-    QSpinBox *m_binWidth = nullptr; // spnBinWidth
-    QCheckBox *m_percent = nullptr; // chkPercent
+    QComboBox *m_kind = nullptr;        // cboKind
+    QComboBox *m_subject = nullptr;     // cboSubject
+    QComboBox *m_scope = nullptr;       // cboScope
+    QComboBox *m_school = nullptr;      // cboSchool
+    QComboBox *m_class = nullptr;       // cboClass
+    QComboBox *m_measure = nullptr;     // cboMeasure
+    QSpinBox *m_binWidth = nullptr;     // spnBinWidth
+    QCheckBox *m_percent = nullptr;     // chkPercent
+    QCheckBox *m_valueLabels = nullptr; // chkValueLabels: values on the comparison bars
     QStackedWidget *m_pages = nullptr;
     QChartView *m_view = nullptr;     // chartView
     QLabel *m_message = nullptr;      // lblMessage

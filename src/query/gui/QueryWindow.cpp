@@ -40,6 +40,7 @@ QueryWindow::QueryWindow(const AppContext &ctx, QWidget *parent)
     setWindowTitle(QStringLiteral("数据查询"));
     buildControls();
     connect(m_ctx.session, &Session::databaseReplaced, this, &QueryWindow::onDatabaseReplaced);
+    connect(m_ctx.session, &Session::resultsChanged, this, &QueryWindow::repeatQuery);
     loadChoices();
 }
 
@@ -174,8 +175,15 @@ void QueryWindow::querySubject()
     if (!item)
         return;
     Session &session = *m_ctx.session;
+    const auto query = [&session, item = *item, subject](QueryItem *asked, QueryResult *result) {
+        *asked = item;
+        return runSubjectQuery(session.db(), session.subjects(), item, subject, result);
+    };
+    QueryItem asked;
     QueryResult result;
-    const Status status = runSubjectQuery(session.db(), session.subjects(), *item, subject, &result);
+    const Status status = query(&asked, &result);
+    if (status && result.outcome == QueryResult::Outcome::Rows)
+        m_shownQuery = query;
     showResult(*item, status, std::move(result));
 }
 
@@ -190,10 +198,34 @@ void QueryWindow::querySchool()
     if (!item)
         return;
     Session &session = *m_ctx.session;
+    const auto query = [&session, item = *item, school = m_school->currentText(),
+                        className = m_class->currentText()](QueryItem *asked, QueryResult *result) {
+        *asked = item;
+        return runSchoolQuery(session.db(), session.subjects(), item, {school, className}, result);
+    };
+    QueryItem asked;
     QueryResult result;
-    const Status status = runSchoolQuery(session.db(), session.subjects(), *item,
-                                         {m_school->currentText(), m_class->currentText()}, &result);
+    const Status status = query(&asked, &result);
+    if (status && result.outcome == QueryResult::Outcome::Rows)
+        m_shownQuery = query;
     showResult(*item, status, std::move(result));
+}
+
+void QueryWindow::repeatQuery()
+{
+    if (!m_shownQuery || !m_ctx.session->isOpen())
+        return;
+    QueryItem item;
+    QueryResult result;
+    if (const Status status = m_shownQuery(&item, &result); status && result.outcome == QueryResult::Outcome::Rows) {
+        showResult(item, status, std::move(result));
+        return;
+    }
+    // The results it showed are gone (an item that failed, a removed subject).
+    m_shownQuery = nullptr;
+    m_model->setRecordSet(RecordSet());
+    m_caption->clear();
+    m_export->setEnabled(false);
 }
 
 void QueryWindow::showResult(QueryItem item, const Status &status, QueryResult result)
@@ -250,6 +282,7 @@ void QueryWindow::exportGrid()
 void QueryWindow::onDatabaseReplaced()
 {
     // Rows of the replaced file are not shown any longer.
+    m_shownQuery = nullptr;
     m_model->setRecordSet(RecordSet());
     m_caption->clear();
     if (!m_ctx.session->isOpen()) {

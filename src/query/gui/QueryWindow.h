@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
@@ -44,11 +46,16 @@ class QueryWindow : public QWidget
     // Shows a query's outcome: the rows with their caption, or "没有数据！".
     void showResult(QueryItem item, const Status &status, QueryResult result);
     void onListingRefreshed(int rows);
+    // The shown query run again after an analysis run, without messages: an
+    // empty result empties the grid.
+    void repeatQuery();
     void exportGrid();
     void onDatabaseReplaced();
 
     AppContext m_ctx;
     bool m_centred = false;
+    // The query whose rows the grid shows, with the texts it was asked with.
+    std::function<Status(QueryItem *, QueryResult *)> m_shownQuery;
 
     QComboBox *m_subject = nullptr;     // Combo1
     QComboBox *m_subjectItem = nullptr; // Combo4

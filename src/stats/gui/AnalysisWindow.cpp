@@ -394,6 +394,8 @@ void AnalysisWindow::finishRun(const Status &status, const QStringList &notices)
 {
     m_progress->end();
     setRunning(false);
+    // Even a failed or stopped run may have replaced the tables of its first items.
+    m_ctx.session->notifyResultsChanged();
 
     const bool stopped = !status && status.message() == runStoppedMessage();
     if (m_closeAfterRun) {
