@@ -9,6 +9,7 @@
 #include <QVariantList>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
@@ -367,6 +368,29 @@ Status insertVariantRows(Database &db, const TableLayout &layout, const std::vec
     return Status::success();
 }
 
+// Whether every value Grjtb takes from this exam's student rows meets its
+// column's check, so that the engine need not check 120 000 rows one value at
+// a time: the texts within their widths and the totals at one decimal (ranks
+// are whole numbers and standard scores are rounded to two decimals as written).
+RowChecks personalChecks(const TableLayout &layout, const StudentTable &students, const StudentTable &earlier)
+{
+    const std::vector<std::string> *texts[] = {&students.school, &students.cls, &students.examNumber, &students.name};
+    for (int c = 0; c < 4; ++c) {
+        const ColumnCheck check = columnCheck(layout.columns[c]);
+        for (const std::string &text : *texts[c]) {
+            if (check.kind == ColumnCheck::MaxLength && sqlTextLength(text) > check.limit)
+                return RowChecks::ByEngine;
+        }
+    }
+    for (const StudentTable *table : {&students, &earlier}) {
+        for (const double total : table->total) {
+            if (hasValue(total) && std::round(total * 10) / 10 != total)
+                return RowChecks::ByEngine;
+        }
+    }
+    return RowChecks::Proven;
+}
+
 QStringList quotedNames(const TableLayout &layout)
 {
     return quoteIdentifiers(layout.columnNames());
@@ -437,7 +461,9 @@ Status writeComparisonTables(Database &db, const ComparisonInput &in)
     auto failed = [](const TableLayout &layout, const Status &s) {
         return Status::failure(QStringLiteral("写入表 %1 失败：%2").arg(layout.name, s.message()));
     };
-    if (Status s = insertRows(db, quoteIdentifier(personal.name), quotedNames(personal), PersonalRows(in, ranks)); !s)
+    if (Status s = insertRows(db, quoteIdentifier(personal.name), quotedNames(personal), PersonalRows(in, ranks),
+                              personalChecks(personal, in.current.students, in.earlier.students));
+        !s)
         return failed(personal, s);
     if (Status s = insertVariantRows(db, schools, groupChangeRows(in, ranks, false)); !s)
         return failed(schools, s);

@@ -5,12 +5,14 @@
 #include "compare/ExamResults.h"
 #include "store/Database.h"
 #include "store/Maintenance.h"
+#include "store/PageRelease.h"
 #include "store/Session.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <thread>
 
 namespace tessarin {
 
@@ -68,15 +70,21 @@ Status compareWithEarlierExam(Session &session, const QString &earlierPath, KeyC
     if (Status s = session.openConnection(); !s)
         return s;
 
-    step(QStringLiteral("正在读取本次考试的结果…"));
-    ExamResults current;
-    if (Status s = readExamResults(session.db(), QStringLiteral("本次"), &current); !s)
-        return refuse(s.message());
-    step(QStringLiteral("正在读取上次考试的结果…"));
+    // The two exams are read side by side: the earlier one on a thread of its
+    // own, through its own read-only connection.
+    step(QStringLiteral("正在读取两次考试的结果…"));
     ExamResults earlier;
     ComparisonSummary result;
-    if (Status s = readEarlierExam(path, session.settings().databaseKey, &earlier, &result.earlierName); !s)
-        return refuse(s.message());
+    Status earlierRead;
+    std::thread reader(
+        [&] { earlierRead = readEarlierExam(path, session.settings().databaseKey, &earlier, &result.earlierName); });
+    ExamResults current;
+    const Status currentRead = readExamResults(session.db(), QStringLiteral("本次"), &current);
+    reader.join();
+    if (!currentRead)
+        return refuse(currentRead.message());
+    if (!earlierRead)
+        return refuse(earlierRead.message());
 
     std::vector<qsizetype> currentSubjects, earlierSubjects;
     for (qsizetype j = 0; j < current.subjects.size(); ++j) {
@@ -109,6 +117,7 @@ Status compareWithEarlierExam(Session &session, const QString &earlierPath, KeyC
 
     step(QStringLiteral("正在写入比较结果…"));
     Database &db = session.db();
+    const FastPageRelease release(db);
     Transaction tx(db);
     if (!tx.status())
         return tx.status();

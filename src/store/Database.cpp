@@ -241,7 +241,9 @@ std::unique_ptr<Database> Database::openWithPageSize(const QString &path, const 
     const int access = mode == OpenMode::ReadOnly    ? SQLITE_OPEN_READONLY
                        : mode == OpenMode::CreateNew ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
                                                      : SQLITE_OPEN_READWRITE;
-    const int flags = access | SQLITE_OPEN_FULLMUTEX;
+    // A read-only connection serves one reader on one thread: it does without
+    // the lock that every column read of a serialized connection takes.
+    const int flags = access | (mode == OpenMode::ReadOnly ? SQLITE_OPEN_NOMUTEX : SQLITE_OPEN_FULLMUTEX);
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
     std::unique_ptr<Database> db(new Database(raw, path));
     if (rc != SQLITE_OK)

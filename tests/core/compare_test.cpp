@@ -4,6 +4,7 @@
 #include "compare/ExamArchive.h"
 #include "compare/ExamComparison.h"
 #include "compare/StandardScore.h"
+#include "query/ReportPlan.h"
 #include "store/BaseSchema.h"
 #include "store/Database.h"
 #include "store/Maintenance.h"
@@ -322,6 +323,54 @@ TEST(ExamComparison, EarlierFileUnchangedAndRefusalsWriteNothing)
     EXPECT_EQ(s.message(), "本次考试还没有统计个人总分和排名！\r\n\r\n没有进行比较。");
 }
 
+// The report gains its section only once a comparison exists.
+TEST(ExamComparison, ReportSectionFromTheComparison)
+{
+    TwoExams exams;
+    Session &session = exams.current().session();
+    ASSERT_TRUE(session.loadSubjects().ok());
+    auto sectionOf = [&](const QString &school) {
+        ReportOptions options;
+        options.school = school;
+        ReportPlan plan;
+        const Status s = buildReportPlan(exams.current().db(), session.subjects(), options, &plan);
+        EXPECT_TRUE(s.ok()) << s.message().toStdString();
+        QList<ReportBlock> section;
+        bool inside = false;
+        for (const ReportBlock &block : plan.blocks) {
+            if (block.kind == ReportBlock::Kind::Heading && block.level == 1)
+                inside = block.text == "四、与上次考试比较";
+            if (inside)
+                section << block;
+        }
+        return section;
+    };
+    EXPECT_TRUE(sectionOf({}).isEmpty());
+
+    ComparisonSummary summary;
+    ASSERT_TRUE(compare(exams, KeyChoice::SchoolName, &summary).ok());
+    QList<ReportTable> tables;
+    for (const ReportBlock &block : sectionOf({})) {
+        if (block.kind == ReportBlock::Kind::Table)
+            tables << block.table;
+    }
+    ASSERT_EQ(tables.size(), 3);
+    EXPECT_EQ(tables[0].header, QStringList({"学校", "语文", "数学", "总分"}));
+    EXPECT_EQ(tables[0].rows,
+              QList<QStringList>({{"一中", "0", "0", "0"}, {"三中", "", "", ""}, {"二中", "0", "-1", "-1"}}));
+    EXPECT_EQ(tables[1].rows[0], QStringList({"一中", "0.30", "-9.40", "-2.75"}));
+    // Only 张三 rose in 片名次 (2 -> 1).
+    EXPECT_EQ(tables[2].rows, QList<QStringList>({{"一中", "1班", "001", "张三", "2", "1", "1"}}));
+
+    tables.clear();
+    for (const ReportBlock &block : sectionOf("二中")) {
+        if (block.kind == ReportBlock::Kind::Table)
+            tables << block.table;
+    }
+    ASSERT_EQ(tables.size(), 2); // no student of 二中 rose
+    EXPECT_EQ(tables[0].header, QStringList({"班级", "语文", "数学", "总分"}));
+}
+
 TEST(ExamComparison, StandardScoresOverThePresentValues)
 {
     const double none = std::nan("");
@@ -452,6 +501,15 @@ TEST(CompareCommands, ArchiveArchivesAndCompare)
     ASSERT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out.split('\n', Qt::SkipEmptyParts).size(), 5);
     EXPECT_EQ(runCli(dir, {"query", "compare", "全体"}).exitCode, 1);
+
+    const QString out = dir + "/导出";
+    QDir().mkpath(out);
+    run = runCli(dir, {"export-all", out});
+    EXPECT_TRUE(run.out.contains("进退步分析表")) << run.out.toStdString() << run.err.toStdString();
+    const QStringList workbooks = QDir(out).entryList({"进退步分析表.*"});
+    ASSERT_EQ(workbooks.size(), 1);
+    EXPECT_EQ(sheetNamesOf(out + "/" + workbooks[0]),
+              QStringList({"个人进退步", "学校进退步", "班级进退步", "未匹配学生"}));
 
     run = runCli(dir, {"compare", "期中"}); // this exam against its own archive
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
