@@ -3,6 +3,7 @@
 #include "compare/ComparisonTables.h"
 #include "compare/ExamArchive.h"
 #include "compare/ExamComparison.h"
+#include "compare/ProgressChart.h"
 #include "compare/StandardScore.h"
 #include "query/ReportPlan.h"
 #include "store/BaseSchema.h"
@@ -369,6 +370,30 @@ TEST(ExamComparison, ReportSectionFromTheComparison)
     }
     ASSERT_EQ(tables.size(), 2); // no student of 二中 rose
     EXPECT_EQ(tables[0].header, QStringList({"班级", "语文", "数学", "总分"}));
+}
+
+// The chart kind 进退步: the schools' (classes') change, best first, empty last.
+TEST(ExamComparison, ProgressChartBestFirst)
+{
+    TwoExams exams;
+    Comparison chart;
+    EXPECT_TRUE(loadProgressChart(exams.current().db(), {}, &chart).message().contains("请先在“与往次考试比较”中比较"));
+    ComparisonSummary summary;
+    ASSERT_TRUE(compare(exams, KeyChoice::ExamNumber, &summary).ok());
+
+    ASSERT_TRUE(
+        loadProgressChart(exams.current().db(), {"数学", false, {}, ProgressMeasure::RatioChange}, &chart).ok());
+    EXPECT_EQ(chart.names, QStringList({"二中", "一中", "三中"}));
+    ASSERT_EQ(chart.values.size(), 3);
+    EXPECT_DOUBLE_EQ(chart.values[0], 14.1);
+    EXPECT_DOUBLE_EQ(chart.values[1], -9.4);
+    EXPECT_TRUE(std::isnan(chart.values[2]));
+    EXPECT_EQ(chart.ranks, QList<int>({3, 1, 2})); // this exam's ranks
+    EXPECT_EQ(chart.measureName, "比均率进退");
+
+    ASSERT_TRUE(loadProgressChart(exams.current().db(), {{}, true, "一中", ProgressMeasure::RankChange}, &chart).ok());
+    EXPECT_EQ(chart.names, QStringList({"1班", "2班"})); // both kept their place: table order
+    EXPECT_EQ(chart.title, "一中各班总分排名进退（与上次考试比较）");
 }
 
 TEST(ExamComparison, StandardScoresOverThePresentValues)

@@ -3,11 +3,14 @@
 
 #include "app/gui/MainWindow.h"
 #include "compare/ExamArchive.h"
+#include "compare/ExamComparison.h"
 #include "compare/gui/CompareWindow.h"
 #include "store/Session.h"
 #include "ui/Windows.h"
 
 #include <QAction>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -124,6 +127,23 @@ TEST_F(CompareWindowTest, ArchiveAskBeforeReplacingAndListInTheComparison)
     ASSERT_EQ(exam->count(), 1);
     EXPECT_TRUE(exam->itemText(0).startsWith("期中（"));
     EXPECT_EQ(exam->itemData(0).toString(), path);
+}
+
+// The chart window draws the comparison as its kind 进退步.
+TEST_F(CompareWindowTest, ProgressChartInTheChartWindow)
+{
+    ComparisonSummary summary;
+    ASSERT_TRUE(compareWithEarlierExam(exams.current().session(), exams.earlierPath(), KeyChoice::Auto, &summary).ok());
+    ASSERT_TRUE(exams.current().session().loadSubjects().ok());
+    QWidget *charts = open(windows::openCharts, "frmChart");
+    auto *kind = child<QComboBox>(charts, "cboKind");
+    kind->setCurrentIndex(kind->findText("进退步"));
+    auto *measure = child<QComboBox>(charts, "cboMeasure");
+    EXPECT_EQ(measure->itemText(1), "比均率进退");
+    EXPECT_TRUE(measure->isEnabled());
+    auto *view = child<QChartView>(charts, "chartView");
+    ASSERT_NE(view->chart(), nullptr);
+    EXPECT_EQ(view->chart()->title(), "各校语文排名进退（与上次考试比较）");
 }
 
 TEST_F(CompareWindowTest, MenuItemsFollowTheRights)
