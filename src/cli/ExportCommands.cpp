@@ -1,11 +1,15 @@
 // export, export-subjects, export-by-subject and export-all: the workbooks of
 // the menu "数据输出" without a window.
 #include "cli/CliCommand.h"
+#include "compare/ComparisonExport.h"
+#include "compare/ExamComparison.h"
 #include "exchange/GroupExport.h"
 #include "exchange/OfficeVersion.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <functional>
 
 namespace tessarin::cli {
 
@@ -95,24 +99,32 @@ int runExportAll(CliContext &context, const QStringList &args)
 
     const QString extension = workbookExtensionFor(GetInstalledOfficeVersion()).extension;
     int written = 0;
-    for (int kind = 1; kind <= kGroupWorkbookCount; ++kind) {
-        const QString path = groupWorkbookPath(folder, kind, extension);
+    auto exportOne = [&](const QString &path, const std::function<ExportResult()> &write) {
         if (QFileInfo::exists(path) && !parsed.force) {
             context.fail(existsRefusal(path));
-            continue;
+            return;
         }
-        const ExportResult result = ExportGroupWorkbook(session->db(), session->subjects(), kind, folder, extension);
+        const ExportResult result = write();
         if (!result.ok()) {
             context.fail(result.status().message());
-            continue;
+            return;
         }
         ++written;
         context.print(QStringLiteral("已保存：") + QDir::toNativeSeparators(path));
+    };
+    for (int kind = 1; kind <= kGroupWorkbookCount; ++kind) {
+        exportOne(groupWorkbookPath(folder, kind, extension),
+                  [&] { return ExportGroupWorkbook(session->db(), session->subjects(), kind, folder, extension); });
     }
-    if (written < kGroupWorkbookCount) {
-        return context.fail(QStringLiteral("%1 个工作簿中有 %2 个没有导出（原因见上）。")
-                                .arg(kGroupWorkbookCount)
-                                .arg(kGroupWorkbookCount - written));
+    int expected = kGroupWorkbookCount;
+    if (hasComparison(session->db())) {
+        ++expected;
+        exportOne(comparisonWorkbookPath(folder, extension),
+                  [&] { return exportComparisonWorkbook(session->db(), folder, extension); });
+    }
+    if (written < expected) {
+        return context.fail(
+            QStringLiteral("%1 个工作簿中有 %2 个没有导出（原因见上）。").arg(expected).arg(expected - written));
     }
     context.print(QStringLiteral("所有数据导出完成！文件保存在：") + QDir::toNativeSeparators(folder));
     return 0;

@@ -2,6 +2,7 @@
 // window shows it, printed as CSV.
 #include "cli/CliCommand.h"
 #include "cli/Csv.h"
+#include "compare/ComparisonQueries.h"
 #include "query/ResultQueries.h"
 
 #include "store/Database.h"
@@ -14,9 +15,12 @@ QString usage()
 {
     return QStringLiteral("用法: query subject 项目 科目|全部\n"
                           "      query school 项目 [--school 学校] [--class 班级]\n"
+                          "      query compare 项目 [--school 学校]\n"
                           "按科目的项目：%1\n"
-                          "按学校班级的项目：%2")
-        .arg(subjectItemNames().join(QStringLiteral("、")), schoolItemNames().join(QStringLiteral("、")));
+                          "按学校班级的项目：%2\n"
+                          "与往次考试比较的项目：%3")
+        .arg(subjectItemNames().join(QStringLiteral("、")), schoolItemNames().join(QStringLiteral("、")),
+             comparisonItemNames().join(QStringLiteral("、")));
 }
 
 // Prints the rows as they are read, or says why there are none (a refusal,
@@ -91,6 +95,19 @@ int runSchool(CliContext &context, const QStringList &args)
     });
 }
 
+// The tables of the last comparison with an earlier exam.
+int runCompare(CliContext &context, const QStringList &args)
+{
+    const std::optional<ComparisonItem> item = comparisonItemNamed(args.value(0));
+    const bool bySchool = args.size() == 3 && args[1] == QLatin1String("--school");
+    if (!item || (args.size() != 1 && !bySchool))
+        return context.fail(usage());
+    const QString school = bySchool ? args[2] : QString();
+    return queryAndReport(context, [&](Session &session, QueryResult *result) {
+        return queryComparison(session.db(), *item, school, result);
+    });
+}
+
 int runQuery(CliContext &context, const QStringList &args)
 {
     const QString group = args.value(0);
@@ -98,10 +115,12 @@ int runQuery(CliContext &context, const QStringList &args)
         return runSubject(context, args.mid(1));
     if (group == QLatin1String("school"))
         return runSchool(context, args.mid(1));
+    if (group == QLatin1String("compare"))
+        return runCompare(context, args.mid(1));
     return context.fail(usage());
 }
 
-const bool registered = registerCommand({QStringLiteral("query"), QStringLiteral("subject|school 项目 …"),
+const bool registered = registerCommand({QStringLiteral("query"), QStringLiteral("subject|school|compare 项目 …"),
                                          QStringLiteral("按科目或按学校班级查询结果表，按 CSV 输出"), runQuery});
 
 } // namespace

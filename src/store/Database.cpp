@@ -210,7 +210,7 @@ std::unique_ptr<Database> Database::open(const QString &path, const QByteArray &
     };
 
     const QFileInfo info(path);
-    if (mode == OpenMode::ExistingOnly && !info.isFile())
+    if (mode != OpenMode::CreateNew && !info.isFile())
         return fail(QStringLiteral("数据库文件“%1”不存在！").arg(QDir::toNativeSeparators(path)));
     if (mode == OpenMode::CreateNew && info.exists())
         return fail(QStringLiteral("文件“%1”已经存在，不能新建数据库！").arg(QDir::toNativeSeparators(path)));
@@ -240,8 +240,12 @@ std::unique_ptr<Database> Database::openWithPageSize(const QString &path, const 
     };
 
     sqlite3 *raw = nullptr;
-    const int flags =
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (mode == OpenMode::CreateNew ? SQLITE_OPEN_CREATE : 0);
+    const int access = mode == OpenMode::ReadOnly    ? SQLITE_OPEN_READONLY
+                       : mode == OpenMode::CreateNew ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                                     : SQLITE_OPEN_READWRITE;
+    // A read-only connection serves one reader on one thread: it does without
+    // the lock that every column read of a serialized connection takes.
+    const int flags = access | (mode == OpenMode::ReadOnly ? SQLITE_OPEN_NOMUTEX : SQLITE_OPEN_FULLMUTEX);
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
     std::unique_ptr<Database> db(new Database(raw, path));
     if (rc != SQLITE_OK)

@@ -62,7 +62,10 @@ class Statement
 class Database
 {
   public:
-    enum class OpenMode { ExistingOnly, CreateNew };
+    // ReadOnly opens an existing file that this connection can never write:
+    // not a byte of it changes, whatever statements are run. Such a connection
+    // is for one thread at a time (the others may be handed between threads).
+    enum class OpenMode { ExistingOnly, CreateNew, ReadOnly };
 
     // Opens `path` with `key`: the key is issued first, then the file is read to
     // prove the key; a plaintext file, a wrong key or another format is refused.

@@ -35,7 +35,9 @@ class Steps
     const MaintenanceStepHook &m_hook;
 };
 
-Status checkBaseTables(Database &db, const QString &path)
+} // namespace
+
+Status checkSystemTables(Database &db, const QString &path)
 {
     for (const TableLayout &layout : baseTableLayouts()) {
         if (!db.tableExists(layout.name))
@@ -47,6 +49,8 @@ Status checkBaseTables(Database &db, const QString &path)
     }
     return Status::success();
 }
+
+namespace {
 
 // sqlcipher_export writes every table and index of `db` afresh into `file`
 // (which must not exist) under `key`: a consistent, compact copy made through
@@ -82,7 +86,8 @@ bool sameFile(const QString &a, const QString &b)
     return first.exists() && second.exists() && first.canonicalFilePath() == second.canonicalFilePath();
 }
 
-Status writeCopy(Session &session, const QString &chosen, const MaintenanceStepHook &hook)
+Status writeCopy(Session &session, const QString &chosen, const MaintenanceStepHook &hook,
+                 const CopyFinish &finish = {})
 {
     const Steps steps(hook);
     const QString target = QFileInfo(chosen).absoluteFilePath();
@@ -99,10 +104,18 @@ Status writeCopy(Session &session, const QString &chosen, const MaintenanceStepH
     if (!steps.passed("exported"))
         return Steps::interrupted();
     // The copy must open with the key before it may take the chosen name.
-    Status opened;
-    if (!Database::open(temporary, session.settings().databaseKey, &opened)) {
-        removeTemporary(temporary);
-        return opened;
+    {
+        Status opened;
+        std::unique_ptr<Database> copy = Database::open(temporary, session.settings().databaseKey, &opened);
+        if (copy && finish)
+            opened = finish(*copy);
+        copy.reset();
+        if (opened && finish)
+            opened = syncFile(temporary);
+        if (!opened) {
+            removeTemporary(temporary);
+            return opened;
+        }
     }
     if (!steps.passed("verified"))
         return Steps::interrupted();
@@ -140,7 +153,7 @@ Status checkSystemDatabase(const QString &path, const QByteArray &key)
     std::unique_ptr<Database> db = Database::open(path, key, &status);
     if (!db)
         return status;
-    return checkBaseTables(*db, path);
+    return checkSystemTables(*db, path);
 }
 
 Status reinitializeDatabase(Session &session, const MaintenanceStepHook &hook)
@@ -190,6 +203,12 @@ Status backupDatabase(Session &session, const QString &target, const Maintenance
     return writeCopy(session, target, hook);
 }
 
+Status backupDatabaseWith(Session &session, const QString &target, const CopyFinish &finish,
+                          const MaintenanceStepHook &hook)
+{
+    return writeCopy(session, target, hook, finish);
+}
+
 Status compactDatabase(Session &session, const QString &target, const MaintenanceStepHook &hook)
 {
     // An exported copy is written table by table into a new file, so the pages
@@ -213,7 +232,7 @@ Status restoreDatabase(Session &session, const QString &chosen, QString *safetyC
         std::unique_ptr<Database> db = Database::open(source, key, &opened);
         if (!db)
             return Status::failure(opened.message() + NotRestored);
-        if (Status s = checkBaseTables(*db, source); !s)
+        if (Status s = checkSystemTables(*db, source); !s)
             return Status::failure(s.message() + NotRestored);
         // Exporting reads every page, so a damaged source is found here too.
         if (Status s = exportTo(*db, incoming, key); !s) {

@@ -9,6 +9,7 @@
 
 namespace tessarin {
 
+class Database;
 class Session;
 
 // Called after each step of a whole-file operation with the step's name;
@@ -23,6 +24,8 @@ QString restoreSafetyCopyName();
 // Opens `path` with `key` and checks that it holds this system's base tables
 // with their columns. The message says why a file is not one of ours.
 Status checkSystemDatabase(const QString &path, const QByteArray &key);
+// The same check on a file already open (`path` names it in the message).
+Status checkSystemTables(Database &db, const QString &path);
 
 // Replaces data.dat by a new file holding only the empty base tables. The new
 // file is built beside it and swapped in, so data.dat is never missing.
@@ -36,6 +39,13 @@ Status checkCopyTarget(const Session &session, const QString &target);
 // while the program keeps running; an existing `target` is replaced only when
 // the copy is complete. The live data.dat itself cannot be the target.
 Status backupDatabase(Session &session, const QString &target, const MaintenanceStepHook &hook = {});
+
+// Run on a finished copy, open with the key, before it takes its name.
+using CopyFinish = std::function<Status(Database &copy)>;
+// A backup that `finish` completes (an archive writes its name and time into
+// the copy): when it fails, nothing is left under `target`.
+Status backupDatabaseWith(Session &session, const QString &target, const CopyFinish &finish,
+                          const MaintenanceStepHook &hook = {});
 
 // As a backup: the copy is written afresh, so it holds no free pages left by
 // deleted rows and is as small as the data allow. data.dat is unchanged.

@@ -29,6 +29,10 @@ void openPasswordChange(const AppContext &ctx);              // Form6
 void openCharts(const AppContext &ctx); // frmChart "图表分析"
 void openReport(const AppContext &ctx); // frmReport "生成质量分析报告"
 
+// Past exams: "存档本次考试" and the window "与往次考试比较".
+void openArchive(const AppContext &ctx);        // 存档本次考试
+void openExamComparison(const AppContext &ctx); // 与往次考试比较
+
 // Whole-file maintenance from the main window's "系统设置" menu.
 void runReinitialize(const AppContext &ctx, QWidget *parent); // Reset "初始化"
 void runBackup(const AppContext &ctx, QWidget *parent);       // copymdb

@@ -103,7 +103,7 @@ QMenu *MainWindow::addMenu(QMenu *parentMenu, const char *name, const QString &c
 QAction *MainWindow::addItem(QMenu *menu, const char *name, const QString &caption, void (MainWindow::*slot)())
 {
     auto *action = new QAction(caption, menu ? static_cast<QObject *>(menu) : menuBar());
-    action->setObjectName(QLatin1String(name));
+    action->setObjectName(QString::fromUtf8(name)); // some items are named in Chinese
     if (menu)
         menu->addAction(action);
     else
@@ -123,6 +123,7 @@ void MainWindow::buildMenus()
     addItem(setup, "copymdb", QStringLiteral("数据库备份"), &MainWindow::onBackup);
     addItem(setup, "bakcopymdb", QStringLiteral("数据库还原"), &MainWindow::onRestore);
     addItem(setup, "ysmdb", QStringLiteral("数据库压缩保存"), &MainWindow::onCompactCopy);
+    addItem(setup, "存档本次考试", QStringLiteral("存档本次考试"), &MainWindow::onArchive);
 
     QMenu *input = addMenu(nullptr, "inputdata", QStringLiteral("数据录入"));
     QMenu *subjects = addMenu(input, "Kmsetup", QStringLiteral("科目设置"));
@@ -139,6 +140,7 @@ void MainWindow::buildMenus()
     addItem(nullptr, "dataanalysis", QStringLiteral("数据分析"), &MainWindow::onAnalysis);
     addItem(nullptr, "Dataquiry0", QStringLiteral("数据查询"), &MainWindow::onQuery);
     addItem(nullptr, "chartanalysis", QStringLiteral("图表分析"), &MainWindow::onCharts);
+    addItem(nullptr, "与往次考试比较", QStringLiteral("与往次考试比较"), &MainWindow::onExamComparison);
 
     QMenu *output = addMenu(nullptr, "outputdata", QStringLiteral("数据输出"));
     QMenu *manual = addMenu(output, "Tjjgtoexcel", QStringLiteral("手动导出统计结果到Excel"));
@@ -241,8 +243,8 @@ void MainWindow::applyRights(const QString &userType)
     if (userType == QLatin1String("admin"))
         disabled = {"usersetup", "Reset", "bakcopymdb"};
     else if (userType == QLatin1String("user"))
-        disabled = {"usersetup",   "Kmsetup", "copymdb",   "bakcopymdb",  "ysmdb",
-                    "createexcel", "Reset",   "inputdata", "dataanalysis"};
+        disabled = {"usersetup", "Kmsetup",   "copymdb",      "bakcopymdb",   "ysmdb",         "createexcel",
+                    "Reset",     "inputdata", "dataanalysis", "存档本次考试", "与往次考试比较"};
     for (const QString &name : disabled)
         menuItem(name)->setEnabled(false);
 }
@@ -477,6 +479,17 @@ void MainWindow::onCharts()
 {
     if (querySubjectsExist())
         windows::openCharts(m_ctx);
+}
+
+void MainWindow::onArchive()
+{
+    windows::openArchive(m_ctx);
+}
+
+void MainWindow::onExamComparison()
+{
+    if (querySubjectsExist())
+        windows::openExamComparison(m_ctx);
 }
 
 void MainWindow::onReport()

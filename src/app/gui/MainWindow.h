@@ -61,6 +61,8 @@ class MainWindow : public QMainWindow
     void onQuery();
     void onCharts();
     void onReport();
+    void onArchive();
+    void onExamComparison();
     bool querySubjectsExist();
     void onExportItem();
     void onExportAll();

@@ -3,6 +3,8 @@
 // the core (exchange/TableExport.h, exchange/GroupExport.h).
 #include "exchange/gui/ExportCommands.h"
 
+#include "compare/ComparisonExport.h"
+#include "compare/ExamComparison.h"
 #include "exchange/GroupExport.h"
 #include "exchange/OfficeVersion.h"
 #include "store/Session.h"
@@ -13,6 +15,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
+
+#include <functional>
 
 namespace tessarin {
 
@@ -173,22 +177,38 @@ void runExportAll(const AppContext &ctx, QWidget *parent)
     }
 
     const QString extension = workbookExtensionFor(GetInstalledOfficeVersion()).extension;
-    for (int kind = 1; kind <= kGroupWorkbookCount; ++kind) {
-        const QString path = groupWorkbookPath(folder, kind, extension);
+    // One workbook: asked before an existing file is replaced; false when the
+    // user stopped it, which stops the whole export.
+    auto exportOne = [&](const QString &name, const QString &path,
+                         const std::function<ExportResult(const ExportProgressFn &)> &write) {
         if (QFileInfo::exists(path) &&
             ctx.dialogs->show(parent, {existsQuestion(path), DialogService::Icon::Question, QStringLiteral("温馨提示"),
                                        DialogService::Buttons::OkCancel}) != DialogService::Answer::Ok)
-            continue;
+            return true;
         ExportResult result;
         {
-            ExportProgressDialog progress(parent, groupWorkbookName(kind));
-            result =
-                ExportGroupWorkbook(session.db(), session.subjects(), kind, folder, extension, progress.callback());
+            ExportProgressDialog progress(parent, name);
+            result = write(progress.callback());
         }
         if (result.outcome == ExportResult::Outcome::Stopped)
-            return; // stopping one workbook stops the whole export
+            return false;
         reportUnwritten(ctx, parent, result);
+        return true;
+    };
+    for (int kind = 1; kind <= kGroupWorkbookCount; ++kind) {
+        if (!exportOne(groupWorkbookName(kind), groupWorkbookPath(folder, kind, extension),
+                       [&](const ExportProgressFn &progress) {
+                           return ExportGroupWorkbook(session.db(), session.subjects(), kind, folder, extension,
+                                                      progress);
+                       }))
+            return;
     }
+    if (hasComparison(session.db()) && !exportOne(comparisonWorkbookName(), comparisonWorkbookPath(folder, extension),
+                                                  [&](const ExportProgressFn &progress) {
+                                                      return exportComparisonWorkbook(session.db(), folder, extension,
+                                                                                      progress);
+                                                  }))
+        return;
 
     if (ctx.dialogs->show(parent, {QStringLiteral("所有数据导出完成！是否打开所在文件夹查看？"),
                                    DialogService::Icon::Information, QStringLiteral("导出结果提示"),

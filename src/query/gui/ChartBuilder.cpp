@@ -173,10 +173,12 @@ QChart *buildComparisonChart(const Comparison &data, bool valueLabels)
     auto *set = new QBarSet(data.measureName);
     QStringList hover;
     double top = 0;
+    double bottom = 0; // a change (进退步) may fall below zero
     for (int i = 0; i < data.names.size(); ++i) {
         const double v = data.values[i];
         set->append(std::isnan(v) ? 0.0 : v);
         top = std::max(top, std::isnan(v) ? 0.0 : v);
+        bottom = std::min(bottom, std::isnan(v) ? 0.0 : v);
         const QString place =
             data.ranks[i] > 0 ? QStringLiteral("第 %1 名").arg(data.ranks[i]) : QStringLiteral("缺考：不排名");
         hover << QStringLiteral("%1 %2：%3（%4）").arg(data.names[i], data.measureName, number(v), place);
@@ -197,7 +199,7 @@ QChart *buildComparisonChart(const Comparison &data, bool valueLabels)
     for (const ReferenceValue &r : data.references)
         top = std::max(top, r.value);
     QBarCategoryAxis *x = categoryAxis(data.names);
-    QValueAxis *y = valueAxis(data.measureName, 0, std::max(1.0, top * 1.12));
+    QValueAxis *y = valueAxis(data.measureName, bottom * 1.12, std::max(1.0, top * 1.12));
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);

@@ -1,5 +1,6 @@
 #include "query/gui/ChartWindow.h"
 
+#include "compare/ProgressChart.h"
 #include "query/gui/ChartBuilder.h"
 #include "store/Session.h"
 #include "ui/DialogService.h"
@@ -67,6 +68,7 @@ void ChartWindow::buildControls()
     m_kind->addItem(QStringLiteral("成绩分布"), int(Kind::Distribution));
     m_kind->addItem(QStringLiteral("对比（平均分、优秀率、及格率）"), int(Kind::Comparison));
     m_kind->addItem(QStringLiteral("分段结构"), int(Kind::Bands));
+    m_kind->addItem(QStringLiteral("进退步"), int(Kind::Progress));
     m_subject = combo("cboSubject", this);
     m_scope = combo("cboScope", this);
     m_school = combo("cboSchool", this);
@@ -206,8 +208,22 @@ void ChartWindow::updateControls()
         scopes = {QStringLiteral("各校"), QStringLiteral("一所学校的各班"), QStringLiteral("各任课教师")};
         break;
     case Kind::Bands:
+    case Kind::Progress:
         scopes = {QStringLiteral("各校"), QStringLiteral("一所学校的各班")};
         break;
+    }
+    // The progress chart has measures of its own (the comparison's 进退).
+    const QStringList measures =
+        kind() == Kind::Progress
+            ? QStringList{QStringLiteral("排名进退"), QStringLiteral("比均率进退")}
+            : QStringList{QStringLiteral("平均分"), QStringLiteral("优秀率"), QStringLiteral("及格率")};
+    QStringList shownMeasures;
+    for (int i = 0; i < m_measure->count(); ++i)
+        shownMeasures << m_measure->itemText(i);
+    if (shownMeasures != measures) {
+        m_measure->clear();
+        for (qsizetype i = 0; i < measures.size(); ++i)
+            m_measure->addItem(measures[i], int(i));
     }
     QStringList current;
     for (int i = 0; i < m_scope->count(); ++i)
@@ -227,7 +243,7 @@ void ChartWindow::updateControls()
     const int s = m_scope->currentIndex();
     m_school->setEnabled(s >= 1 && !(kind() == Kind::Comparison && s == 2));
     m_class->setEnabled(kind() == Kind::Distribution && s == 2);
-    m_measure->setEnabled(kind() == Kind::Comparison && !total);
+    m_measure->setEnabled((kind() == Kind::Comparison && !total) || kind() == Kind::Progress);
     m_binWidth->setEnabled(kind() == Kind::Distribution);
     m_percent->setEnabled(kind() == Kind::Bands);
     m_valueLabels->setEnabled(kind() == Kind::Comparison);
@@ -267,6 +283,17 @@ Status ChartWindow::load(ReportChart *data)
             request.measure = ComparisonMeasure(m_measure->currentData().toInt());
         Comparison c;
         Status s = loadComparison(db, subjects, request, &c);
+        *data = c;
+        return s;
+    }
+    case Kind::Progress: {
+        ProgressRequest request;
+        request.subject = subject();
+        request.classesOfSchool = scope == 1;
+        request.school = m_school->currentText();
+        request.measure = ProgressMeasure(m_measure->currentData().toInt());
+        Comparison c;
+        Status s = loadProgressChart(db, request, &c);
         *data = c;
         return s;
     }

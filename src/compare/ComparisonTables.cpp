@@ -1,0 +1,477 @@
+#include "compare/ComparisonTables.h"
+
+#include "compare/StandardScore.h"
+#include "store/Database.h"
+#include "store/RowStream.h"
+#include "store/SqlIdentifier.h"
+#include "store/TableReplacement.h"
+
+#include <QVariantList>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <string_view>
+#include <unordered_map>
+
+namespace tessarin {
+
+namespace {
+
+constexpr char kSeparator = '\x1f';
+const QString kTotal = QStringLiteral("总分");
+
+// The columns Xjtb and Bjtb share after their keys.
+const QString kGroupValues =
+    QStringLiteral("上次平均分 NUMERIC(6,2),本次平均分 NUMERIC(6,2),上次比均率 NUMERIC(6,2),本次比均率 NUMERIC(6,2),"
+                   "比均率进退 NUMERIC(6,2),上次排名 integer,本次排名 integer,排名进退 integer,匹配人数 integer,"
+                   "进步人数 integer,退步人数 integer,进步率 NUMERIC(5,2)");
+
+void setText(const std::string &text, Cell &cell)
+{
+    if (text.empty())
+        cell.setNull();
+    else
+        cell.setText(text);
+}
+
+void setNumber(double value, Cell &cell)
+{
+    if (hasValue(value))
+        cell.setReal(value);
+    else
+        cell.setNull();
+}
+
+void setRank(qint32 rank, Cell &cell)
+{
+    if (rank > 0)
+        cell.setInteger(rank);
+    else
+        cell.setNull();
+}
+
+// 上次 − 本次 of two ranks: positive when the rank improved.
+qint32 rankChange(qint32 before, qint32 now)
+{
+    return before > 0 && now > 0 ? before - now : 0;
+}
+bool hasRankChange(qint32 before, qint32 now)
+{
+    return before > 0 && now > 0;
+}
+
+// 本次 − 上次 of two two-decimal values, itself exact at two decimals.
+double valueChange(double before, double now)
+{
+    return hasValue(before) && hasValue(now) ? roundHalfAwayFromZero(now - before, 2) : kNoValue;
+}
+
+QVariant variant(double value)
+{
+    return hasValue(value) ? QVariant(value) : QVariant();
+}
+QVariant rankVariant(qint32 rank)
+{
+    return rank > 0 ? QVariant(rank) : QVariant();
+}
+QVariant textVariant(const std::string &text)
+{
+    return text.empty() ? QVariant() : QVariant(QString::fromStdString(text));
+}
+
+// The ranks of every common subject in both exams, per student of each exam.
+struct SubjectRankColumns
+{
+    std::vector<std::vector<qint32>> current, earlier;
+};
+
+SubjectRankColumns subjectRankColumns(const ComparisonInput &in)
+{
+    SubjectRankColumns columns;
+    const MatchKey key = in.matching.key;
+    for (size_t c = 0; c < in.currentSubjects.size(); ++c) {
+        columns.current.push_back(
+            subjectRanksByStudent(in.current.subjectRanks[size_t(in.currentSubjects[c])], in.current.students, key));
+        columns.earlier.push_back(
+            subjectRanksByStudent(in.earlier.subjectRanks[size_t(in.earlierSubjects[c])], in.earlier.students, key));
+    }
+    return columns;
+}
+
+// ---------------------------------------------------------------- Grjtb
+
+class PersonalRows : public RowSource
+{
+  public:
+    PersonalRows(const ComparisonInput &in, const SubjectRankColumns &ranks)
+        : m_in(in)
+        , m_ranks(ranks)
+        , m_currentScores(standardScores(in.current.students.total))
+        , m_earlierScores(standardScores(in.earlier.students.total))
+    {
+        const std::vector<qint32> &rank = in.current.students.regionRank;
+        for (qint64 i = 0; i < in.current.students.size(); ++i) {
+            if (in.matching.earlierOf[size_t(i)] >= 0)
+                m_order.push_back(i);
+        }
+        // By 本次片名次, empty ranks last, equal ranks in this exam's row order.
+        std::stable_sort(m_order.begin(), m_order.end(), [&](qint64 a, qint64 b) {
+            const qint32 ra = rank[size_t(a)];
+            const qint32 rb = rank[size_t(b)];
+            if ((ra > 0) != (rb > 0))
+                return ra > 0;
+            return ra < rb;
+        });
+    }
+
+    qint64 rowCount() const override { return qint64(m_order.size()); }
+
+    void value(qint64 row, int column, Cell &cell) const override
+    {
+        const size_t i = size_t(m_order[size_t(row)]);
+        const size_t j = size_t(m_in.matching.earlierOf[i]);
+        const StudentTable &now = m_in.current.students;
+        const StudentTable &before = m_in.earlier.students;
+        switch (column) {
+        case 0:
+            return setText(now.school[i], cell);
+        case 1:
+            return setText(now.cls[i], cell);
+        case 2:
+            return setText(now.examNumber[i], cell);
+        case 3:
+            return setText(now.name[i], cell);
+        case 4:
+            return setNumber(before.total[j], cell);
+        case 5:
+            return setNumber(now.total[i], cell);
+        case 6:
+        case 7:
+        case 8:
+            return rankColumn(before.regionRank[j], now.regionRank[i], column - 6, cell);
+        case 9:
+        case 10:
+        case 11:
+            return rankColumn(before.schoolRank[j], now.schoolRank[i], column - 9, cell);
+        case 12:
+            return setNumber(m_earlierScores[j], cell);
+        case 13:
+            return setNumber(m_currentScores[i], cell);
+        case 14:
+            return setNumber(valueChange(m_earlierScores[j], m_currentScores[i]), cell);
+        default: {
+            const size_t c = size_t(column - 15) / 3;
+            return rankColumn(m_ranks.earlier[c][j], m_ranks.current[c][i], (column - 15) % 3, cell);
+        }
+        }
+    }
+
+  private:
+    // 上次, 本次 or 进退 (part 0, 1, 2) of one rank.
+    static void rankColumn(qint32 before, qint32 now, int part, Cell &cell)
+    {
+        if (part == 0)
+            setRank(before, cell);
+        else if (part == 1)
+            setRank(now, cell);
+        else if (hasRankChange(before, now))
+            cell.setInteger(rankChange(before, now));
+        else
+            cell.setNull();
+    }
+
+    const ComparisonInput &m_in;
+    const SubjectRankColumns &m_ranks;
+    std::vector<double> m_currentScores, m_earlierScores;
+    std::vector<qint64> m_order;
+};
+
+// ---------------------------------------------------------------- Wppb
+
+class UnmatchedRows : public RowSource
+{
+  public:
+    explicit UnmatchedRows(const ComparisonInput &in)
+        : m_in(in)
+    {
+        for (size_t i = 0; i < in.matching.current.size(); ++i) {
+            if (in.matching.current[i] != Unmatched::No)
+                m_rows.push_back({false, qint64(i)});
+        }
+        for (size_t j = 0; j < in.matching.earlier.size(); ++j) {
+            if (in.matching.earlier[j] != Unmatched::No)
+                m_rows.push_back({true, qint64(j)});
+        }
+    }
+
+    qint64 rowCount() const override { return qint64(m_rows.size()); }
+
+    void value(qint64 row, int column, Cell &cell) const override
+    {
+        static const std::string kNow = "本次", kBefore = "上次", kRepeated = "重复", kNoPartner = "无对应";
+        const Entry &entry = m_rows[size_t(row)];
+        const StudentTable &table = entry.earlier ? m_in.earlier.students : m_in.current.students;
+        const size_t i = size_t(entry.index);
+        switch (column) {
+        case 0:
+            return cell.setText(entry.earlier ? kBefore : kNow);
+        case 1:
+            return setText(table.school[i], cell);
+        case 2:
+            return setText(table.cls[i], cell);
+        case 3:
+            return setText(table.examNumber[i], cell);
+        case 4:
+            return setText(table.name[i], cell);
+        default: {
+            const Unmatched reason = entry.earlier ? m_in.matching.earlier[i] : m_in.matching.current[i];
+            return cell.setText(reason == Unmatched::Duplicate ? kRepeated : kNoPartner);
+        }
+        }
+    }
+
+  private:
+    struct Entry
+    {
+        bool earlier;
+        qint64 index;
+    };
+    const ComparisonInput &m_in;
+    std::vector<Entry> m_rows;
+};
+
+// ---------------------------------------------------------------- Xjtb, Bjtb
+
+// Per school (class) of this exam: the matched students, and per common
+// subject and the total (last) how many of them rose or fell in 片名次.
+struct Progress
+{
+    qint64 matched = 0;
+    std::vector<qint64> up, down;
+};
+
+std::string groupKey(const std::string &school, const std::string &cls, bool byClass)
+{
+    return byClass ? school + kSeparator + cls : school;
+}
+
+std::unordered_map<std::string, Progress> countProgress(const ComparisonInput &in, const SubjectRankColumns &ranks,
+                                                        bool byClass)
+{
+    std::unordered_map<std::string, Progress> groups;
+    const size_t measures = in.currentSubjects.size() + 1;
+    const StudentTable &now = in.current.students;
+    const StudentTable &before = in.earlier.students;
+    for (size_t i = 0; i < size_t(now.size()); ++i) {
+        const qint32 j = in.matching.earlierOf[i];
+        if (j < 0)
+            continue;
+        Progress &p = groups[groupKey(now.school[i], now.cls[i], byClass)];
+        if (p.up.empty()) {
+            p.up.assign(measures, 0);
+            p.down.assign(measures, 0);
+        }
+        ++p.matched;
+        for (size_t c = 0; c < measures; ++c) {
+            const bool total = c + 1 == measures;
+            const qint32 r0 = total ? before.regionRank[size_t(j)] : ranks.earlier[c][size_t(j)];
+            const qint32 r1 = total ? now.regionRank[i] : ranks.current[c][i];
+            if (!hasRankChange(r0, r1))
+                continue;
+            if (r0 > r1)
+                ++p.up[c];
+            else if (r0 < r1)
+                ++p.down[c];
+        }
+    }
+    return groups;
+}
+
+// The earlier exam's only row of each school (class); a repeated one matches nothing.
+std::unordered_map<std::string, const GroupAverage *> indexGroups(const std::vector<GroupAverage> &rows, bool byClass)
+{
+    std::unordered_map<std::string, const GroupAverage *> index;
+    for (const GroupAverage &row : rows) {
+        auto [it, inserted] = index.try_emplace(groupKey(row.school, row.cls, byClass), &row);
+        if (!inserted)
+            it->second = nullptr;
+    }
+    return index;
+}
+
+double ratioToRegion(double average, double region)
+{
+    return hasValue(average) && hasValue(region) && region != 0 ? roundHalfAwayFromZero(average / region * 100.0, 2)
+                                                                : kNoValue;
+}
+
+// The rows of Xjtb (byClass false) or Bjtb, each as its values in column order.
+std::vector<QVariantList> groupChangeRows(const ComparisonInput &in, const SubjectRankColumns &ranks, bool byClass)
+{
+    const std::unordered_map<std::string, Progress> progress = countProgress(in, ranks, byClass);
+    std::vector<QVariantList> rows;
+    const size_t measures = in.currentSubjects.size() + 1;
+    for (size_t c = 0; c < measures; ++c) {
+        const bool total = c + 1 == measures;
+        const size_t now = size_t(total ? in.current.totalIndex() : in.currentSubjects[c]);
+        const size_t before = size_t(total ? in.earlier.totalIndex() : in.earlierSubjects[c]);
+        const QString subject = total ? kTotal : in.current.subjects[qsizetype(now)].name;
+        const std::vector<GroupAverage> &currentRows = byClass ? in.current.classes[now] : in.current.schools[now];
+        const auto earlierRows =
+            indexGroups(byClass ? in.earlier.classes[before] : in.earlier.schools[before], byClass);
+        const double regionNow = in.current.regionAverage[now];
+        const double regionBefore = in.earlier.regionAverage[before];
+        for (const GroupAverage &row : currentRows) {
+            const std::string key = groupKey(row.school, row.cls, byClass);
+            const auto found = earlierRows.find(key);
+            const GroupAverage *old = found == earlierRows.end() ? nullptr : found->second;
+            const double averageBefore = old ? old->average : kNoValue;
+            const qint32 rankBefore = old ? old->rank : 0;
+            const double ratioBefore = ratioToRegion(averageBefore, regionBefore);
+            const double ratioNow = ratioToRegion(row.average, regionNow);
+            const auto p = progress.find(key);
+            const qint64 matched = p == progress.end() ? 0 : p->second.matched;
+            const qint64 up = p == progress.end() ? 0 : p->second.up[c];
+            const qint64 down = p == progress.end() ? 0 : p->second.down[c];
+
+            QVariantList values{textVariant(row.school)};
+            if (byClass)
+                values << textVariant(row.cls) << textVariant(row.teacher);
+            values << subject << variant(averageBefore) << variant(row.average) << variant(ratioBefore)
+                   << variant(ratioNow) << variant(valueChange(ratioBefore, ratioNow)) << rankVariant(rankBefore)
+                   << rankVariant(row.rank)
+                   << (hasRankChange(rankBefore, row.rank) ? QVariant(rankChange(rankBefore, row.rank)) : QVariant())
+                   << matched << up << down
+                   << (matched > 0 ? QVariant(roundHalfAwayFromZero(double(up) * 100.0 / double(matched), 2))
+                                   : QVariant());
+            rows.push_back(values);
+        }
+    }
+    return rows;
+}
+
+Status insertVariantRows(Database &db, const TableLayout &layout, const std::vector<QVariantList> &rows)
+{
+    const QStringList columns = layout.columnNames();
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(quoteIdentifier(layout.name), quoteIdentifiers(columns).join(QLatin1Char(',')),
+                                 QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    Status status;
+    Statement insert = db.prepare(sql, &status);
+    if (!status)
+        return status;
+    for (const QVariantList &row : rows) {
+        if (Status s = insert.execute(row); !s)
+            return s;
+    }
+    return Status::success();
+}
+
+// Whether every value Grjtb takes from this exam's student rows meets its
+// column's check, so that the engine need not check 120 000 rows one value at
+// a time: the texts within their widths and the totals at one decimal (ranks
+// are whole numbers and standard scores are rounded to two decimals as written).
+RowChecks personalChecks(const TableLayout &layout, const StudentTable &students, const StudentTable &earlier)
+{
+    const std::vector<std::string> *texts[] = {&students.school, &students.cls, &students.examNumber, &students.name};
+    for (int c = 0; c < 4; ++c) {
+        const ColumnCheck check = columnCheck(layout.columns[c]);
+        for (const std::string &text : *texts[c]) {
+            if (check.kind == ColumnCheck::MaxLength && sqlTextLength(text) > check.limit)
+                return RowChecks::ByEngine;
+        }
+    }
+    for (const StudentTable *table : {&students, &earlier}) {
+        for (const double total : table->total) {
+            if (hasValue(total) && std::round(total * 10) / 10 != total)
+                return RowChecks::ByEngine;
+        }
+    }
+    return RowChecks::Proven;
+}
+
+QStringList quotedNames(const TableLayout &layout)
+{
+    return quoteIdentifiers(layout.columnNames());
+}
+
+} // namespace
+
+QStringList comparisonTableNames()
+{
+    return {personalChangeTable(), schoolChangeTable(), classChangeTable(), unmatchedTable()};
+}
+
+QStringList subjectChangeColumns(const QString &subject)
+{
+    return {subject + QStringLiteral("上次名次"), subject + QStringLiteral("本次名次"),
+            subject + QStringLiteral("进退")};
+}
+
+TableLayout personalChangeLayout(const QStringList &commonSubjects)
+{
+    TableLayout layout = TableLayout::parse(
+        personalChangeTable(),
+        QStringLiteral("学校 varchar(10),班级 varchar(5),考号 varchar(10),姓名 varchar(6),"
+                       "上次总分 NUMERIC(5,1),本次总分 NUMERIC(5,1),上次片名次 integer,本次片名次 integer,"
+                       "片名次进退 integer,上次校名次 integer,本次校名次 integer,校名次进退 integer,"
+                       "上次标准分 NUMERIC(5,2),本次标准分 NUMERIC(5,2),标准分进退 NUMERIC(5,2)"));
+    for (const QString &subject : commonSubjects) {
+        for (const QString &column : subjectChangeColumns(subject))
+            layout.columns.append({column, QStringLiteral("integer")});
+    }
+    return layout;
+}
+
+TableLayout schoolChangeLayout()
+{
+    return TableLayout::parse(schoolChangeTable(), QStringLiteral("学校 varchar(10),科目 varchar(10),") + kGroupValues);
+}
+
+TableLayout classChangeLayout()
+{
+    return TableLayout::parse(classChangeTable(),
+                              QStringLiteral("学校 varchar(10),班级 varchar(10),教师 varchar(10),科目 varchar(10),") +
+                                  kGroupValues);
+}
+
+TableLayout unmatchedLayout()
+{
+    return TableLayout::parse(unmatchedTable(), QStringLiteral("考试 varchar(2),学校 varchar(10),班级 varchar(5),"
+                                                               "考号 varchar(10),姓名 varchar(6),原因 varchar(3)"));
+}
+
+Status writeComparisonTables(Database &db, const ComparisonInput &in)
+{
+    QStringList common;
+    for (const qsizetype j : in.currentSubjects)
+        common << in.current.subjects[j].name;
+    const SubjectRankColumns ranks = subjectRankColumns(in);
+    const TableLayout personal = personalChangeLayout(common);
+    const TableLayout schools = schoolChangeLayout();
+    const TableLayout classes = classChangeLayout();
+    const TableLayout unmatched = unmatchedLayout();
+
+    TableReplacement replacement(db);
+    for (const TableLayout *layout : {&personal, &schools, &classes, &unmatched}) {
+        if (Status s = replacement.create(*layout); !s)
+            return Status::failure(QStringLiteral("建立表 %1 失败：%2").arg(layout->name, s.message()));
+    }
+    auto failed = [](const TableLayout &layout, const Status &s) {
+        return Status::failure(QStringLiteral("写入表 %1 失败：%2").arg(layout.name, s.message()));
+    };
+    if (Status s = insertRows(db, quoteIdentifier(personal.name), quotedNames(personal), PersonalRows(in, ranks),
+                              personalChecks(personal, in.current.students, in.earlier.students));
+        !s)
+        return failed(personal, s);
+    if (Status s = insertVariantRows(db, schools, groupChangeRows(in, ranks, false)); !s)
+        return failed(schools, s);
+    if (Status s = insertVariantRows(db, classes, groupChangeRows(in, ranks, true)); !s)
+        return failed(classes, s);
+    if (Status s = insertRows(db, quoteIdentifier(unmatched.name), quotedNames(unmatched), UnmatchedRows(in)); !s)
+        return failed(unmatched, s);
+    return replacement.finish();
+}
+
+} // namespace tessarin

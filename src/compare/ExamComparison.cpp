@@ -1,0 +1,159 @@
+#include "compare/ExamComparison.h"
+
+#include "compare/ComparisonTables.h"
+#include "compare/ExamArchive.h"
+#include "compare/ExamResults.h"
+#include "store/Database.h"
+#include "store/Maintenance.h"
+#include "store/PageRelease.h"
+#include "store/Session.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <thread>
+
+namespace tessarin {
+
+namespace {
+
+const QString kNothingWritten = QStringLiteral("\r\n\r\n没有进行比较。");
+
+Status refuse(const QString &message)
+{
+    return Status::failure(message + kNothingWritten);
+}
+
+qsizetype indexOfSubject(const SubjectList &subjects, const QString &name)
+{
+    for (qsizetype j = 0; j < subjects.size(); ++j) {
+        if (subjects[j].name == name)
+            return j;
+    }
+    return -1;
+}
+
+qint64 countUnmatched(const std::vector<Unmatched> &reasons)
+{
+    return qint64(std::count_if(reasons.begin(), reasons.end(), [](Unmatched u) { return u != Unmatched::No; }));
+}
+
+// Reads the earlier exam through a connection that cannot write.
+Status readEarlierExam(const QString &path, const QByteArray &key, ExamResults *out, QString *name)
+{
+    Status opened;
+    std::unique_ptr<Database> db = Database::open(path, key, &opened, Database::OpenMode::ReadOnly);
+    if (!db)
+        return opened;
+    if (Status s = checkSystemTables(*db, path); !s)
+        return s;
+    *name = readExamLabel(*db, path).name;
+    return readExamResults(*db, QStringLiteral("上次"), out);
+}
+
+} // namespace
+
+Status compareWithEarlierExam(Session &session, const QString &earlierPath, KeyChoice choice,
+                              ComparisonSummary *summary, const ComparisonProgress &progress)
+{
+    auto step = [&](const QString &text) {
+        if (progress)
+            progress(text);
+    };
+    const QString path = QFileInfo(earlierPath).absoluteFilePath();
+    if (!QFileInfo(path).isFile())
+        return refuse(QStringLiteral("文件“%1”不存在！").arg(QDir::toNativeSeparators(path)));
+    if (QFileInfo(path).canonicalFilePath() == QFileInfo(session.databasePath()).canonicalFilePath())
+        return refuse(
+            QStringLiteral("“%1”就是正在使用的本次考试，请选择以前的考试！").arg(QDir::toNativeSeparators(path)));
+    if (Status s = session.openConnection(); !s)
+        return s;
+
+    // The two exams are read side by side: the earlier one on a thread of its
+    // own, through its own read-only connection.
+    step(QStringLiteral("正在读取两次考试的结果…"));
+    ExamResults earlier;
+    ComparisonSummary result;
+    Status earlierRead;
+    std::thread reader(
+        [&] { earlierRead = readEarlierExam(path, session.settings().databaseKey, &earlier, &result.earlierName); });
+    ExamResults current;
+    const Status currentRead = readExamResults(session.db(), QStringLiteral("本次"), &current);
+    reader.join();
+    if (!currentRead)
+        return refuse(currentRead.message());
+    if (!earlierRead)
+        return refuse(earlierRead.message());
+
+    std::vector<qsizetype> currentSubjects, earlierSubjects;
+    for (qsizetype j = 0; j < current.subjects.size(); ++j) {
+        const QString &name = current.subjects[j].name;
+        const qsizetype k = indexOfSubject(earlier.subjects, name);
+        if (k < 0) {
+            result.notCompared << name;
+            continue;
+        }
+        currentSubjects.push_back(j);
+        earlierSubjects.push_back(k);
+        result.compared << name;
+        if (!current.subjectRanks[size_t(j)].exists || !earlier.subjectRanks[size_t(k)].exists)
+            result.withoutRanks << name;
+    }
+    for (const Subject &s : earlier.subjects) {
+        if (indexOfSubject(current.subjects, s.name) < 0)
+            result.notCompared << s.name;
+    }
+    if (currentSubjects.empty())
+        return refuse(QStringLiteral("两次考试没有相同的科目，无法比较！"));
+
+    step(QStringLiteral("正在匹配学生…"));
+    const StudentMatching matching = matchStudents(current.students, earlier.students, choice);
+    result.key = matching.key;
+    result.matched = matching.matched;
+    result.namedCurrent = matching.namedCurrent;
+    result.unmatchedCurrent = countUnmatched(matching.current);
+    result.unmatchedEarlier = countUnmatched(matching.earlier);
+
+    step(QStringLiteral("正在写入比较结果…"));
+    Database &db = session.db();
+    const FastPageRelease release(db);
+    Transaction tx(db);
+    if (!tx.status())
+        return tx.status();
+    const ComparisonInput input{current, earlier, matching, currentSubjects, earlierSubjects};
+    if (Status s = writeComparisonTables(db, input); !s)
+        return refuse(s.message());
+    if (Status s = tx.commit(); !s)
+        return refuse(s.message());
+    *summary = result;
+    return Status::success();
+}
+
+QString comparisonMessage(const ComparisonSummary &summary)
+{
+    QStringList lines{QStringLiteral("与“%1”的比较完成！").arg(summary.earlierName),
+                      QStringLiteral("按%1匹配了 %2 名学生（本次考试有姓名的学生 %3 名）。")
+                          .arg(keyName(summary.key))
+                          .arg(summary.matched)
+                          .arg(summary.namedCurrent)};
+    if (summary.unmatchedCurrent > 0 || summary.unmatchedEarlier > 0)
+        lines << QStringLiteral("没有匹配上的学生：本次 %1 名，上次 %2 名（见“未匹配”）。")
+                     .arg(summary.unmatchedCurrent)
+                     .arg(summary.unmatchedEarlier);
+    lines << QStringLiteral("比较的科目：%1。").arg(summary.compared.join(QStringLiteral("、")));
+    if (!summary.notCompared.isEmpty())
+        lines
+            << QStringLiteral("只有一次考试有的科目没有比较：%1。").arg(summary.notCompared.join(QStringLiteral("、")));
+    if (!summary.withoutRanks.isEmpty())
+        lines << QStringLiteral("以下科目有一次考试还没有单科排名，名次进退为空：%1。")
+                     .arg(summary.withoutRanks.join(QStringLiteral("、")));
+    return lines.join(QStringLiteral("\r\n\r\n"));
+}
+
+bool hasComparison(Database &db)
+{
+    return db.tableExists(personalChangeTable());
+}
+
+} // namespace tessarin

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "compare/StudentMatching.h"
+#include "store/Status.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace tessarin {
+
+class Database;
+class Session;
+
+// What a comparison did, for its completion message.
+struct ComparisonSummary
+{
+    QString earlierName; // the archive's name, or the file's base name
+    MatchKey key = MatchKey::ExamNumber;
+    qint64 matched = 0;
+    qint64 namedCurrent = 0;
+    qint64 unmatchedCurrent = 0;
+    qint64 unmatchedEarlier = 0;
+    QStringList compared;     // the common subjects, in this exam's order
+    QStringList notCompared;  // the subjects only one exam has
+    QStringList withoutRanks; // common subjects whose ranking table one exam lacks
+};
+
+// Called before each step with a text for the progress display.
+using ComparisonProgress = std::function<void(const QString &step)>;
+
+// Compares the exam open in `session` with the earlier one in `earlierPath`
+// and replaces Grjtb, Xjtb, Bjtb and Wppb in this exam's file, in one
+// transaction. The earlier file is opened read-only and never written. Refused
+// with nothing written: the file is data.dat itself, not this system's
+// database or under another key; either exam has no ranked totals; the two
+// exams share no subject.
+Status compareWithEarlierExam(Session &session, const QString &earlierPath, KeyChoice choice,
+                              ComparisonSummary *summary, const ComparisonProgress &progress = {});
+
+// "比较完成！" with the key used, the number matched and the subjects compared.
+QString comparisonMessage(const ComparisonSummary &summary);
+
+// Whether this exam's file holds a comparison (Grjtb).
+bool hasComparison(Database &db);
+
+} // namespace tessarin

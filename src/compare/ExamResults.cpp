@@ -1,0 +1,209 @@
+#include "compare/ExamResults.h"
+
+#include "store/Database.h"
+#include "store/RowStream.h"
+#include "store/SqlIdentifier.h"
+#include "store/SubjectSchema.h"
+
+#include <functional>
+
+namespace tessarin {
+
+namespace {
+
+// Reads every row of `sql`; a table that is not there reads as no rows.
+Status readRows(Database &db, const QString &table, const QString &sql, const std::function<void(RowReader &)> &take)
+{
+    if (!db.tableExists(table))
+        return Status::success();
+    Status status;
+    RowReader reader(db, sql, &status);
+    if (!status)
+        return Status::failure(QStringLiteral("读取表 %1 失败：%2").arg(table, status.message()));
+    while (reader.next())
+        take(reader);
+    if (!reader.status())
+        return Status::failure(QStringLiteral("读取表 %1 失败：%2").arg(table, reader.status().message()));
+    return Status::success();
+}
+
+std::string text(const RowReader &row, int column)
+{
+    return std::string(row.utf8(column));
+}
+
+double number(const RowReader &row, int column)
+{
+    return row.isNull(column) ? kNoValue : row.real(column);
+}
+
+qint32 rank(const RowReader &row, int column)
+{
+    return row.isNull(column) ? 0 : qint32(row.real(column));
+}
+
+void appendKeys(StudentTable &table, std::string school, std::string cls, std::string examNumber, std::string name)
+{
+    table.school.push_back(std::move(school));
+    table.cls.push_back(std::move(cls));
+    table.examNumber.push_back(std::move(examNumber));
+    table.name.push_back(std::move(name));
+}
+
+bool sameKeys(const StudentTable &students, qint64 i, const RowReader &row)
+{
+    const size_t at = size_t(i);
+    return row.utf8(0) == students.school[at] && row.utf8(1) == students.cls[at] &&
+           row.utf8(2) == students.examNumber[at] && row.utf8(3) == students.name[at];
+}
+
+Status readStudents(Database &db, StudentTable *out)
+{
+    return readRows(db, QStringLiteral("Zfmcb"),
+                    QStringLiteral("SELECT 学校, 班级, 考号, 姓名, 总分, 校名次, 片名次 FROM Zfmcb ORDER BY rowid"),
+                    [&](RowReader &row) {
+                        appendKeys(*out, text(row, 0), text(row, 1), text(row, 2), text(row, 3));
+                        out->total.push_back(number(row, 4));
+                        out->schoolRank.push_back(rank(row, 5));
+                        out->regionRank.push_back(rank(row, 6));
+                    });
+}
+
+// A ranking table is read against the student table: while its rows carry the
+// students' texts in the same order, only the ranks are kept.
+Status readSubjectRanks(Database &db, const QString &subject, const StudentTable &students, SubjectRanks *out)
+{
+    const QString table = subjectRankingTableName(subject);
+    out->exists = db.tableExists(table) && db.columnNames(table).contains(QStringLiteral("片名次"));
+    if (!out->exists)
+        return Status::success();
+    bool aligned = true;
+    Status s = readRows(
+        db, table,
+        QStringLiteral("SELECT 学校, 班级, 考号, 姓名, 片名次 FROM %1 ORDER BY rowid").arg(quoteIdentifier(table)),
+        [&](RowReader &row) {
+            const qint64 i = qint64(out->regionRank.size());
+            if (aligned && (i >= students.size() || !sameKeys(students, i, row))) {
+                aligned = false;
+                for (qint64 k = 0; k < i; ++k)
+                    appendKeys(out->keys, students.school[size_t(k)], students.cls[size_t(k)],
+                               students.examNumber[size_t(k)], students.name[size_t(k)]);
+            }
+            if (!aligned)
+                appendKeys(out->keys, text(row, 0), text(row, 1), text(row, 2), text(row, 3));
+            out->regionRank.push_back(rank(row, 4));
+        });
+    const qint64 read = qint64(out->regionRank.size());
+    if (aligned && read != students.size()) {
+        for (qint64 k = 0; k < read; ++k)
+            appendKeys(out->keys, students.school[size_t(k)], students.cls[size_t(k)], students.examNumber[size_t(k)],
+                       students.name[size_t(k)]);
+        aligned = false;
+    }
+    out->aligned = aligned;
+    return s;
+}
+
+qsizetype subjectIndex(const SubjectList &subjects, std::string_view name)
+{
+    const QString wanted = QString::fromUtf8(name.data(), qsizetype(name.size()));
+    for (qsizetype j = 0; j < subjects.size(); ++j) {
+        if (subjects[j].name == wanted)
+            return j;
+    }
+    return -1;
+}
+
+Status readGroups(Database &db, ExamResults *out)
+{
+    const qsizetype count = out->subjects.size() + 1;
+    out->schools.assign(size_t(count), {});
+    out->classes.assign(size_t(count), {});
+    out->regionAverage.assign(size_t(count), kNoValue);
+    const qsizetype total = out->totalIndex();
+    Status s = readRows(db, QStringLiteral("Xllyfb"),
+                        QStringLiteral("SELECT 学校, 科目, 平均分, 平均分排名 FROM Xllyfb ORDER BY rowid"),
+                        [&](RowReader &row) {
+                            const qsizetype j = subjectIndex(out->subjects, row.utf8(1));
+                            if (j >= 0)
+                                out->schools[size_t(j)].push_back({text(row, 0), {}, {}, number(row, 2), rank(row, 3)});
+                        });
+    if (s)
+        s = readRows(db, QStringLiteral("Xzfsjfb"),
+                     QStringLiteral("SELECT 学校, 总分平均分, 平均分排名 FROM Xzfsjfb ORDER BY rowid"),
+                     [&](RowReader &row) {
+                         out->schools[size_t(total)].push_back({text(row, 0), {}, {}, number(row, 1), rank(row, 2)});
+                     });
+    if (s)
+        s = readRows(db, QStringLiteral("Bllyfb"),
+                     QStringLiteral("SELECT 学校, 科目, 任课教师, 班级, 平均分, 平均分排名 FROM Bllyfb ORDER BY rowid"),
+                     [&](RowReader &row) {
+                         const qsizetype j = subjectIndex(out->subjects, row.utf8(1));
+                         if (j >= 0)
+                             out->classes[size_t(j)].push_back(
+                                 {text(row, 0), text(row, 3), text(row, 2), number(row, 4), rank(row, 5)});
+                     });
+    if (s)
+        s = readRows(db, QStringLiteral("Bzfsjfb"),
+                     QStringLiteral("SELECT 学校, 班级, 班主任, 总分平均分, 平均分排名 FROM Bzfsjfb ORDER BY rowid"),
+                     [&](RowReader &row) {
+                         out->classes[size_t(total)].push_back(
+                             {text(row, 0), text(row, 1), text(row, 2), number(row, 3), rank(row, 4)});
+                     });
+    if (s) {
+        // The region's average total: the sum of its subject averages, which
+        // divide by the same head count.
+        double sum = 0;
+        bool any = false;
+        s = readRows(db, QStringLiteral("Pllyfb"), QStringLiteral("SELECT 科目, 平均分 FROM Pllyfb ORDER BY rowid"),
+                     [&](RowReader &row) {
+                         const double average = number(row, 1);
+                         if (!hasValue(average))
+                             return;
+                         sum += average;
+                         any = true;
+                         const qsizetype j = subjectIndex(out->subjects, row.utf8(0));
+                         if (j >= 0)
+                             out->regionAverage[size_t(j)] = average;
+                     });
+        if (any)
+            out->regionAverage[size_t(total)] = sum;
+    }
+    return s;
+}
+
+bool hasRankedTotals(Database &db)
+{
+    if (!db.tableExists(QStringLiteral("Zfmcb")) ||
+        !db.columnNames(QStringLiteral("Zfmcb")).contains(QStringLiteral("片名次")))
+        return false;
+    RecordSet rows;
+    return db.query(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Zfmcb WHERE 片名次 IS NOT NULL)"), {}, &rows) &&
+           !rows.isEmpty() && rows.value(0, 0).toInt() == 1;
+}
+
+} // namespace
+
+QString missingRanksMessage(const QString &which)
+{
+    return which + QStringLiteral("考试还没有统计个人总分和排名！");
+}
+
+Status readExamResults(Database &db, const QString &which, ExamResults *out)
+{
+    *out = ExamResults();
+    if (Status s = loadSubjects(db, &out->subjects); !s)
+        return s;
+    if (!hasRankedTotals(db))
+        return Status::failure(missingRanksMessage(which));
+    if (Status s = readStudents(db, &out->students); !s)
+        return s;
+    out->subjectRanks.resize(size_t(out->subjects.size()));
+    for (qsizetype j = 0; j < out->subjects.size(); ++j) {
+        if (Status s = readSubjectRanks(db, out->subjects[j].name, out->students, &out->subjectRanks[size_t(j)]); !s)
+            return s;
+    }
+    return readGroups(db, out);
+}
+
+} // namespace tessarin

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "store/Status.h"
+#include "store/Subjects.h"
+
+#include <QString>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace tessarin {
+
+class Database;
+
+// One exam's results as a comparison reads them: only from the exam's own
+// result tables, each read once, in stored (rowid) order. Texts are kept as
+// the database's UTF-8 bytes, so two texts are equal exactly when the
+// database's `=` says so; a missing text is empty.
+
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+inline bool hasValue(double v)
+{
+    return !std::isnan(v);
+}
+
+// Zfmcb: every student row with its total and two of its total ranks (0: empty).
+struct StudentTable
+{
+    std::vector<std::string> school, cls, examNumber, name;
+    std::vector<double> total;
+    std::vector<qint32> schoolRank, regionRank;
+
+    qint64 size() const { return qint64(school.size()); }
+};
+
+// One subject's ranking table: each row's 片名次 (0: empty) and its key texts.
+// When the rows carry the same 学校, 班级, 考号 and 姓名 as the student table,
+// row for row (as a run writes them), `aligned` is set and the texts are not kept.
+struct SubjectRanks
+{
+    bool exists = false;
+    bool aligned = false;
+    std::vector<qint32> regionRank;
+    StudentTable keys; // only the texts, and only when not aligned
+};
+
+// A row of a rate or total-average table: a school (cls empty) or a class.
+struct GroupAverage
+{
+    std::string school, cls, teacher;
+    double average = kNoValue;
+    qint32 rank = 0;
+};
+
+struct ExamResults
+{
+    SubjectList subjects;
+    StudentTable students;
+    std::vector<SubjectRanks> subjectRanks; // per subject of `subjects`
+    // Per subject of `subjects`, and one more for 总分 at the end: the rows of
+    // Xllyfb (Xzfsjfb) and Bllyfb (Bzfsjfb) in stored order.
+    std::vector<std::vector<GroupAverage>> schools, classes;
+    // Pllyfb's 平均分 per subject, and at the end the sum of every Pllyfb
+    // average (the region's average total); kNoValue where missing.
+    std::vector<double> regionAverage;
+
+    qsizetype totalIndex() const { return subjects.size(); }
+};
+
+// Reads the results of the exam open in `db`. `which` ("本次" or "上次") names
+// the exam in the refusal when Zfmcb is missing or holds no rank:
+// "<which>考试还没有统计个人总分和排名！".
+Status readExamResults(Database &db, const QString &which, ExamResults *out);
+
+// The message of an exam without ranked totals.
+QString missingRanksMessage(const QString &which);
+
+} // namespace tessarin
