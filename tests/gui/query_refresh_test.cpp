@@ -7,6 +7,7 @@
 #include "stats/gui/AnalysisWindow.h"
 #include "ui/RecordSetModel.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -35,6 +36,8 @@ class QueryRefreshTest : public WindowTest<QueryWindow>
         windows::openAnalysis(ctx);
         auto *analysis = qobject_cast<AnalysisWindow *>(windows::findOpen("Form8"));
         ASSERT_NE(analysis, nullptr);
+        for (const char *item : {"Check11", "Check1"})
+            analysis->findChild<QCheckBox *>(item)->setChecked(true);
         analysis->findChild<QPushButton *>("Command4")->click(); // questions unanswered: No
         QElapsedTimer timer;
         timer.start();
