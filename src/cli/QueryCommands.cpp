@@ -2,6 +2,7 @@
 // window shows it, printed as CSV.
 #include "cli/CliCommand.h"
 #include "cli/Csv.h"
+#include "cli/QualityCommands.h"
 #include "query/ResultQueries.h"
 
 #include "store/Database.h"
@@ -15,8 +16,9 @@ QString usage()
     return QStringLiteral("用法: query subject 项目 科目|全部\n"
                           "      query school 项目 [--school 学校] [--class 班级]\n"
                           "按科目的项目：%1\n"
-                          "按学校班级的项目：%2")
-        .arg(subjectItemNames().join(QStringLiteral("、")), schoolItemNames().join(QStringLiteral("、")));
+                          "按学校班级的项目：%2\n")
+               .arg(subjectItemNames().join(QStringLiteral("、")), schoolItemNames().join(QStringLiteral("、"))) +
+           qualityQueryUsage();
 }
 
 // Prints the rows, or says why there are none (a refusal, exit status 1).
@@ -89,10 +91,12 @@ int runQuery(CliContext &context, const QStringList &args)
         return runSubject(context, args.mid(1));
     if (group == QLatin1String("school"))
         return runSchool(context, args.mid(1));
+    if (group == QLatin1String("quality"))
+        return runQualityQuery(context, args.mid(1));
     return context.fail(usage());
 }
 
-const bool registered = registerCommand({QStringLiteral("query"), QStringLiteral("subject|school 项目 …"),
+const bool registered = registerCommand({QStringLiteral("query"), QStringLiteral("subject|school|quality 项目 …"),
                                          QStringLiteral("按科目或按学校班级查询结果表，按 CSV 输出"), runQuery});
 
 } // namespace
