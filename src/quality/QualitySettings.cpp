@@ -223,6 +223,15 @@ Status addCutLine(Database &db, const QString &name, const QString &score)
     return tx.commit();
 }
 
+Status listCutLines(Database &db, RecordSet *rows)
+{
+    if (!db.tableExists(kLinesTable)) {
+        *rows = RecordSet(linesLayout().columnNames());
+        return Status::success();
+    }
+    return db.query(QStringLiteral("SELECT 序号, 名称, 分数 FROM Sxfsb ORDER BY 序号, rowid"), {}, rows);
+}
+
 Status deleteCutLine(Database &db, int number)
 {
     if (!db.tableExists(kLinesTable))

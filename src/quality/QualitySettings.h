@@ -9,6 +9,7 @@
 namespace tessarin {
 
 class Database;
+class RecordSet;
 
 // The settings of the quality analysis, kept in two tables beside the band
 // settings: Zlcsb (参数, 值) holds the three parameters, Sxfsb (序号, 名称, 分数)
@@ -50,6 +51,10 @@ Status deleteCutLine(Database &db, int number);
 // refused entry leaves the stored lines as they were and `refusedIndex` tells
 // which (from 0).
 Status replaceCutLines(Database &db, const QList<QPair<QString, QString>> &lines, int *refusedIndex = nullptr);
+
+// The lines as the settings grid lists them: 序号, 名称, 分数 (no rows, with
+// those columns, before any line is stored).
+Status listCutLines(Database &db, RecordSet *rows);
 
 // The names of the parameters as stored in Zlcsb.参数.
 QString lowPercentName();   // 低分比例
