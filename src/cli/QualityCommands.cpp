@@ -70,7 +70,9 @@ int runQualitySettings(CliContext &context, const QStringList &args)
         return context.fail(tx.status().message());
     if (parametersGiven) {
         // An option left out keeps its stored value.
-        const auto or_ = [](const QString &typed, int stored) { return typed.isNull() ? QString::number(stored) : typed; };
+        const auto or_ = [](const QString &typed, int stored) {
+            return typed.isNull() ? QString::number(stored) : typed;
+        };
         if (Status s = storeQualityParameters(db, or_(low, current.lowPercent), or_(group, current.groupPercent),
                                               or_(margin, current.margin));
             !s)
@@ -95,10 +97,10 @@ int runQualitySettings(CliContext &context, const QStringList &args)
     return 0;
 }
 
-const bool registered = registerCommand(
-    {QStringLiteral("quality-settings"), QString::fromUtf8(settingsUsage),
-     QStringLiteral("设置质量分析的低分比例、区分比例、临界分差和上线分数线（不带选项时列出当前设置）"),
-     runQualitySettings});
+const bool registered =
+    registerCommand({QStringLiteral("quality-settings"), QString::fromUtf8(settingsUsage),
+                     QStringLiteral("设置质量分析的低分比例、区分比例、临界分差和上线分数线（不带选项时列出当前设置）"),
+                     runQualitySettings});
 
 } // namespace
 

@@ -54,7 +54,7 @@ struct Scope
 {
     std::vector<int> unitOfRow; // -1: the row belongs to no unit
     int unitCount = 0;
-    std::vector<int> group; // classes: the image's group of each unit
+    std::vector<int> group;  // classes: the image's group of each unit
     std::vector<int> school; // the school's text id of each unit (-1: the region)
 };
 
@@ -213,8 +213,8 @@ QVariantList valuesOf(const UnitStats &s, const UnitStats *region, const Column 
           << (any && rsum != 0 ? rounded(diff * 100, Wide(n) * rsum) : QVariant());
     }
     if (!any) {
-        v << QVariant() << QVariant() << QVariant() << QVariant() << qint64(0) << QVariant() << QVariant()
-          << QVariant() << QVariant() << QVariant();
+        v << QVariant() << QVariant() << QVariant() << QVariant() << qint64(0) << QVariant() << QVariant() << QVariant()
+          << QVariant() << QVariant();
         return v;
     }
     const double deviation = roundHalfAwayFromZero(s.spread.deviation(), 2);
@@ -277,7 +277,8 @@ class Inserter
 class StandardScoreRows : public RowSource
 {
   public:
-    StandardScoreRows(const ExamImage &image, const std::vector<Column> &columns, const std::vector<ScoreSpread> &spreads)
+    StandardScoreRows(const ExamImage &image, const std::vector<Column> &columns,
+                      const std::vector<ScoreSpread> &spreads)
         : m_image(image)
         , m_columns(columns)
         , m_spreads(spreads)
@@ -487,13 +488,13 @@ Status QualityWriter::writeLines()
             for (int u = 0; u < scopes[k]->unitCount; ++u) {
                 const QVariant school =
                     k == 0 ? QVariant(regionName()) : textValue(m_image, scopes[k]->school[size_t(u)]);
-                const QVariant cls = k == 2 ? textValue(m_image, m_image.groupClass(scopes[k]->group[size_t(u)]))
-                                            : QVariant();
+                const QVariant cls =
+                    k == 2 ? textValue(m_image, m_image.groupClass(scopes[k]->group[size_t(u)])) : QVariant();
                 const qint64 n = present[size_t(k)][size_t(u)];
                 const qint64 r = reached[size_t(k)][size_t(u)];
-                if (Status s = countRows.add({line.name, line.score, school, cls, n, r,
-                                              n > 0 ? rounded(Wide(r) * 100, n) : QVariant(),
-                                              near[size_t(k)][size_t(u)]});
+                if (Status s =
+                        countRows.add({line.name, line.score, school, cls, n, r,
+                                       n > 0 ? rounded(Wide(r) * 100, n) : QVariant(), near[size_t(k)][size_t(u)]});
                     !s)
                     return s;
             }
@@ -517,11 +518,11 @@ Status QualityWriter::writeLines()
             const QVariant examNumberValue = fieldValue(examNumber, size);
             const char *name = m_image.name(i, &size);
             const qint32 rank = ranks.inRegion[size_t(i)];
-            if (Status s = nearRows.add({line.name, line.score, textValue(m_image, m_image.school(i)),
-                                         textValue(m_image, m_image.className(i)), examNumberValue,
-                                         fieldValue(name, size), tenthsValue(totals[size_t(i)]),
-                                         tenthsValue(at - totals[size_t(i)]), rank > 0 ? QVariant(rank) : QVariant(),
-                                         weakest});
+            if (Status s =
+                    nearRows.add({line.name, line.score, textValue(m_image, m_image.school(i)),
+                                  textValue(m_image, m_image.className(i)), examNumberValue, fieldValue(name, size),
+                                  tenthsValue(totals[size_t(i)]), tenthsValue(at - totals[size_t(i)]),
+                                  rank > 0 ? QVariant(rank) : QVariant(), weakest});
                 !s)
                 return s;
         }

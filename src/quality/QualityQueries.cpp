@@ -20,12 +20,9 @@ struct ViewEntry
 };
 
 constexpr ViewEntry Views[] = {
-    {QualityView::Region, "全片", "Pzlfxb", false, true},
-    {QualityView::School, "学校", "Xzlfxb", true, true},
-    {QualityView::Class, "班级", "Bzlfxb", true, true},
-    {QualityView::Lines, "上线统计", "Sxtjb", true, false},
-    {QualityView::NearLine, "临界生", "Ljsb", true, false},
-    {QualityView::StandardScores, "标准分", "Bzfb", true, true},
+    {QualityView::Region, "全片", "Pzlfxb", false, true},   {QualityView::School, "学校", "Xzlfxb", true, true},
+    {QualityView::Class, "班级", "Bzlfxb", true, true},     {QualityView::Lines, "上线统计", "Sxtjb", true, false},
+    {QualityView::NearLine, "临界生", "Ljsb", true, false}, {QualityView::StandardScores, "标准分", "Bzfb", true, true},
 };
 
 const ViewEntry &entryOf(QualityView view)
@@ -103,10 +100,9 @@ Status queryQuality(Database &db, const SubjectList &subjects, QualityView view,
     if (filtersBySubject(view) && restricts(filter.subject)) {
         if (view == QualityView::StandardScores) {
             // A column name only when it is one of the table's own.
-            const bool known =
-                filter.subject == totalName() || std::any_of(subjects.begin(), subjects.end(), [&](const Subject &s) {
-                    return s.name == filter.subject;
-                });
+            const bool known = filter.subject == totalName() ||
+                               std::any_of(subjects.begin(), subjects.end(),
+                                           [&](const Subject &s) { return s.name == filter.subject; });
             if (!known)
                 return Status::success();
             columns = QStringLiteral("学校,班级,考号,姓名,") + quoteIdentifier(filter.subject);

@@ -109,7 +109,8 @@ Status ensureQualitySettingsTables(Database &db)
         if (Status s = db.exec(settingsLayout().createSql()); !s)
             return s;
         for (const Parameter &p : parameters()) {
-            if (Status s = db.exec(QStringLiteral("INSERT INTO Zlcsb(参数, 值) VALUES(?, ?)"), {p.name, p.defaultValue});
+            if (Status s =
+                    db.exec(QStringLiteral("INSERT INTO Zlcsb(参数, 值) VALUES(?, ?)"), {p.name, p.defaultValue});
                 !s)
                 return s;
         }
@@ -149,8 +150,8 @@ Status loadQualitySettings(Database &db, QualitySettings *settings)
             bool ok = false;
             const double score = rows.value(i, 1).toDouble(&ok);
             if (!ok || score != double(qint64(score)) || score <= 0 || score > 99999)
-                return Status::failure(QStringLiteral("分数线“%1”的分数“%2”不能使用，请重新设置！")
-                                           .arg(rows.text(i, 0), rows.text(i, 1)));
+                return Status::failure(
+                    QStringLiteral("分数线“%1”的分数“%2”不能使用，请重新设置！").arg(rows.text(i, 0), rows.text(i, 1)));
             loaded.lines.append({rows.text(i, 0), int(score)});
         }
     }

@@ -18,7 +18,7 @@ class RecordSet;
 
 struct CutLine
 {
-    QString name; // 名称, e.g. 重点线
+    QString name;  // 名称, e.g. 重点线
     int score = 0; // 分数: a whole-number total
 };
 

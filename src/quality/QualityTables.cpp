@@ -28,8 +28,8 @@ QList<ColumnLayout> studentColumns()
 const QList<QualityTable> &qualityTables()
 {
     static const QList<QualityTable> tables{
-        {QStringLiteral("Pzlfxb"), QStringLiteral("全片")},   {QStringLiteral("Xzlfxb"), QStringLiteral("学校")},
-        {QStringLiteral("Bzlfxb"), QStringLiteral("班级")},   {QStringLiteral("Sxtjb"), QStringLiteral("上线统计")},
+        {QStringLiteral("Pzlfxb"), QStringLiteral("全片")}, {QStringLiteral("Xzlfxb"), QStringLiteral("学校")},
+        {QStringLiteral("Bzlfxb"), QStringLiteral("班级")}, {QStringLiteral("Sxtjb"), QStringLiteral("上线统计")},
         {QStringLiteral("Ljsb"), QStringLiteral("临界生")}, {QStringLiteral("Bzfb"), QStringLiteral("标准分")},
     };
     return tables;

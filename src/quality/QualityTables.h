@@ -20,12 +20,12 @@ const QList<QualityTable> &qualityTables();
 
 // The layouts the run writes. Counts are integers; means, spreads and rates
 // NUMERIC(…,2); highest, lowest, totals and gaps keep the scores' one decimal.
-TableLayout regionQualityLayout();                                 // Pzlfxb
-TableLayout schoolQualityLayout();                                 // Xzlfxb
-TableLayout classQualityLayout();                                  // Bzlfxb
-TableLayout standardScoreLayout(const SubjectList &subjects);      // Bzfb
-TableLayout lineCountLayout();                                     // Sxtjb
-TableLayout nearLineLayout();                                      // Ljsb
+TableLayout regionQualityLayout();                            // Pzlfxb
+TableLayout schoolQualityLayout();                            // Xzlfxb
+TableLayout classQualityLayout();                             // Bzlfxb
+TableLayout standardScoreLayout(const SubjectList &subjects); // Bzfb
+TableLayout lineCountLayout();                                // Sxtjb
+TableLayout nearLineLayout();                                 // Ljsb
 
 // The name of the total in 科目 and of its column in Bzfb.
 inline QString totalName()

@@ -26,7 +26,7 @@ ScoreSpread::ScoreSpread(const qint32 *begin, const qint32 *end)
         m_highest = std::max(m_highest, v);
         ++m_count;
         m_sum += v;
-        m_sumOfSquares += (long double)(v) * v;
+        m_sumOfSquares += (long double)(v)*v;
     }
 }
 
@@ -42,7 +42,7 @@ double ScoreSpread::deviation() const
     if (!hasDeviation())
         return 0.0;
     const long double n = m_count;
-    const long double scaled = n * m_sumOfSquares - (long double)(m_sum) * m_sum;
+    const long double scaled = n * m_sumOfSquares - (long double)(m_sum)*m_sum;
     return double(std::sqrt(scaled) / n / 10);
 }
 
@@ -51,7 +51,7 @@ std::optional<double> ScoreSpread::standardScore(qint32 tenths) const
     if (tenths == kNoScore || !hasDeviation())
         return std::nullopt;
     const long double n = m_count;
-    const long double scaled = n * m_sumOfSquares - (long double)(m_sum) * m_sum;
+    const long double scaled = n * m_sumOfSquares - (long double)(m_sum)*m_sum;
     // (x − S/n) / (√scaled / n) = (n·x − S) / √scaled, all in tenths.
     return double((n * tenths - m_sum) / std::sqrt(scaled));
 }

@@ -20,9 +20,18 @@ QString valuesSql(bool comparedWithRegion)
 {
     QStringList columns{"实考人数", "缺考人数", "实考平均分"};
     if (comparedWithRegion)
-        columns << "均分差" << "超均率";
-    columns << "标准差" << "最高分" << "最低分" << "中位数" << "低分人数" << "低分率" << "难度" << "区分度"
-            << "全科及格率" << "全科优秀率";
+        columns << "均分差"
+                << "超均率";
+    columns << "标准差"
+            << "最高分"
+            << "最低分"
+            << "中位数"
+            << "低分人数"
+            << "低分率"
+            << "难度"
+            << "区分度"
+            << "全科及格率"
+            << "全科优秀率";
     QStringList parts;
     for (const QString &c : columns) {
         if (c == "实考人数" || c == "缺考人数" || c == "低分人数")
@@ -53,9 +62,9 @@ class QualityFixture : public ::testing::Test
             QVariant chinese;
             QVariant maths;
         } students[] = {
-            {"一中", "1班", 30, 100}, {"一中", "1班", 60, 90},        {"一中", "1班", 50, 100},
-            {"一中", "1班", 80, 120}, {"一中", "1班", 90, 135},       {"一中", "2班", 40, 60},
-            {"一中", "2班", 40, {}},  {"一中", "2班", 80, 100},       {"一中", "2班", 100, 140},
+            {"一中", "1班", 30, 100}, {"一中", "1班", 60, 90},         {"一中", "1班", 50, 100},
+            {"一中", "1班", 80, 120}, {"一中", "1班", 90, 135},        {"一中", "2班", 40, 60},
+            {"一中", "2班", 40, {}},  {"一中", "2班", 80, 100},        {"一中", "2班", 100, 140},
             {"二中", "1班", {}, {}},  {"二中", "1班", QVariant(), {}},
         };
         int number = 0;
@@ -123,11 +132,10 @@ TEST_F(QualityFixture, StandardScoresAreOverTheRegionsPresentScores)
     EXPECT_EQ(rows("SELECT 考号||'|'||iif(语文 IS NULL,'-',printf('%.2f',语文))||'|'||"
                    "iif(数学 IS NULL,'-',printf('%.2f',数学))||'|'||iif(总分 IS NULL,'-',printf('%.2f',总分)) "
                    "FROM Bzfb ORDER BY rowid"),
-              QStringList({"k1|-1.41|-0.23|-0.93", "k2|-0.14|-0.65|-0.49", "k3|-0.57|-0.23|-0.49",
-                           "k4|0.71|0.59|0.63", "k5|1.13|1.22|1.18", "k6|-0.99|-1.89|-1.60", "k7|-0.99|-|-",
-                           "k8|0.71|-0.23|0.18", "k9|1.56|1.42|1.51", "k10|-|-|-", "k11|-|-|-"}));
-    EXPECT_EQ(store.db().columnNames("Bzfb"),
-              QStringList({"学校", "班级", "考号", "姓名", "语文", "数学", "总分"}));
+              QStringList({"k1|-1.41|-0.23|-0.93", "k2|-0.14|-0.65|-0.49", "k3|-0.57|-0.23|-0.49", "k4|0.71|0.59|0.63",
+                           "k5|1.13|1.22|1.18", "k6|-0.99|-1.89|-1.60", "k7|-0.99|-|-", "k8|0.71|-0.23|0.18",
+                           "k9|1.56|1.42|1.51", "k10|-|-|-", "k11|-|-|-"}));
+    EXPECT_EQ(store.db().columnNames("Bzfb"), QStringList({"学校", "班级", "考号", "姓名", "语文", "数学", "总分"}));
 }
 
 TEST_F(QualityFixture, LinesCountReachedAndNearTotals)
@@ -135,14 +143,14 @@ TEST_F(QualityFixture, LinesCountReachedAndNearTotals)
     setLines({{"重点线", "200"}, {"本科线", "160"}});
     ASSERT_TRUE(computeQuality(store.db(), region.subjects()).ok());
     // 200 is exactly on 重点线; 150 is exactly 本科线 − 临界分差 and near it.
-    EXPECT_EQ(rows("SELECT 名称||'|'||分数线||'|'||学校||'|'||coalesce(班级,'-')||'|'||实考人数||'|'||上线人数||'|'||"
-                   "iif(上线率 IS NULL,'-',printf('%.2f',上线率))||'|'||临界人数 FROM Sxtjb ORDER BY rowid"),
-              QStringList({"重点线|200|全片|-|8|3|37.50|0", "重点线|200|一中|-|8|3|37.50|0",
-                           "重点线|200|二中|-|0|0|-|0", "重点线|200|一中|1班|5|2|40.00|0",
-                           "重点线|200|一中|2班|3|1|33.33|0", "重点线|200|二中|1班|0|0|-|0",
-                           "本科线|160|全片|-|8|4|50.00|2", "本科线|160|一中|-|8|4|50.00|2",
-                           "本科线|160|二中|-|0|0|-|0", "本科线|160|一中|1班|5|2|40.00|2",
-                           "本科线|160|一中|2班|3|2|66.67|0", "本科线|160|二中|1班|0|0|-|0"}));
+    EXPECT_EQ(
+        rows("SELECT 名称||'|'||分数线||'|'||学校||'|'||coalesce(班级,'-')||'|'||实考人数||'|'||上线人数||'|'||"
+             "iif(上线率 IS NULL,'-',printf('%.2f',上线率))||'|'||临界人数 FROM Sxtjb ORDER BY rowid"),
+        QStringList({"重点线|200|全片|-|8|3|37.50|0", "重点线|200|一中|-|8|3|37.50|0", "重点线|200|二中|-|0|0|-|0",
+                     "重点线|200|一中|1班|5|2|40.00|0", "重点线|200|一中|2班|3|1|33.33|0",
+                     "重点线|200|二中|1班|0|0|-|0", "本科线|160|全片|-|8|4|50.00|2", "本科线|160|一中|-|8|4|50.00|2",
+                     "本科线|160|二中|-|0|0|-|0", "本科线|160|一中|1班|5|2|40.00|2", "本科线|160|一中|2班|3|2|66.67|0",
+                     "本科线|160|二中|1班|0|0|-|0"}));
     // Both at 150 share 片名次 5; each one's weakest subject is his lowest Z.
     EXPECT_EQ(rows("SELECT 名称||'|'||学校||班级||'|'||考号||'|'||姓名||'|'||printf('%.1f',总分)||'|'||"
                    "printf('%.1f',差距)||'|'||片名次||'|'||最弱学科 FROM Ljsb ORDER BY rowid"),
@@ -261,4 +269,50 @@ TEST_F(QualityFixture, AFailedRunKeepsThePreviousTables)
     EXPECT_FALSE(s.ok());
     EXPECT_TRUE(s.message().contains("区分比例")) << s.message().toStdString();
     EXPECT_EQ(rows("SELECT 科目||实考人数 FROM Pzlfxb ORDER BY rowid"), before);
+}
+
+TEST_F(QualityFixture, BatchToolSetsAnalysesAndQueries)
+{
+    store.session().closeConnection();
+    CliRun run = runCli(store.dir(), {"quality-settings", "--margin", "30", "--line", "本科线:160"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "低分比例：40%\n区分比例：27%\n临界分差：30分\n分数线：本科线 160分\n");
+
+    const struct
+    {
+        QStringList args;
+        const char *error; // the start of the refusal; empty: accepted
+    } refusals[] = {
+        {{"quality-settings", "--group", "0"}, "区分比例只能是 1 到 50 之间的整数！"},
+        {{"quality-settings", "--line", "本科线"}, "分数线要写成 名称:分数"},
+        {{"quality-settings", "--line", "甲:100", "--line", "甲:90"},
+         "第 2 条分数线“甲:90”：已经有名为“甲”的分数线了！"},
+        {{"query", "quality", "名次"}, "用法:"},
+    };
+    for (const auto &c : refusals) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        run = runCli(store.dir(), c.args);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.startsWith(c.error)) << run.err.toStdString();
+    }
+
+    run = runCli(store.dir(), {"query", "quality", "全片"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.trimmed(), "没有数据！");
+
+    run = runCli(store.dir(), {"analyze", "--basis", "参考人数", "--items", "quality"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    run = runCli(store.dir(), {"query", "quality", "学校", "--subject", "数学"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // CSV rows end in CR LF.
+    EXPECT_EQ(run.out.split("\r\n").value(1), "一中,数学,8,1,105.63,0,0,24.17,140,60,100,0,0,0.7,0.42,,");
+    run = runCli(store.dir(), {"query", "quality", "标准分", "--school", "二中", "--subject", "总分"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "学校,班级,考号,姓名,总分\r\n二中,1班,k10,生10,\r\n二中,1班,k11,生11,\r\n");
+    run = runCli(store.dir(), {"query", "quality", "上线", "--school", "一中"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out.count('\n'), 4); // header, the school, its two classes
+    // A column name only from the subject list.
+    run = runCli(store.dir(), {"query", "quality", "标准分", "--subject", "姓名"});
+    EXPECT_EQ(run.exitCode, 1);
 }

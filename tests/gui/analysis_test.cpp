@@ -512,9 +512,8 @@ TEST_F(AnalysisWindowTest, ResultsEqualTheBatchTool)
 
     const QStringList tables = db().tableNames();
     EXPECT_EQ(tables, other.db().tableNames());
-    for (const char *result :
-         {"Pllyfb", "Xllyfb", "Bllyfb", "Jllyfb", "Xzfsjfb", "Bzfsjfb", "Zfmcb", "Zffdfstjb", "XZffdfstjb", "Pzlfxb",
-          "Xzlfxb", "Bzlfxb", "Bzfb", "Sxtjb", "Ljsb"})
+    for (const char *result : {"Pllyfb", "Xllyfb", "Bllyfb", "Jllyfb", "Xzfsjfb", "Bzfsjfb", "Zfmcb", "Zffdfstjb",
+                               "XZffdfstjb", "Pzlfxb", "Xzlfxb", "Bzlfxb", "Bzfb", "Sxtjb", "Ljsb"})
         EXPECT_GT(scalar(db(), QStringLiteral("SELECT count(*) FROM %1").arg(result)).toInt(), 0) << result;
     for (const QString &table : tables) {
         SCOPED_TRACE(table.toStdString());

@@ -134,6 +134,7 @@ void MainWindow::buildMenus()
     addItem(nullptr, "dataanalysis", QStringLiteral("数据分析"), &MainWindow::onAnalysis);
     addItem(nullptr, "Dataquiry0", QStringLiteral("数据查询"), &MainWindow::onQuery);
     addItem(nullptr, "chartanalysis", QStringLiteral("图表分析"), &MainWindow::onCharts);
+    addItem(nullptr, "qualityanalysis", QStringLiteral("质量分析"), &MainWindow::onQuality);
 
     QMenu *output = addMenu(nullptr, "outputdata", QStringLiteral("数据输出"));
     QMenu *manual = addMenu(output, "Tjjgtoexcel", QStringLiteral("手动导出统计结果到Excel"));
@@ -465,6 +466,12 @@ void MainWindow::onCharts()
 {
     if (querySubjectsExist())
         windows::openCharts(m_ctx);
+}
+
+void MainWindow::onQuality()
+{
+    if (querySubjectsExist())
+        windows::openQuality(m_ctx);
 }
 
 void MainWindow::onReport()

@@ -57,6 +57,7 @@ class MainWindow : public QMainWindow
     void onAnalysis();
     void onQuery();
     void onCharts();
+    void onQuality();
     void onReport();
     bool querySubjectsExist();
     void onExportItem();

@@ -43,8 +43,8 @@ QualitySettingsFrame::QualitySettingsFrame(const AppContext &ctx, QWidget *paren
 {
     setObjectName(QStringLiteral("FrameQuality"));
     m_low = makeBox(this, "txtLowPercent", QStringLiteral("低于满分的这个百分比算低分，如 40。"));
-    m_group = makeBox(this, "txtGroupPercent",
-                      QStringLiteral("区分度比较最高和最低的这个百分比的学生，如 27，最大 50。"));
+    m_group =
+        makeBox(this, "txtGroupPercent", QStringLiteral("区分度比较最高和最低的这个百分比的学生，如 27，最大 50。"));
     m_margin = makeBox(this, "txtMargin", QStringLiteral("总分低于分数线不到这么多分的学生是临界生，如 10。"));
     m_lines = new RecordSetModel(this);
     m_lineGrid = createDataGrid(this, m_lines);
@@ -96,8 +96,7 @@ void QualitySettingsFrame::reset()
 
 bool QualitySettingsFrame::storeParameters()
 {
-    if (Status s = storeQualityParameters(m_ctx.session->db(), m_low->text(), m_group->text(), m_margin->text());
-        !s) {
+    if (Status s = storeQualityParameters(m_ctx.session->db(), m_low->text(), m_group->text(), m_margin->text()); !s) {
         sorry(s.message());
         for (QLineEdit *box : {m_low, m_group, m_margin}) {
             const QString label = box == m_low ? lowPercentName() : box == m_group ? groupPercentName() : marginName();
@@ -151,8 +150,8 @@ void QualitySettingsFrame::deleteLine()
 
 void QualitySettingsFrame::sorry(const QString &message)
 {
-    m_ctx.dialogs->show(this,
-                        {message, DialogService::Icon::Information, QStringLiteral("对不起！"), DialogService::Buttons::Ok});
+    m_ctx.dialogs->show(
+        this, {message, DialogService::Icon::Information, QStringLiteral("对不起！"), DialogService::Buttons::Ok});
 }
 
 } // namespace tessarin

@@ -36,14 +36,14 @@ class QualitySettingsFrame : public QGroupBox
     void sorry(const QString &message);
 
     AppContext m_ctx;
-    QLineEdit *m_low = nullptr;        // txtLowPercent
-    QLineEdit *m_group = nullptr;      // txtGroupPercent
-    QLineEdit *m_margin = nullptr;     // txtMargin
-    QTableView *m_lineGrid = nullptr;  // gridCutLines
+    QLineEdit *m_low = nullptr;       // txtLowPercent
+    QLineEdit *m_group = nullptr;     // txtGroupPercent
+    QLineEdit *m_margin = nullptr;    // txtMargin
+    QTableView *m_lineGrid = nullptr; // gridCutLines
     RecordSetModel *m_lines = nullptr;
-    QLineEdit *m_lineName = nullptr;   // txtLineName
-    QLineEdit *m_lineScore = nullptr;  // txtLineScore
-    QPushButton *m_addLine = nullptr;  // cmdAddLine
+    QLineEdit *m_lineName = nullptr;     // txtLineName
+    QLineEdit *m_lineScore = nullptr;    // txtLineScore
+    QPushButton *m_addLine = nullptr;    // cmdAddLine
     QPushButton *m_deleteLine = nullptr; // cmdDeleteLine
 };
 
