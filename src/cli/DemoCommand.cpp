@@ -1,6 +1,7 @@
 // demo: a synthetic region in the data folder, then the whole analysis.
 #include "app/Startup.h"
 #include "cli/CliCommand.h"
+#include "quality/QualitySettings.h"
 #include "stats/AnalysisRun.h"
 #include "stats/DemoRegion.h"
 
@@ -62,6 +63,12 @@ int runDemo(CliContext &context, const QStringList &args)
                       .arg(summary.students)
                       .arg(timer.elapsed() / 1000.0, 0, 'f', 1));
 
+    // Two admission lines, so that the quality analysis lists students near them.
+    if (Status s = replaceCutLines(
+            db, {{QStringLiteral("重点线"), QStringLiteral("800")}, {QStringLiteral("本科线"), QStringLiteral("650")}});
+        !s)
+        return context.fail(s.message());
+
     timer.restart();
     if (Status s = recountActualCounts(db); !s)
         return context.fail(s.message());
@@ -89,7 +96,8 @@ int runDemo(CliContext &context, const QStringList &args)
 
 const bool registered = registerCommand(
     {QStringLiteral("demo"), QStringLiteral("[--schools N] [--classes M] [--students K] [--seed S]"),
-     QStringLiteral("在数据文件夹中生成一个演示片区（科目、学校、班级、成绩、分段设置）并完成全部分析统计"), runDemo});
+     QStringLiteral("在数据文件夹中生成一个演示片区（科目、学校、班级、成绩、分段设置、上线分数线）并完成全部分析统计"),
+     runDemo});
 
 } // namespace
 
