@@ -25,7 +25,7 @@ class ChartWindow : public QWidget
 {
     Q_OBJECT
   public:
-    enum class Kind { Distribution, Comparison, Bands };
+    enum class Kind { Distribution, Comparison, Bands, Boxes };
 
     explicit ChartWindow(const AppContext &ctx, QWidget *parent = nullptr);
 
