@@ -8,10 +8,12 @@
 #include "store/Database.h"
 #include "store/RowStream.h"
 #include "store/SqlIdentifier.h"
+#include "store/TableLayout.h"
 #include "store/TableReplacement.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <optional>
 
@@ -142,6 +144,34 @@ struct UnitStats
     qint64 allExcellent = 0;
 };
 
+// The rows with a present value, ordered by value and, among equal values, by
+// row: a counting sort over the few thousand tenths a column spans.
+std::vector<qint64> presentRowsByValue(const std::vector<qint32> &values)
+{
+    qint32 lowest = std::numeric_limits<qint32>::max();
+    qint32 highest = std::numeric_limits<qint32>::min();
+    for (const qint32 v : values) {
+        if (v != kNoScore) {
+            lowest = std::min(lowest, v);
+            highest = std::max(highest, v);
+        }
+    }
+    if (lowest > highest)
+        return {};
+    std::vector<qint64> start(size_t(qint64(highest) - lowest + 2), 0);
+    for (const qint32 v : values) {
+        if (v != kNoScore)
+            ++start[size_t(v - lowest) + 1];
+    }
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<qint64> ordered(size_t(start.back()));
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (values[i] != kNoScore)
+            ordered[size_t(start[size_t(values[i] - lowest)]++)] = qint64(i);
+    }
+    return ordered;
+}
+
 // The analysis of one column in every unit of one scope. `ascending` holds
 // the rows with a present value, ordered by value (ties by row).
 std::vector<UnitStats> statsOf(const Scope &scope, const Column &column, const std::vector<qint64> &ascending,
@@ -247,30 +277,46 @@ std::vector<int> byMeanDescending(const std::vector<UnitStats> &stats)
     return order;
 }
 
-class Inserter
+// Rows gathered in memory and handed to the database in one insert, which
+// costs far less than a statement per row.
+class BufferedRows : public RowSource
 {
   public:
-    Inserter(Database &db, const TableLayout &layout)
+    explicit BufferedRows(const TableLayout &layout)
+        : m_layout(layout)
     {
-        QStringList marks;
-        for (qsizetype i = 0; i < layout.columns.size(); ++i)
-            marks << QStringLiteral("?");
-        m_stmt = db.prepare(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                                .arg(quoteIdentifier(layout.name),
-                                     quoteIdentifiers(layout.columnNames()).join(QLatin1Char(',')),
-                                     marks.join(QLatin1Char(','))),
-                            &m_status);
     }
-    Status add(const QVariantList &values)
+    void add(const QVariantList &values)
     {
-        if (!m_status)
-            return m_status;
-        return m_stmt.execute(values);
+        for (const QVariant &v : values)
+            m_cells.push_back(v.typeId() == QMetaType::QString ? QVariant(v.toString().toUtf8()) : v);
+    }
+    qint64 rowCount() const override { return qint64(m_cells.size()) / m_layout.columns.size(); }
+    void value(qint64 row, int column, Cell &cell) const override
+    {
+        const QVariant &v = m_cells[size_t(row * m_layout.columns.size() + column)];
+        switch (v.typeId()) {
+        case QMetaType::QByteArray: {
+            const QByteArray &bytes = *static_cast<const QByteArray *>(v.constData());
+            return cell.setText(std::string_view(bytes.constData(), size_t(bytes.size())));
+        }
+        case QMetaType::Double:
+            return cell.setReal(v.toDouble());
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            return cell.setInteger(v.toLongLong());
+        default:
+            return cell.setNull();
+        }
+    }
+    Status write(Database &db) const
+    {
+        return insertRows(db, quoteIdentifier(m_layout.name), quoteIdentifiers(m_layout.columnNames()), *this);
     }
 
   private:
-    Status m_status;
-    Statement m_stmt;
+    const TableLayout &m_layout;
+    std::vector<QVariant> m_cells;
 };
 
 // Every student's standard scores, read by the database row by row.
@@ -292,7 +338,9 @@ class StandardScoreRows : public RowSource
             const std::optional<double> z = m_spreads[c].standardScore((*m_columns[c].values)[size_t(row)]);
             if (!z)
                 return cell.setNull();
-            const double shown = roundHalfAwayFromZero(*z, 2);
+            // A standard score is irrational but for rare exact cases: plain
+            // rounding (halves away from zero) is exact enough, and cheap.
+            const double shown = std::round(*z * 100) / 100;
             return cell.setReal(shown == 0 ? 0.0 : shown);
         }
         int size = 0;
@@ -337,9 +385,12 @@ class QualityWriter
     Status writeUnitTables();
     Status writeStandardScores();
     Status writeLines();
-    Status create(const TableLayout &layout)
+    // The small tables are dropped and made anew; moving a table aside costs
+    // more than its few pages. The student table goes aside (see
+    // TableReplacement).
+    Status create(const TableLayout &layout, bool large = false)
     {
-        if (Status s = m_replacement.create(layout); !s)
+        if (Status s = large ? m_replacement.create(layout) : recreateTable(m_db, layout); !s)
             return Status::failure(QStringLiteral("建立表 %1 失败：%2").arg(layout.name, s.message()));
         return Status::success();
     }
@@ -392,27 +443,18 @@ Status QualityWriter::writeUnitTables()
         if (Status s = create(*layout); !s)
             return s;
     }
-    Inserter regionRows(m_db, regionLayout), schoolRows(m_db, schoolLayout), classRows(m_db, classLayout);
+    BufferedRows regionRows(regionLayout), schoolRows(schoolLayout), classRows(classLayout);
     for (size_t c = 0; c < m_columns.size(); ++c) {
         const Column &column = m_columns[c];
-        std::vector<qint64> ascending;
-        ascending.reserve(rows);
-        for (size_t i = 0; i < rows; ++i) {
-            if ((*column.values)[i] != kNoScore)
-                ascending.push_back(qint64(i));
-        }
-        std::stable_sort(ascending.begin(), ascending.end(),
-                         [&](qint64 a, qint64 b) { return (*column.values)[size_t(a)] < (*column.values)[size_t(b)]; });
+        const std::vector<qint64> ascending = presentRowsByValue(*column.values);
 
         const UnitStats region = statsOf(m_region, column, ascending, m_settings, allPass, allExcellent)[0];
-        if (Status s = regionRows.add(QVariantList{column.name, column.full} + valuesOf(region, nullptr, column)); !s)
-            return s;
+        regionRows.add(QVariantList{column.name, column.full} + valuesOf(region, nullptr, column));
 
         const std::vector<UnitStats> schools = statsOf(m_schools, column, ascending, m_settings, allPass, allExcellent);
         for (const int u : byMeanDescending(schools)) {
             const QVariantList key{textValue(m_image, m_schools.school[size_t(u)]), column.name};
-            if (Status s = schoolRows.add(key + valuesOf(schools[size_t(u)], &region, column)); !s)
-                return s;
+            schoolRows.add(key + valuesOf(schools[size_t(u)], &region, column));
         }
 
         const std::vector<UnitStats> classes = statsOf(m_classes, column, ascending, m_settings, allPass, allExcellent);
@@ -422,9 +464,12 @@ Status QualityWriter::writeUnitTables()
             const int teacher = column.total ? m_image.headTeacher(g) : m_image.teacher(g, int(c));
             const QVariantList key{textValue(m_image, m_image.groupSchool(g)),
                                    textValue(m_image, m_image.groupClass(g)), textValue(m_image, teacher), column.name};
-            if (Status s = classRows.add(key + valuesOf(classes[size_t(u)], &region, column)); !s)
-                return s;
+            classRows.add(key + valuesOf(classes[size_t(u)], &region, column));
         }
+    }
+    for (const BufferedRows *rows : {&regionRows, &schoolRows, &classRows}) {
+        if (Status s = rows->write(m_db); !s)
+            return s;
     }
     return Status::success();
 }
@@ -432,10 +477,21 @@ Status QualityWriter::writeUnitTables()
 Status QualityWriter::writeStandardScores()
 {
     const TableLayout layout = standardScoreLayout(m_image.subjects());
-    if (Status s = create(layout); !s)
+    if (Status s = create(layout, true); !s)
         return s;
+    // The texts come from the score table, whose columns have these widths, and
+    // each score is a whole number of hundredths: when the image shows that
+    // every text fits, the engine need not check 1.7 million values.
+    const ExamImage::TextLengths &longest = m_image.longestTexts();
+    const int lengths[] = {longest.school, longest.cls, longest.examNumber, longest.name};
+    RowChecks checks = RowChecks::Proven;
+    for (int c = 0; c < 4; ++c) {
+        const ColumnCheck check = columnCheck(layout.columns[c]);
+        if (check.kind != ColumnCheck::MaxLength || lengths[c] > check.limit)
+            checks = RowChecks::ByEngine;
+    }
     return insertRows(m_db, quoteIdentifier(layout.name), quoteIdentifiers(layout.columnNames()),
-                      StandardScoreRows(m_image, m_columns, m_regionSpreads));
+                      StandardScoreRows(m_image, m_columns, m_regionSpreads), checks);
 }
 
 Status QualityWriter::writeLines()
@@ -446,7 +502,7 @@ Status QualityWriter::writeLines()
         return s;
     if (Status s = create(nearLayout); !s)
         return s;
-    Inserter countRows(m_db, countLayout), nearRows(m_db, nearLayout);
+    BufferedRows countRows(countLayout), nearRows(nearLayout);
     if (m_settings.lines.isEmpty())
         return Status::success();
 
@@ -492,11 +548,8 @@ Status QualityWriter::writeLines()
                     k == 2 ? textValue(m_image, m_image.groupClass(scopes[k]->group[size_t(u)])) : QVariant();
                 const qint64 n = present[size_t(k)][size_t(u)];
                 const qint64 r = reached[size_t(k)][size_t(u)];
-                if (Status s =
-                        countRows.add({line.name, line.score, school, cls, n, r,
-                                       n > 0 ? rounded(Wide(r) * 100, n) : QVariant(), near[size_t(k)][size_t(u)]});
-                    !s)
-                    return s;
+                countRows.add({line.name, line.score, school, cls, n, r, n > 0 ? rounded(Wide(r) * 100, n) : QVariant(),
+                               near[size_t(k)][size_t(u)]});
             }
         }
 
@@ -518,16 +571,15 @@ Status QualityWriter::writeLines()
             const QVariant examNumberValue = fieldValue(examNumber, size);
             const char *name = m_image.name(i, &size);
             const qint32 rank = ranks.inRegion[size_t(i)];
-            if (Status s =
-                    nearRows.add({line.name, line.score, textValue(m_image, m_image.school(i)),
-                                  textValue(m_image, m_image.className(i)), examNumberValue, fieldValue(name, size),
-                                  tenthsValue(totals[size_t(i)]), tenthsValue(at - totals[size_t(i)]),
-                                  rank > 0 ? QVariant(rank) : QVariant(), weakest});
-                !s)
-                return s;
+            nearRows.add({line.name, line.score, textValue(m_image, m_image.school(i)),
+                          textValue(m_image, m_image.className(i)), examNumberValue, fieldValue(name, size),
+                          tenthsValue(totals[size_t(i)]), tenthsValue(at - totals[size_t(i)]),
+                          rank > 0 ? QVariant(rank) : QVariant(), weakest});
         }
     }
-    return Status::success();
+    if (Status s = countRows.write(m_db); !s)
+        return s;
+    return nearRows.write(m_db);
 }
 
 Status QualityWriter::write()

@@ -26,34 +26,28 @@ ScoreSpread::ScoreSpread(const qint32 *begin, const qint32 *end)
         m_highest = std::max(m_highest, v);
         ++m_count;
         m_sum += v;
-        m_sumOfSquares += (long double)(v)*v;
+        m_sumOfSquares += static_cast<long double>(v) * v;
     }
+    if (hasDeviation())
+        m_root = std::sqrt(m_count * m_sumOfSquares - static_cast<long double>(m_sum) * m_sum);
 }
 
 double ScoreSpread::mean() const
 {
-    return m_count == 0 ? 0.0 : double((long double)(m_sum) / m_count / 10);
+    return m_count == 0 ? 0.0 : double(static_cast<long double>(m_sum) / m_count / 10);
 }
 
-// n·Σx² − (Σx)² is n² times the variance in tenths²; it is exact in long
-// double for any region this program holds.
 double ScoreSpread::deviation() const
 {
-    if (!hasDeviation())
-        return 0.0;
-    const long double n = m_count;
-    const long double scaled = n * m_sumOfSquares - (long double)(m_sum)*m_sum;
-    return double(std::sqrt(scaled) / n / 10);
+    return hasDeviation() ? double(m_root / m_count / 10) : 0.0;
 }
 
 std::optional<double> ScoreSpread::standardScore(qint32 tenths) const
 {
     if (tenths == kNoScore || !hasDeviation())
         return std::nullopt;
-    const long double n = m_count;
-    const long double scaled = n * m_sumOfSquares - (long double)(m_sum)*m_sum;
     // (x − S/n) / (√scaled / n) = (n·x − S) / √scaled, all in tenths.
-    return double((n * tenths - m_sum) / std::sqrt(scaled));
+    return double((m_count * static_cast<long double>(tenths) - m_sum) / m_root);
 }
 
 } // namespace tessarin

@@ -44,6 +44,9 @@ class ScoreSpread
     qint64 m_count = 0;
     qint64 m_sum = 0;
     long double m_sumOfSquares = 0; // whole numbers well inside the 64-bit mantissa
+    // √(n·Σx² − (Σx)²): n times the deviation in tenths. The difference is
+    // exact in long double for any region this program holds.
+    long double m_root = 0;
     qint32 m_lowest = 0;
     qint32 m_highest = 0;
 };

@@ -136,6 +136,11 @@ TEST_F(QualityFixture, StandardScoresAreOverTheRegionsPresentScores)
                            "k5|1.13|1.22|1.18", "k6|-0.99|-1.89|-1.60", "k7|-0.99|-|-", "k8|0.71|-0.23|0.18",
                            "k9|1.56|1.42|1.51", "k10|-|-|-", "k11|-|-|-"}));
     EXPECT_EQ(store.db().columnNames("Bzfb"), QStringList({"学校", "班级", "考号", "姓名", "语文", "数学", "总分"}));
+    // Written without the engine's checks: every value must still pass them.
+    EXPECT_EQ(scalar(store.db(), "SELECT count(*) FROM Bzfb WHERE 语文 <> round(语文, 2) OR 数学 <> round(数学, 2) "
+                                 "OR 总分 <> round(总分, 2)")
+                  .toInt(),
+              0);
 }
 
 TEST_F(QualityFixture, LinesCountReachedAndNearTotals)
