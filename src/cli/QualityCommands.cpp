@@ -1,9 +1,5 @@
-// quality-settings: the parameters and admission lines of the quality
-// analysis; `query quality`: its tables as CSV.
-#include "cli/QualityCommands.h"
-
-#include "cli/Csv.h"
-#include "quality/QualityQueries.h"
+// quality-settings: the parameters and admission lines of the quality analysis.
+#include "cli/CliCommand.h"
 #include "quality/QualitySettings.h"
 #include "store/Database.h"
 
@@ -103,40 +99,5 @@ const bool registered =
                      runQualitySettings});
 
 } // namespace
-
-QString qualityQueryUsage()
-{
-    return QStringLiteral("      query quality 全片|学校|班级|上线|临界生|标准分 [--school 学校] [--subject 科目]");
-}
-
-int runQualityQuery(CliContext &context, const QStringList &args)
-{
-    const std::optional<QualityView> view = qualityViewNamed(args.value(0));
-    if (!view)
-        return context.fail(QStringLiteral("用法:\n") + qualityQueryUsage());
-    QualityFilter filter;
-    for (qsizetype i = 1; i < args.size(); i += 2) {
-        if (i + 1 >= args.size())
-            return context.fail(QStringLiteral("用法:\n") + qualityQueryUsage());
-        if (args[i] == QLatin1String("--school"))
-            filter.school = args[i + 1];
-        else if (args[i] == QLatin1String("--subject"))
-            filter.subject = args[i + 1];
-        else
-            return context.fail(QStringLiteral("用法:\n") + qualityQueryUsage());
-    }
-    Session *session = context.openSession();
-    if (!session)
-        return 1;
-    if (Status s = session->loadSubjects(); !s)
-        return context.fail(s.message());
-    QueryResult result;
-    if (Status s = queryQuality(session->db(), session->subjects(), *view, filter, &result); !s)
-        return context.fail(s.message());
-    if (result.outcome != QueryResult::Outcome::Rows)
-        return context.fail(noDataMessage());
-    writeCsv(result.rows, context.out());
-    return 0;
-}
 
 } // namespace tessarin::cli

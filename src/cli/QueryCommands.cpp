@@ -2,7 +2,7 @@
 // window shows it, printed as CSV.
 #include "cli/CliCommand.h"
 #include "cli/Csv.h"
-#include "cli/QualityCommands.h"
+#include "quality/QualityQueries.h"
 #include "query/ResultQueries.h"
 
 #include "store/Database.h"
@@ -15,10 +15,11 @@ QString usage()
 {
     return QStringLiteral("用法: query subject 项目 科目|全部\n"
                           "      query school 项目 [--school 学校] [--class 班级]\n"
+                          "      query quality 项目 [--school 学校] [--subject 科目]\n"
                           "按科目的项目：%1\n"
-                          "按学校班级的项目：%2\n")
-               .arg(subjectItemNames().join(QStringLiteral("、")), schoolItemNames().join(QStringLiteral("、"))) +
-           qualityQueryUsage();
+                          "按学校班级的项目：%2\n"
+                          "质量分析的项目：全片、学校、班级、上线、临界生、标准分")
+        .arg(subjectItemNames().join(QStringLiteral("、")), schoolItemNames().join(QStringLiteral("、")));
 }
 
 // Prints the rows, or says why there are none (a refusal, exit status 1).
@@ -84,6 +85,27 @@ int runSchool(CliContext &context, const QStringList &args)
     });
 }
 
+int runQuality(CliContext &context, const QStringList &args)
+{
+    const std::optional<QualityView> view = qualityViewNamed(args.value(0));
+    if (!view)
+        return context.fail(usage());
+    QualityFilter filter;
+    for (qsizetype i = 1; i < args.size(); i += 2) {
+        if (i + 1 >= args.size())
+            return context.fail(usage());
+        if (args[i] == QLatin1String("--school"))
+            filter.school = args[i + 1];
+        else if (args[i] == QLatin1String("--subject"))
+            filter.subject = args[i + 1];
+        else
+            return context.fail(usage());
+    }
+    return queryAndReport(context, [&](Session &session, QueryResult *result) {
+        return queryQuality(session.db(), session.subjects(), *view, filter, result);
+    });
+}
+
 int runQuery(CliContext &context, const QStringList &args)
 {
     const QString group = args.value(0);
@@ -92,7 +114,7 @@ int runQuery(CliContext &context, const QStringList &args)
     if (group == QLatin1String("school"))
         return runSchool(context, args.mid(1));
     if (group == QLatin1String("quality"))
-        return runQualityQuery(context, args.mid(1));
+        return runQuality(context, args.mid(1));
     return context.fail(usage());
 }
 

@@ -1,6 +1,7 @@
 #include "quality/QualitySettings.h"
 
 #include "store/Database.h"
+#include "store/DigitText.h"
 #include "store/TableLayout.h"
 
 namespace tessarin {
@@ -30,17 +31,6 @@ const QList<Parameter> &parameters()
     return list;
 }
 
-bool isDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
-}
-
 QString rangeMessage(const Parameter &p)
 {
     return QStringLiteral("%1只能是 %2 到 %3 之间的整数！").arg(p.name).arg(p.lowest).arg(p.highest);
@@ -52,7 +42,7 @@ Status parseParameter(const Parameter &p, const QString &text, int *value)
     const QString typed = text.trimmed();
     if (typed.isEmpty())
         return Status::failure(QStringLiteral("%1不能为空！").arg(p.name));
-    if (!isDigits(typed) || typed.size() > 4 || typed.toInt() < p.lowest || typed.toInt() > p.highest)
+    if (!isDigitText(typed) || typed.size() > 4 || typed.toInt() < p.lowest || typed.toInt() > p.highest)
         return Status::failure(rangeMessage(p));
     *value = typed.toInt();
     return Status::success();
@@ -192,7 +182,7 @@ Status addCutLine(Database &db, const QString &name, const QString &score)
         return Status::failure(QStringLiteral("分数线名称不能超过10个字符！"));
     if (typedScore.isEmpty())
         return Status::failure(QStringLiteral("分数线不能为空！"));
-    if (!isDigits(typedScore))
+    if (!isDigitText(typedScore))
         return Status::failure(QStringLiteral("分数线只能由数字 0 到 9 组成！"));
     QVariant fullSum;
     if (Status s = fullMarksSum(db, &fullSum); !s)
