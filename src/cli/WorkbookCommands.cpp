@@ -13,13 +13,17 @@ namespace {
 
 int runImport(CliContext &context, const QStringList &args)
 {
-    const QString usage = QStringLiteral("用法: import subjects|classes|scores FILE [--sheet NAME] [--keep]");
+    const QString usage =
+        QStringLiteral("用法: import subjects|classes|scores FILE [--sheet NAME] [--keep] [--absent]");
     QStringList positional;
     QString sheet;
     bool keep = false;
+    bool absent = false;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--keep")) {
             keep = true;
+        } else if (args[i] == QLatin1String("--absent")) {
+            absent = true;
         } else if (args[i] == QLatin1String("--sheet")) {
             if (++i >= args.size())
                 return context.fail(usage);
@@ -35,6 +39,8 @@ int runImport(CliContext &context, const QStringList &args)
                                                      {QStringLiteral("scores"), ImportTable::Scores}};
     if (!targets.contains(positional[0]))
         return context.fail(usage);
+    if (absent && targets.value(positional[0]) != ImportTable::Scores)
+        return context.fail(QStringLiteral("--absent 只用于导入分数（scores）！"));
 
     Session *session = context.openSession();
     if (!session)
@@ -50,6 +56,8 @@ int runImport(CliContext &context, const QStringList &args)
     }
     request.sheetName = sheet;
     request.askReplace = [keep] { return keep ? ReplaceAnswer::Keep : ReplaceAnswer::Replace; };
+    request.absentAsEmpty = absent;
+    request.absentHint = QStringLiteral("加上 --absent 选项");
 
     const ImportResult result = importWorksheet(*session, request);
     for (const ImportMessage &m : result.messages) {
@@ -90,8 +98,10 @@ int runTemplate(CliContext &context, const QStringList &args)
 }
 
 const bool registered =
-    registerCommand({QStringLiteral("import"), QStringLiteral("subjects|classes|scores FILE [--sheet NAME] [--keep]"),
-                     QStringLiteral("把工作簿的一个工作表导入科目、班级或分数表（默认第一个工作表，先删除原有数据）"),
+    registerCommand({QStringLiteral("import"),
+                     QStringLiteral("subjects|classes|scores FILE [--sheet NAME] [--keep] [--absent]"),
+                     QStringLiteral("把工作簿的一个工作表导入科目、班级或分数表（默认第一个工作表，先删除原有数据；"
+                                    "--absent：分数列的空白和“缺考”等按缺考导入，成绩留空）"),
                      runImport}) &&
     registerCommand({QStringLiteral("template"), QStringLiteral("FILE [--force]"),
                      QStringLiteral("生成空白的数据录入表（.xls 或 .xlsx，按扩展名）"), runTemplate});

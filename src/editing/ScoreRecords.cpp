@@ -1,5 +1,6 @@
 #include "editing/ScoreRecords.h"
 
+#include "store/AbsenceMarks.h"
 #include "store/Database.h"
 #include "store/SqlIdentifier.h"
 #include "store/TableLayout.h"
@@ -134,14 +135,15 @@ Status parseScore(const Subject &subject, const QString &text, QVariant *value)
 {
     static const QRegularExpression number(QStringLiteral("^(?:[0-9]+(?:\\.[0-9]?)?|\\.[0-9])$"));
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) {
+    if (trimmed.isEmpty() || trimmed == absentWord()) {
         *value = QVariant();
         return Status::success();
     }
     const double score = trimmed.toDouble();
     if (!number.match(trimmed).hasMatch() || score > subject.full)
-        return Status::failure(
-            QStringLiteral("“%1”的分数必须是 0 到 %2 之间的数字，最多一位小数！").arg(subject.name).arg(subject.full));
+        return Status::failure(QStringLiteral("“%1”的分数必须是 0 到 %2 之间的数字，最多一位小数；缺考请填“缺考”！")
+                                   .arg(subject.name)
+                                   .arg(subject.full));
     *value = roundHalfAwayFromZero(score, 1);
     return Status::success();
 }

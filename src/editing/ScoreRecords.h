@@ -46,10 +46,11 @@ ListingQuery scoreRowQuery(const SubjectList &subjects, qint64 rowId, bool withT
 Status studentNames(Database &db, const QString &school, const QString &className, QStringList *out);
 
 // Reads a score box: a number from 0 to the subject's full marks with at most
-// one decimal. An empty box is a missing score.
+// one decimal. An empty box, or the word 缺考, is a missing score.
 Status parseScore(const Subject &subject, const QString &text, QVariant *value);
 
-// Adds a student; every box must be filled and every score valid. Exam numbers
+// Adds a student; every box must be filled (缺考 fills a score box) and every
+// score valid. Exam numbers
 // need not be unique. Texts are trimmed; one longer than its column is refused.
 Status addScore(Database &db, const SubjectList &subjects, const ScoreInput &input, qint64 *rowId);
 // Writes every field of the stored row `rowId`; an empty score box stores a

@@ -2,6 +2,7 @@
 
 #include "editing/SubjectRules.h"
 #include "exchange/Workbook.h"
+#include "store/AbsenceMarks.h"
 #include "store/Database.h"
 #include "store/Session.h"
 #include "store/SqlIdentifier.h"
@@ -170,12 +171,21 @@ class SheetImporter
         sinceProgress.start();
         QVariantList values;
         values.reserve(rules.size());
+        int absent = 0;
         for (int row = 1; row < sheet.usedRows; ++row) {
             values.clear();
             for (int column = 0; column < rules.size(); ++column) {
+                const Cell &cell = sheet.cell(row, column);
+                if (isAbsentScore(cell, column)) {
+                    if (!m_request.absentAsEmpty)
+                        return refused(row, column, cell, true);
+                    ++absent;
+                    values.append(QVariant());
+                    continue;
+                }
                 QVariant value;
-                if (!convert(sheet.cell(row, column), rules.at(column), column, &value))
-                    return refused(row, column, sheet.cell(row, column));
+                if (!convert(cell, rules.at(column), column, &value))
+                    return refused(row, column, cell);
                 values.append(value);
             }
             if (Status s = insert.execute(values); !s) {
@@ -202,10 +212,13 @@ class SheetImporter
             return failed(s.message());
         if (m_request.table == ImportTable::Subjects)
             (void)m_session.loadSubjects();
-        ImportResult done = notice(ImportResult::Outcome::Imported,
-                                   QStringLiteral("本次共导入") + QString::number(total) + QStringLiteral("条数据！") +
-                                       kBreak + QStringLiteral("按［退出］按钮结束数据导入！"));
+        QStringList lines{QStringLiteral("本次共导入") + QString::number(total) + QStringLiteral("条数据！")};
+        if (absent > 0)
+            lines << QStringLiteral("其中缺考 %1 项（空白成绩）。").arg(absent);
+        lines << QStringLiteral("按［退出］按钮结束数据导入！");
+        ImportResult done = notice(ImportResult::Outcome::Imported, joined(lines));
         done.imported = total;
+        done.absent = absent;
         return done;
     }
 
@@ -234,6 +247,15 @@ class SheetImporter
                                QStringLiteral("必须是：") + kBreak + spaced(table) + kBreak +
                                QStringLiteral("建议使用本系统生成的EXCEL录入表来编辑导入！"));
         return false;
+    }
+
+    // A score cell that marks the student absent: empty, or an absence mark.
+    bool isAbsentScore(const Cell &cell, int column) const
+    {
+        if (m_request.table != ImportTable::Scores || column < 4)
+            return false;
+        const QString text = cell.toText().trimmed();
+        return text.isEmpty() || isAbsenceMark(text);
     }
 
     // The value to store for one cell, or false when the cell is refused.
@@ -278,7 +300,9 @@ class SheetImporter
         return false;
     }
 
-    ImportResult refused(int row, int column, const Cell &cell) const
+    // `absent`: the cell was refused as an absence, which the import could
+    // take as an empty score if asked to.
+    ImportResult refused(int row, int column, const Cell &cell, bool absent = false) const
     {
         const QString path = m_request.workbookPath;
         QString text = QStringLiteral("你选择的Excel表格：") + kBreak + path + QStringLiteral("中：") + kBreak +
@@ -289,6 +313,8 @@ class SheetImporter
                        QStringLiteral("3_也可能是数据长度不对！或超过本科满分分数了") + kBreak;
         text += QStringLiteral("( 请打开 ") + path + QStringLiteral("工作簿，查看  ") + m_request.sheetName +
                 QStringLiteral("  工作表中的数据，更正后再导入！)");
+        if (absent)
+            text += kBreak + QStringLiteral("如果这是缺考，请%1后重新导入。").arg(m_request.absentHint);
         ImportResult result = notice(ImportResult::Outcome::Refused, text);
         return result;
     }
@@ -339,6 +365,11 @@ QString importTitle(ImportTable table)
         return QStringLiteral("分数总表");
     }
     return {};
+}
+
+QString absentChoiceCaption()
+{
+    return QStringLiteral("空白或“缺考”按缺考导入");
 }
 
 QString replaceQuestionText()

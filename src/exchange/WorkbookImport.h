@@ -30,11 +30,19 @@ struct ImportMessage
     bool error = false;
 };
 
+// The caption of the choice that imports absence marks as empty scores.
+QString absentChoiceCaption(); // 空白或“缺考”按缺考导入
+
 struct ImportRequest
 {
     QString workbookPath;
     QString sheetName;
     ImportTable table = ImportTable::Scores;
+    // Scores only: a subject cell that is empty or holds an absence mark
+    // (isAbsenceMark) is stored as an empty score instead of being refused.
+    bool absentAsEmpty = false;
+    // How the refusal of such a cell tells the user to make that choice.
+    QString absentHint = QStringLiteral("勾选“%1”").arg(absentChoiceCaption());
     // Asked only when the table holds rows; unset means Replace.
     std::function<ReplaceAnswer()> askReplace;
     // Rows done of the total, at most every 50 ms (and once at the end).
@@ -55,6 +63,7 @@ struct ImportResult
     Outcome outcome = Outcome::Failed;
     int imported = 0;
     QList<ImportMessage> messages; // in the order they are shown
+    int absent = 0;                // score cells stored empty as absent
 
     bool ok() const { return outcome == Outcome::Imported; }
 };
@@ -67,7 +76,8 @@ Status listWorkbookSheets(const QString &path, QStringList *names);
 // passed; anything refused or failing leaves the table as it was. Each cell
 // is checked against its column: empty, too long for a text column, not a
 // number (or out of range) for a number column, above the subject's full
-// marks for a score. A subject list must also pass the subject rules.
+// marks for a score. A subject list must also pass the subject rules. An
+// empty or absence-marked score is refused unless `absentAsEmpty` is set.
 ImportResult importWorksheet(Session &session, const ImportRequest &request);
 
 } // namespace tessarin

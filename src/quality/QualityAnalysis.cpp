@@ -60,6 +60,12 @@ struct Scope
     std::vector<int> school; // the school's text id of each unit (-1: the region)
 };
 
+// A missing or empty school or class is no unit, as it is no ranking scope.
+bool isUnit(const ExamImage &image, int text)
+{
+    return text >= 0 && !image.text(text).empty();
+}
+
 bool textLess(const ExamImage &image, int a, int b)
 {
     return image.text(a) < image.text(b);
@@ -80,7 +86,7 @@ Scope schoolScope(const ExamImage &image)
     Scope s;
     std::vector<int> schools;
     for (int g = 0; g < image.groupCount(); ++g) {
-        if (image.groupSchool(g) >= 0)
+        if (isUnit(image, image.groupSchool(g)))
             schools.push_back(image.groupSchool(g));
     }
     std::sort(schools.begin(), schools.end(), [&](int a, int b) { return textLess(image, a, b); });
@@ -93,7 +99,7 @@ Scope schoolScope(const ExamImage &image)
     s.group.assign(schools.size(), -1);
     s.unitOfRow.resize(size_t(image.studentCount()));
     for (qint64 i = 0; i < image.studentCount(); ++i)
-        s.unitOfRow[size_t(i)] = image.school(i) < 0 ? -1 : unitOfText[size_t(image.school(i))];
+        s.unitOfRow[size_t(i)] = isUnit(image, image.school(i)) ? unitOfText[size_t(image.school(i))] : -1;
     return s;
 }
 
@@ -101,7 +107,7 @@ Scope classScope(const ExamImage &image)
 {
     Scope s;
     for (int g = 0; g < image.groupCount(); ++g) {
-        if (image.groupSchool(g) >= 0 && image.groupClass(g) >= 0)
+        if (isUnit(image, image.groupSchool(g)) && isUnit(image, image.groupClass(g)))
             s.group.push_back(g);
     }
     std::sort(s.group.begin(), s.group.end(), [&](int a, int b) {

@@ -17,7 +17,8 @@ class ExamSource;
 // how many reach it and who is just below it (Sxtjb, Ljsb).
 //
 // A school is a 学校 of the score rows, a class a 学校 and 班级 of them; rows
-// without a school (class) count for the region (and the school) only.
+// whose school (class) is missing or empty count for the region (and the
+// school) only, as they have no school (class) rank.
 // Settings come from loadQualitySettings. All six tables are replaced in one
 // transaction: on failure the previous ones stay whole.
 Status computeQuality(Database &db, const SubjectList &subjects);

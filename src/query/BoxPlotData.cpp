@@ -59,10 +59,12 @@ Status loadBoxPlot(Database &db, const SubjectList &subjects, const BoxPlotReque
     if (value.isEmpty() || !db.tableExists(QStringLiteral("Fszb")))
         return Status::failure(QStringLiteral("还没有分数，无法画箱线图！"));
     const bool bySchool = request.school.isEmpty();
-    const QString sql = bySchool ? QStringLiteral("SELECT 学校, %1 FROM Fszb WHERE 学校 IS NOT NULL AND %1 IS NOT NULL "
-                                                  "ORDER BY rowid")
-                                 : QStringLiteral("SELECT 班级, %1 FROM Fszb WHERE 学校 = ? AND 班级 IS NOT NULL "
-                                                  "AND %1 IS NOT NULL ORDER BY rowid");
+    // A missing or empty school or class is no group.
+    const QString sql = bySchool
+                            ? QStringLiteral("SELECT 学校, %1 FROM Fszb WHERE coalesce(学校, '') <> '' "
+                                             "AND %1 IS NOT NULL ORDER BY rowid")
+                            : QStringLiteral("SELECT 班级, %1 FROM Fszb WHERE 学校 = ? AND coalesce(班级, '') <> '' "
+                                             "AND %1 IS NOT NULL ORDER BY rowid");
     RecordSet rows;
     if (Status s = db.query(sql.arg(value), bySchool ? QVariantList() : QVariantList{request.school}, &rows); !s)
         return s;

@@ -101,7 +101,7 @@ struct Comparison
     QString measureName;  // "平均分", "优秀率(%)", …
     QStringList names;    // best first
     QList<double> values; // as stored; NaN when empty
-    QList<int> ranks;     // the stored rank of each value
+    QList<int> ranks;     // the stored rank of each value; 0: none (不排名)
     QList<ReferenceValue> references;
 };
 

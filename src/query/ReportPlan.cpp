@@ -237,9 +237,10 @@ Status PlanBuilder::subjectSection(const Subject &subject, int number)
     DistributionRequest distribution;
     distribution.subject = subject.name;
     if (m_school.isEmpty()) {
-        if (Status s = query(QStringLiteral("SELECT 学校, 参考人数, 平均分, 平均分排名, 优秀率, 优秀率排名, 及格率, "
-                                            "及格率排名 FROM Xllyfb WHERE 科目 = ? ORDER BY 平均分排名, 序号"),
-                             {subject.name}, &rows);
+        if (Status s = query(
+                QStringLiteral("SELECT 学校, 参考人数, 平均分, 平均分排名, 优秀率, 优秀率排名, 及格率, "
+                               "及格率排名 FROM Xllyfb WHERE 科目 = ? ORDER BY 平均分排名 IS NULL, 平均分排名, 序号"),
+                {subject.name}, &rows);
             !s)
             return s;
         table(tableOf(rows, {QStringLiteral("学校"), QStringLiteral("参考人数"), QStringLiteral("平均分"),
@@ -248,7 +249,7 @@ Status PlanBuilder::subjectSection(const Subject &subject, int number)
     } else {
         if (Status s = query(QStringLiteral("SELECT 班级, 任课教师, 参考人数, 平均分, 平均分排名, 优秀率, 优秀率排名, "
                                             "及格率, 及格率排名 FROM Bllyfb WHERE 科目 = ? AND 学校 = ? "
-                                            "ORDER BY 平均分排名, 序号"),
+                                            "ORDER BY 平均分排名 IS NULL, 平均分排名, 序号"),
                              {subject.name, m_school}, &rows);
             !s)
             return s;
@@ -287,7 +288,7 @@ Status PlanBuilder::totalSection()
         RecordSet rows;
         if (region) {
             if (Status s = query(QStringLiteral("SELECT 学校, 学生基数, 参评人数, 参考人数, 总分平均分, 平均分排名 "
-                                                "FROM Xzfsjfb ORDER BY 平均分排名, rowid"),
+                                                "FROM Xzfsjfb ORDER BY 平均分排名 IS NULL, 平均分排名, rowid"),
                                  {}, &rows);
                 !s)
                 return s;
@@ -302,9 +303,11 @@ Status PlanBuilder::totalSection()
             if (!own.isEmpty())
                 paragraph(QStringLiteral("本校总分平均分 %1，在全片各校中排第 %2 名。")
                               .arg(cell(own, 0, 0), cell(own, 0, 1)));
-            if (Status s = query(QStringLiteral("SELECT 班级, 班主任, 学生基数, 参评人数, 参考人数, 总分平均分, "
-                                                "平均分排名 FROM Bzfsjfb WHERE 学校 = ? ORDER BY 平均分排名, rowid"),
-                                 {m_school}, &rows);
+            if (Status s =
+                    query(QStringLiteral(
+                              "SELECT 班级, 班主任, 学生基数, 参评人数, 参考人数, 总分平均分, "
+                              "平均分排名 FROM Bzfsjfb WHERE 学校 = ? ORDER BY 平均分排名 IS NULL, 平均分排名, rowid"),
+                          {m_school}, &rows);
                 !s)
                 return s;
             paragraph(QStringLiteral("各班的“排名”是在全片所有班级中的名次。"));

@@ -60,8 +60,9 @@ bool restricts(const QString &choice)
     return !choice.isEmpty() && choice != allChoice();
 }
 
-// A value's place in the engine's order: missing first, then numbers by
-// value, then texts, then anything else.
+// A value's place in the order of a rank column: numbers by value, then
+// texts, then anything else, and missing values last (ORDER BY rank IS NULL,
+// rank): an empty rank (缺考：不排名) never stands above a real first.
 struct SortKey
 {
     int kind = 0;
@@ -73,15 +74,15 @@ struct SortKey
 SortKey sortKey(const QVariant &v, int row)
 {
     if (v.isNull())
-        return {0, 0, &v, row};
+        return {3, 0, &v, row};
     switch (v.typeId()) {
     case QMetaType::LongLong:
     case QMetaType::Double:
-        return {1, v.toDouble(), &v, row};
+        return {0, v.toDouble(), &v, row};
     case QMetaType::QString:
-        return {2, 0, &v, row};
+        return {1, 0, &v, row};
     default:
-        return {3, 0, &v, row};
+        return {2, 0, &v, row};
     }
 }
 
@@ -89,9 +90,9 @@ bool sortsBefore(const SortKey &a, const SortKey &b)
 {
     if (a.kind != b.kind)
         return a.kind < b.kind;
-    if (a.kind == 1)
+    if (a.kind == 0)
         return a.number < b.number;
-    if (a.kind == 2)
+    if (a.kind == 1)
         return QString::compare(a.value->toString(), b.value->toString()) < 0;
     return false;
 }

@@ -197,13 +197,17 @@ void ExamImageReader::addRankScopes()
 {
     RankScopes &scopes = m_image.m_scopes;
     const size_t students = m_image.m_school.size();
-    scopes.school = m_image.m_school;
+    // A missing or empty school or class is no scope to rank in.
+    auto isScope = [this](int text) { return text >= 0 && !m_image.m_texts[size_t(text)].empty(); };
+    scopes.school.resize(students);
     scopes.schoolCount = int(m_image.m_texts.size());
     scopes.cls.resize(students);
     scopes.classCount = int(m_image.m_groups.size());
     scopes.takesPart.resize(students);
     for (size_t i = 0; i < students; ++i) {
-        scopes.cls[i] = m_image.m_school[i] < 0 || m_image.m_class[i] < 0 ? -1 : m_image.m_group[i];
+        const bool inSchool = isScope(m_image.m_school[i]);
+        scopes.school[i] = inSchool ? m_image.m_school[i] : -1;
+        scopes.cls[i] = inSchool && isScope(m_image.m_class[i]) ? m_image.m_group[i] : -1;
         scopes.takesPart[i] = m_image.hasExamNumber(qint64(i));
     }
 }

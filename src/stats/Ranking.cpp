@@ -16,8 +16,14 @@ QString rankExpression(const QString &valueSql, const QStringList &scopeSql, con
             ? QStringLiteral("ORDER BY %1 DESC").arg(valueSql)
             : QStringLiteral("PARTITION BY %1 ORDER BY %2 DESC").arg(partition.join(QLatin1Char(',')), valueSql);
     // Empty values sort last in a descending order, so they never push another
-    // row down; they take rank 1 themselves.
-    return QStringLiteral("(CASE WHEN %1 IS NULL THEN 1 ELSE RANK() OVER (%2) END)").arg(valueSql, window);
+    // row down; they get no rank themselves. A row without a scope value has
+    // no scope to be ranked in; it shares its partition only with other such
+    // rows, so it pushes down no row that is ranked.
+    QStringList unranked{valueSql + QStringLiteral(" IS NULL")};
+    for (const QString &scope : scopeSql)
+        unranked << QStringLiteral("coalesce(%1, '') = ''").arg(scope);
+    return QStringLiteral("(CASE WHEN %1 THEN NULL ELSE RANK() OVER (%2) END)")
+        .arg(unranked.join(QStringLiteral(" OR ")), window);
 }
 
 Status writeRanks(Database &db, const QString &table, const QString &valueColumn, const QList<RankPass> &passes,

@@ -13,9 +13,11 @@ class Database;
 // How every ranking of the statistics is decided: a row's rank is 1 plus the
 // number of rows of its scope with a strictly greater value, so equal values
 // share a place and the places after them are skipped (90, 85, 85, 80 rank
-// 1, 2, 2, 4). A row whose value is empty takes rank 1 and counts for no other
-// row. The database ranks with RANK() OVER (PARTITION BY scope ORDER BY value
-// DESC): one sort per scope, never a count per row.
+// 1, 2, 2, 4). A row whose value is empty (缺考: no score, no total, a group
+// without scores) gets no rank and counts for no other row; so does a row with
+// an empty scope value (no school or class to rank it in). The database ranks
+// with RANK() OVER (PARTITION BY scope ORDER BY value DESC): one sort per
+// scope, never a count per row.
 //
 // Use, either
 //   - inside a SELECT (for instance an INSERT … SELECT that fills a table):
@@ -34,8 +36,9 @@ struct RankPass
     QStringList scope;
 };
 
-// The rank of `valueSql` among the rows of the same `scopeSql` values. Both are
-// SQL fragments (quote names with quoteIdentifier). `partitionExtraSql`, when
+// The rank of `valueSql` among the rows of the same `scopeSql` values, NULL
+// where the value or a scope value is empty (NULL or ''). Both are SQL
+// fragments (quote names with quoteIdentifier). `partitionExtraSql`, when
 // given, is put in front of the scope, to keep rows that take no part apart.
 QString rankExpression(const QString &valueSql, const QStringList &scopeSql, const QString &partitionExtraSql = {});
 

@@ -77,10 +77,7 @@ void rankInScopes(const std::vector<qint32> &values, const RankScopes &scopes, S
     std::vector<quint64> order;
     order.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-        if (!scopes.takesPart[i])
-            continue;
-        out->inClass[i] = out->inSchool[i] = out->inRegion[i] = 1;
-        if (values[i] != kNoScore)
+        if (scopes.takesPart[i] && values[i] != kNoScore)
             order.push_back((quint64(quint32(qint64(std::numeric_limits<qint32>::max()) - values[i])) << 32) | i);
     }
     std::sort(order.begin(), order.end());
@@ -111,12 +108,11 @@ Status storeScopeRanks(Database &db, const QString &selectSql, const QString &ta
     QHash<QPair<QString, QString>, int> classes;
     while (read.next()) {
         ids.push_back(read.value(0).toLongLong());
-        const QVariant school = read.value(1);
-        const QVariant cls = read.value(2);
+        const QString school = read.value(1).toString();
+        const QString cls = read.value(2).toString();
         scopes.takesPart.push_back(!read.value(3).toString().isEmpty());
-        scopes.school.push_back(school.isNull() ? -1 : keyOf(schools, school.toString()));
-        scopes.cls.push_back(
-            school.isNull() || cls.isNull() ? -1 : keyOf(classes, qMakePair(school.toString(), cls.toString())));
+        scopes.school.push_back(school.isEmpty() ? -1 : keyOf(schools, school));
+        scopes.cls.push_back(school.isEmpty() || cls.isEmpty() ? -1 : keyOf(classes, qMakePair(school, cls)));
         const QVariant value = read.value(4);
         values.push_back(value.isNull() ? kNoScore : qint32(std::lround(value.toDouble() * 10)));
     }

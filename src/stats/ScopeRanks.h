@@ -14,13 +14,14 @@ class Database;
 // region, for the student tables (total scores, subject scores).
 //
 // A rank is 1 plus the number of rows of the scope with a strictly greater
-// value: ties share a place and the next places are skipped. A missing value
-// ranks 1 and counts for nobody; a row that takes no part (no 考号) has no
-// rank and counts for nobody; a row whose school or class is missing is alone
-// in that scope.
+// value: ties share a place and the next places are skipped. A row with a
+// missing value (缺考: no score, no total) has no rank and counts for nobody;
+// so has a row that takes no part (no 考号). A row whose school is missing or
+// empty has no school and no class rank, one whose class is missing or empty
+// no class rank: there is no scope to rank it in.
 
-// Where each row belongs: a small number per school and per class (-1: alone),
-// and whether it takes part.
+// Where each row belongs: a small number per school and per class (-1: none,
+// so no rank in that scope), and whether it takes part.
 struct RankScopes
 {
     std::vector<int> school;

@@ -14,7 +14,7 @@ class ExamSource;
 // The average total score (总分平均分: the sum of all subjects' scores per
 // head of the basis) of each school (Xcprsb → Xzfsjfb) and of each class
 // (Bcprsb → Bzfsjfb), ranked over the region. A group without any score in
-// some subject has an empty average (rank 1); a group whose basis is 0 or
+// some subject has an empty average (no rank); a group whose basis is 0 or
 // empty keeps an empty average and is named in *notices. One transaction each.
 Status calcSchoolTotalAverages(Database &db, const SubjectList &subjects, HeadCountBasis basis,
                                QStringList *notices = nullptr);

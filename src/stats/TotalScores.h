@@ -16,7 +16,8 @@ Status buildTotalScoreTable(Database &db);
 Status buildTotalScoreTableFrom(ExamSource &source);
 // Fills 班名次, 校名次, 片名次 and 班主任 of the Zfmcb left by
 // buildTotalScoreTable. Ranks share a place on equal totals; a missing total
-// ranks 1 and counts for nobody; a row without 考号 is neither ranked nor counted.
+// (缺考) and a row without 考号 are neither ranked nor counted; a row without a
+// school or class has no rank in that scope.
 Status rankTotalScores(Database &db);
 // The run's ranking item: build and rank in one transaction, so that a failure
 // leaves the previous Zfmcb whole.

@@ -96,8 +96,21 @@ TEST_F(ScoreRecords, ScoresAreNumbersWithinFullMarksWithOneDecimal)
         QVariant value;
     };
     const QList<Case> cases = {
-        {"95.5", true, 95.5}, {" 88 ", true, 88.0}, {"150", true, 150.0}, {"0", true, 0.0},   {"", true, QVariant()},
-        {"95.55", false, {}}, {"150.5", false, {}}, {"-1", false, {}},    {"abc", false, {}}, {"1e2", false, {}},
+        {"95.5", true, 95.5},
+        {" 88 ", true, 88.0},
+        {"150", true, 150.0},
+        {"0", true, 0.0},
+        {"", true, QVariant()},
+        {"95.55", false, {}},
+        {"150.5", false, {}},
+        {"-1", false, {}},
+        {"abc", false, {}},
+        {"1e2", false, {}},
+        // the word 缺考 stores an empty score; other marks are the import's only
+        {"缺考", true, QVariant()},
+        {" 缺考 ", true, QVariant()},
+        {"缺", false, {}},
+        {"缺考了", false, {}},
     };
     for (const Case &c : cases) {
         QVariant value = "unchanged";
@@ -106,7 +119,7 @@ TEST_F(ScoreRecords, ScoresAreNumbersWithinFullMarksWithOneDecimal)
         if (c.ok)
             EXPECT_EQ(value, c.value) << c.text.toStdString();
         else
-            EXPECT_EQ(s.message(), "“语文”的分数必须是 0 到 150 之间的数字，最多一位小数！");
+            EXPECT_EQ(s.message(), "“语文”的分数必须是 0 到 150 之间的数字，最多一位小数；缺考请填“缺考”！");
     }
 }
 
@@ -140,4 +153,11 @@ TEST_F(ScoreRecords, AddModifyDeleteActOnOneRow)
     ASSERT_TRUE(deleteScore(db(), id).ok());
     EXPECT_EQ(column(scoresByExamNumberQuery("1001"), "姓名"), QStringList{"甲"});
     EXPECT_EQ(scalar(db(), "SELECT 数学 FROM Fszb WHERE 考号 = '1001'").toDouble(), 70.0);
+
+    // A box holding 缺考 is filled: the student is added without that score.
+    ScoreInput absent = dup;
+    absent.examNumber = "1002";
+    absent.scores[1] = "缺考";
+    ASSERT_TRUE(addScore(db(), s, absent, &id).ok());
+    EXPECT_TRUE(list(scoreRowQuery(s, id, true)).rows.value(0, "数学").isNull());
 }

@@ -1,7 +1,8 @@
 // On random small regions every rank of every result table is checked the
 // slow way: 1 plus the number of rows of its scope with a strictly greater
-// value; an empty value ranks 1 and counts for nobody; in the student tables a
-// row without 考号 has no rank and counts for nobody.
+// value; an empty value has no rank and counts for nobody; in the student
+// tables a row without 考号 has no rank and counts for nobody, and a row without
+// a school (class) has no school and class (class) rank.
 #include "SampleRegion.h"
 #include "TestData.h"
 
@@ -47,19 +48,19 @@ void expectSlowRanks(Database &db, const RankCheck &check)
             key << rows.text(r, c);
         return key;
     };
-    auto counts = [&](int r) { return !rows.text(r, 2).isEmpty() && !rows.value(r, 0).isNull(); };
+    auto counts = [&](int r) {
+        return !rows.text(r, 2).isEmpty() && !rows.value(r, 0).isNull() && !scopeOf(r).contains(QString());
+    };
     for (int i = 0; i < rows.rowCount(); ++i) {
         const QVariant rank = rows.value(i, 1);
-        if (rows.text(i, 2).isEmpty()) {
-            EXPECT_TRUE(rank.isNull()) << "row " << i << " has no exam number";
+        if (!counts(i)) {
+            EXPECT_TRUE(rank.isNull()) << "row " << i << " has no exam number, no value or no scope";
             continue;
         }
         int expected = 1;
-        if (!rows.value(i, 0).isNull()) {
-            for (int j = 0; j < rows.rowCount(); ++j) {
-                if (counts(j) && scopeOf(j) == scopeOf(i) && rows.value(j, 0).toDouble() > rows.value(i, 0).toDouble())
-                    ++expected;
-            }
+        for (int j = 0; j < rows.rowCount(); ++j) {
+            if (counts(j) && scopeOf(j) == scopeOf(i) && rows.value(j, 0).toDouble() > rows.value(i, 0).toDouble())
+                ++expected;
         }
         EXPECT_EQ(rank.toInt(), expected) << "row " << i << " value " << rows.text(i, 0).toStdString();
     }
@@ -106,7 +107,13 @@ TEST(StatsRankProperty, EveryRankIsOnePlusTheStrictlyGreaterOfItsScope)
                         scores << (pick(8) == 0 ? QVariant() : QVariant(sub.full - 5 * pick(5) - 0.5 * pick(2)));
                     }
                     const QVariant number = pick(10) == 0 ? QVariant() : QVariant(QString::number(++examNumber));
-                    region.addStudent(school, className, number, pick(12) == 0 ? QVariant() : QVariant("生"), scores);
+                    // Now and then a row without a school or class (missing or empty).
+                    auto sometimesEmpty = [&](const QString &text) {
+                        const int p = pick(30);
+                        return p == 0 ? QString() : p == 1 ? QStringLiteral("") : text;
+                    };
+                    region.addStudent(sometimesEmpty(school), sometimesEmpty(className), number,
+                                      pick(12) == 0 ? QVariant() : QVariant("生"), scores);
                 }
             }
         }

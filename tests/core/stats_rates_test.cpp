@@ -14,7 +14,8 @@ namespace {
 const char *valuesSql =
     "iif(平均分 IS NULL,'-',printf('%.2f',平均分))||'|'||iif(优秀率 IS NULL,'-',printf('%.2f',优秀率))"
     "||'|'||iif(及格率 IS NULL,'-',printf('%.2f',及格率))";
-const char *ranksSql = "平均分排名||'|'||优秀率排名||'|'||及格率排名";
+// The three ranks, empty ones (缺考：不排名) as "-".
+const char *ranksSql = "coalesce(平均分排名,'-')||'|'||coalesce(优秀率排名,'-')||'|'||coalesce(及格率排名,'-')";
 
 } // namespace
 
@@ -92,7 +93,7 @@ TEST(StatsRates, RatesRoundInDecimalHalvesAwayFromZero)
     }
 }
 
-TEST(StatsRates, TiesShareARankInEveryScopeAndEmptyValuesRankFirst)
+TEST(StatsRates, TiesShareARankInEveryScopeAndEmptyValuesHaveNone)
 {
     TempStore store;
     SampleRegion region(store.db());
@@ -108,7 +109,7 @@ TEST(StatsRates, TiesShareARankInEveryScopeAndEmptyValuesRankFirst)
     } cases[] = {
         {"A校", 90, "90.00|100.00|100.00", "1|1|1"}, {"B校", 85, "85.00|100.00|100.00", "2|1|1"},
         {"C校", 85, "85.00|100.00|100.00", "2|1|1"}, {"D校", 80, "80.00|0.00|100.00", "4|4|1"},
-        {"E校", QVariant(), "-|0.00|0.00", "1|4|5"},
+        {"E校", QVariant(), "-|0.00|0.00", "-|4|5"},
     };
     int number = 0;
     for (const auto &c : cases) {
@@ -191,7 +192,7 @@ TEST(StatsRates, ZeroHeadCountLeavesTheGroupEmptyAndSaysWhich)
     EXPECT_EQ(
         columnTexts(store.db(),
                     QStringLiteral("SELECT 班级||'/'||%1||'/'||%2 FROM Bllyfb ORDER BY 序号").arg(valuesSql, ranksSql)),
-        (QStringList{"1班/-|-|-/1|1|1", "2班/25.00|0.00|0.00/1|1|1"}));
+        (QStringList{"1班/-|-|-/-|-|-", "2班/25.00|0.00|0.00/1|1|1"}));
     EXPECT_EQ(notices, QStringList{"一中 语文 张 1班：参评人数之和为0，平均分、优秀率和及格率无法计算，已留空！"});
 }
 

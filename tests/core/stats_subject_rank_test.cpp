@@ -27,7 +27,7 @@ TEST(StatsSubjectRank, RanksInClassSchoolAndRegion)
         {"一中", "1班", "02", 95, "2|2|3|张"},
         {"一中", "1班", "03", 95, "2|2|3|张"},
         {"一中", "1班", "04", 90, "4|5|7|张"},
-        {"一中", "1班", "05", QVariant(), "1|1|1|张"}, // no score: rank 1, counts for nobody
+        {"一中", "1班", "05", QVariant(), "-|-|-|张"}, // no score (缺考): no rank, counts for nobody
         {"一中", "1班", "", 99, "-|-|-|张"},           // no exam number: no rank, counts for nobody
         {"一中", "2班", "06", 91, "1|4|6|王"},
         {"二中", "1班", "07", 96, "1|1|2|赵"}, // best of a school that is second in the region
@@ -46,7 +46,7 @@ TEST(StatsSubjectRank, RanksInClassSchoolAndRegion)
         EXPECT_EQ(got[qsizetype(i)], cases[i].ranks) << "row " << i;
     // Every row is copied with its score; equal scores all rank 1 in 数学.
     EXPECT_EQ(columnTexts(store.db(), "SELECT count(*)||'|'||count(语文)||'|'||sum(片名次 = 1) FROM 语文单科排名表"),
-              QStringList{"10|9|2"});
+              QStringList{"10|9|1"});
     EXPECT_EQ(columnTexts(store.db(), "SELECT DISTINCT 片名次||'|'||coalesce(任课教师,'-') FROM 数学单科排名表 "
                                       "WHERE 考号 <> '' ORDER BY 1"),
               (QStringList{"1|-", "1|李", "1|钱"}));

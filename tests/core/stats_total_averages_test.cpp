@@ -10,7 +10,8 @@ using namespace tessarin::test;
 
 namespace {
 
-const char *averageSql = "iif(总分平均分 IS NULL,'-',printf('%.2f',总分平均分))||'/'||平均分排名";
+// The average and its rank, empty ones (缺考：不排名) as "-".
+const char *averageSql = "iif(总分平均分 IS NULL,'-',printf('%.2f',总分平均分))||'/'||coalesce(平均分排名,'-')";
 
 } // namespace
 
@@ -58,7 +59,7 @@ TEST(StatsTotalAverages, SchoolDivisorFollowsTheBasis)
     }
 }
 
-TEST(StatsTotalAverages, MissingSubjectGivesAnEmptyAverageRankedFirst)
+TEST(StatsTotalAverages, MissingSubjectGivesAnEmptyAverageWithoutRank)
 {
     TempStore store;
     SampleRegion region(store.db());
@@ -73,7 +74,7 @@ TEST(StatsTotalAverages, MissingSubjectGivesAnEmptyAverageRankedFirst)
     ASSERT_TRUE(calcSchoolTotalAverages(store.db(), region.subjects(), HeadCountBasis::Evaluated).ok());
     ASSERT_TRUE(calcClassTotalAverages(store.db(), region.subjects(), HeadCountBasis::Evaluated).ok());
     // Ties share a rank across schools; classes of different schools too.
-    const QStringList expected{"A校|180.00/1", "B校|170.00/2", "C校|170.00/2", "D校|160.00/4", "E校|-/1"};
+    const QStringList expected{"A校|180.00/1", "B校|170.00/2", "C校|170.00/2", "D校|160.00/4", "E校|-/-"};
     EXPECT_EQ(
         columnTexts(store.db(), QStringLiteral("SELECT 学校||'|'||%1 FROM Xzfsjfb ORDER BY rowid").arg(averageSql)),
         expected);
@@ -109,7 +110,7 @@ TEST(StatsTotalAverages, ZeroBasisLeavesTheAverageEmptyAndSaysWhich)
     ASSERT_TRUE(calcSchoolTotalAverages(store.db(), region.subjects(), HeadCountBasis::Enrolled, &notices).ok());
     ASSERT_TRUE(calcClassTotalAverages(store.db(), region.subjects(), HeadCountBasis::Enrolled, &notices).ok());
     EXPECT_EQ(columnTexts(store.db(), QStringLiteral("SELECT %1 FROM Xzfsjfb ORDER BY rowid").arg(averageSql)),
-              (QStringList{"-/1", "45.00/1"}));
+              (QStringList{"-/-", "45.00/1"}));
     EXPECT_EQ(notices, (QStringList{"一中：学生基数为0，总分平均分无法计算，已留空！",
                                     "一中 1班：学生基数为0，总分平均分无法计算，已留空！"}));
 }

@@ -44,7 +44,7 @@ class TotalRanksTest : public ::testing::Test
         addClass(db, {"乙校", "1班", "钱老师", {}});
         struct Row
         {
-            QString school, cls;
+            QVariant school, cls;
             QVariant exam, a, b;
         };
         const Row rows[] = {
@@ -55,6 +55,8 @@ class TotalRanksTest : public ::testing::Test
             {"乙校", "1班", "b1", 300, 300},       {"乙校", "1班", "b2", QVariant(), 300},
             {"乙校", "1班", "d", 290, 300},        {"乙校", "1班", "d", 250, 250},
             {"乙校", "1班", "", 100, 100},         {"丙校", "1班", "c1", 250, 300},
+            {QVariant(), "1班", "n1", 50, 50},     {"", "1班", "n2", 50, 50},
+            {"甲校", QVariant(), "n3", 50, 50},    {"甲校", "", "n4", 50, 50},
         };
         for (const Row &r : rows)
             addStudent(db, r.school, r.cls, r.exam, "生", {r.a, r.b});
@@ -70,36 +72,47 @@ TEST_F(TotalRanksTest, TiesScopesAndSpecialRows)
     expectOk(computeTotalScoreRanks(db));
     EXPECT_EQ(db.columnNames("Zfmcb"), (QStringList{"学校", "班级", "考号", "姓名", "语文", "数学", "总分", "班名次",
                                                     "校名次", "片名次", "班主任"}));
-    EXPECT_EQ(rankRows(db), (QStringList{
-                                // ties 1-2-2-4 in the class, sharing places in school and region
-                                "a1|600|1|1|1|王老师",
-                                "a2|590|2|3|4|王老师",
-                                "a3|590|2|3|4|王老师",
-                                "a4|580|4|7|9|王老师",
-                                // no exam number: no rank, and 700 pushes nobody down
-                                "|700||||王老师",
-                                "a5|595|1|2|3|赵老师",
-                                // the total keeps its half
-                                "a6|585.5|2|5|7|赵老师",
-                                "a7|585|3|6|8|赵老师",
-                                // the same total in another school: 1st there, sharing the region's 1st
-                                "b1|600|1|1|1|钱老师",
-                                // a missing score: no total, rank 1, counts for nobody
-                                "b2||1|1|1|钱老师",
-                                // a shared exam number: each row its own rank
-                                "d|590|2|2|4|钱老师",
-                                "d|500|3|3|11|钱老师",
-                                "|200||||钱老师",
-                                // a class without a record: no head teacher
-                                "c1|550|1|1|10|",
-                            }));
+    const QStringList ranked = rankRows(db);
+    // Ranking the table after building it gives the same ranks.
+    expectOk(buildTotalScoreTable(db));
+    expectOk(rankTotalScores(db));
+    EXPECT_EQ(rankRows(db), ranked);
+    EXPECT_EQ(ranked, (QStringList{
+                          // ties 1-2-2-4 in the class, sharing places in school and region
+                          "a1|600|1|1|1|王老师",
+                          "a2|590|2|3|4|王老师",
+                          "a3|590|2|3|4|王老师",
+                          "a4|580|4|7|9|王老师",
+                          // no exam number: no rank, and 700 pushes nobody down
+                          "|700||||王老师",
+                          "a5|595|1|2|3|赵老师",
+                          // the total keeps its half
+                          "a6|585.5|2|5|7|赵老师",
+                          "a7|585|3|6|8|赵老师",
+                          // the same total in another school: 1st there, sharing the region's 1st
+                          "b1|600|1|1|1|钱老师",
+                          // a missing score (缺考): no total, no rank, counts for nobody
+                          "b2|||||钱老师",
+                          // a shared exam number: each row its own rank
+                          "d|590|2|2|4|钱老师",
+                          "d|500|3|3|11|钱老师",
+                          "|200||||钱老师",
+                          // a class without a record: no head teacher
+                          "c1|550|1|1|10|",
+                          // no school (missing or empty): no school or class rank, but a
+                          // region rank; no class: no class rank
+                          "n1|100|||12|",
+                          "n2|100|||12|",
+                          "n3|100||8|12|",
+                          "n4|100||8|12|",
+                      }));
 }
 
 TEST_F(TotalRanksTest, BuildAloneLeavesRanksEmpty)
 {
     Database &db = store.db();
     expectOk(buildTotalScoreTable(db));
-    EXPECT_EQ(scalar(db, "SELECT count(*) FROM Zfmcb").toInt(), 14);
+    EXPECT_EQ(scalar(db, "SELECT count(*) FROM Zfmcb").toInt(), 18);
     EXPECT_EQ(
         scalar(db, "SELECT count(*) FROM Zfmcb WHERE coalesce(班名次, 校名次, 片名次, 班主任) IS NOT NULL").toInt(), 0);
     EXPECT_EQ(scalar(db, "SELECT 总分 FROM Zfmcb WHERE 考号 = 'a6'").toDouble(), 585.5);
@@ -127,7 +140,7 @@ TEST_F(TotalRanksTest, AFailureLeavesThePreviousTableWhole)
 
 // Every rank equals 1 + the number of rows of its scope with a strictly
 // greater total, counted the slow way, over random regions with many ties,
-// missing scores and missing exam numbers.
+// missing scores and missing exam numbers; a missing total has no rank.
 TEST(TotalRanksProperty, RanksCountStrictlyGreaterTotals)
 {
     TempStore store;
@@ -153,7 +166,7 @@ TEST(TotalRanksProperty, RanksCountStrictlyGreaterTotals)
         expectOk(db.query("SELECT 学校, 班级, 考号, 总分, 班名次, 校名次, 片名次 FROM Zfmcb", {}, &rows));
         auto ranked = [&](int i) { return !rows.text(i, 2).isEmpty(); };
         for (int i = 0; i < rows.rowCount(); ++i) {
-            if (!ranked(i)) {
+            if (!ranked(i) || rows.value(i, 3).isNull()) {
                 EXPECT_TRUE(rows.value(i, 4).isNull() && rows.value(i, 5).isNull() && rows.value(i, 6).isNull());
                 continue;
             }

@@ -119,8 +119,17 @@ TEST_F(TableExportTest, KeepsTextsNumbersAndEmptyCellsApart)
     EXPECT_EQ(sheet.cell(row, column("考号")).kind, Cell::Kind::Text);
     EXPECT_TRUE(sheet.cell(row, column("数学")).isEmpty());
     EXPECT_EQ(sheet.cell(row, column("语文")).kind, Cell::Kind::Number);
-    EXPECT_EQ(sheet.cell(row, column("片名次")).kind, Cell::Kind::Number);
+    // Without a 数学 score there is no total and no rank: an empty cell.
+    EXPECT_TRUE(sheet.cell(row, column("片名次")).isEmpty());
     EXPECT_EQ(sheet.cell(row, column("学校")).kind, Cell::Kind::Text);
+    int ranked = 0;
+    for (int r = 1; r < sheet.usedRows; ++r) {
+        if (!sheet.cell(r, column("片名次")).isEmpty()) {
+            EXPECT_EQ(sheet.cell(r, column("片名次")).kind, Cell::Kind::Number);
+            ++ranked;
+        }
+    }
+    EXPECT_GT(ranked, 0);
 
     // Rates keep their two decimals as numbers.
     const QString rates = path("片两率一分表.xlsx");

@@ -112,7 +112,10 @@ struct RefusalCase
     Row badRow;
     int column;
     QString shown;
+    bool absence = false; // an empty or absence-marked score: the message says how to import it
 };
+
+const QString kAbsentHint = QStringLiteral("\r\n\r\n如果这是缺考，请勾选“空白或“缺考”按缺考导入”后重新导入。");
 
 TEST_F(ImportTest, RefusedCellsLeaveTheTableAsItWas)
 {
@@ -127,14 +130,17 @@ TEST_F(ImportTest, RefusedCellsLeaveTheTableAsItWas)
     Row tooLong = score(QStringLiteral("x"), 1, 2, 3);
     tooLong[2] = QStringLiteral("12345678901");
     Row textInNumber = score(QStringLiteral("x"), 1, 2, 3);
-    textInNumber[4] = QStringLiteral("缺考");
+    textInNumber[4] = QStringLiteral("abc");
+    Row absentMark = score(QStringLiteral("x"), 1, 2, 3);
+    absentMark[4] = QStringLiteral("缺考");
     const QList<RefusalCase> cases{
         {"above the full mark", score(QStringLiteral("x"), 151, 2, 3), 5, QStringLiteral("151")},
         {"above a full mark of 100", score(QStringLiteral("x"), 1, 2, 100.5), 7, QStringLiteral("100.5")},
-        {"empty cell", empty, 6, QString()},
+        {"empty score", empty, 6, QString(), true},
         {"blank text", blank, 2, QStringLiteral("   ")},
         {"too long for varchar(10)", tooLong, 3, QStringLiteral("12345678901")},
-        {"text in a number column", textInNumber, 5, QStringLiteral("缺考")},
+        {"text in a number column", textInNumber, 5, QStringLiteral("abc")},
+        {"absence mark", absentMark, 5, QStringLiteral("缺考"), true},
     };
     for (const RefusalCase &c : cases) {
         for (ReplaceAnswer answer : {ReplaceAnswer::Replace, ReplaceAnswer::Keep}) {
@@ -150,10 +156,92 @@ TEST_F(ImportTest, RefusedCellsLeaveTheTableAsItWas)
                 text.contains(QStringLiteral("第3行第%1列中的数据是 [ %2 ] 它有可能：").arg(c.column).arg(c.shown)))
                 << text.toStdString();
             EXPECT_TRUE(text.endsWith(QStringLiteral("( 请打开 ") + bad +
-                                      QStringLiteral("工作簿，查看  表  工作表中的数据，更正后再导入！)")));
+                                      QStringLiteral("工作簿，查看  表  工作表中的数据，更正后再导入！)") +
+                                      (c.absence ? kAbsentHint : QString())))
+                << text.toStdString();
             EXPECT_EQ(ids(), QStringList{QStringLiteral("old")});
         }
     }
+}
+
+// With the choice, empty and absence-marked scores are stored empty and
+// counted; without it the first one is refused and nothing is imported. Any
+// other text, and an empty fixed cell, are refused either way.
+TEST_F(ImportTest, AbsenceMarksAreEmptyScoresOnlyWhenChosen)
+{
+    Row first = score(QStringLiteral("01"), 1, 2, 3);
+    first[4] = QStringLiteral(" 缺考 ");
+    first[6] = QStringLiteral("缺");
+    Row second = score(QStringLiteral("02"), 4, 5, 6);
+    second[5] = QVariant();
+    Row third = score(QStringLiteral("03"), 7, 8, 9);
+    third[6] = QStringLiteral("/");
+    const QString marked = dir.filePath("absent.xlsx");
+    writeWorkbook(marked, QStringLiteral("表"), {kScoreHeader, first, second, third});
+    const QString old = dir.filePath("old.xlsx");
+    writeWorkbook(old, QStringLiteral("表"), {kScoreHeader, score(QStringLiteral("old"), 1, 2, 3)});
+    ASSERT_TRUE(import(ImportTable::Scores, old).ok());
+    const QString rows = QStringLiteral("SELECT 考号||':'||coalesce(语文,'-')||'|'||coalesce(数学,'-')||'|'||"
+                                        "coalesce(英语,'-') FROM Fszb ORDER BY rowid");
+
+    // Without the choice: refused at the first such cell, the table unchanged.
+    ImportResult r = import(ImportTable::Scores, marked);
+    EXPECT_EQ(r.outcome, ImportResult::Outcome::Refused);
+    EXPECT_TRUE(r.messages.first().text.contains(QStringLiteral("第2行第5列中的数据是 [  缺考  ]")))
+        << r.messages.first().text.toStdString();
+    EXPECT_TRUE(r.messages.first().text.endsWith(kAbsentHint));
+    EXPECT_EQ(columnTexts(store.db(), rows), QStringList{QStringLiteral("old:1|2|3")});
+
+    ImportRequest request;
+    request.table = ImportTable::Scores;
+    request.workbookPath = marked;
+    request.sheetName = QStringLiteral("表");
+    request.absentAsEmpty = true;
+    r = importWorksheet(store.session(), request);
+    ASSERT_TRUE(r.ok()) << r.messages.value(0).text.toStdString();
+    EXPECT_EQ(r.absent, 4);
+    EXPECT_EQ(r.messages.first().text, QStringLiteral("本次共导入3条数据！\r\n\r\n其中缺考 4 项（空白成绩）。"
+                                                      "\r\n\r\n按［退出］按钮结束数据导入！"));
+    EXPECT_EQ(columnTexts(store.db(), rows),
+              (QStringList{QStringLiteral("01:-|2|-"), QStringLiteral("02:4|-|6"), QStringLiteral("03:7|8|-")}));
+
+    // Refused with or without the choice: a text that marks nothing, an empty name.
+    Row text = score(QStringLiteral("04"), 1, 2, 3);
+    text[5] = QStringLiteral("abc");
+    Row noName = score(QStringLiteral("05"), 1, 2, 3);
+    noName[3] = QVariant();
+    for (const Row &bad : {text, noName}) {
+        const QString path = dir.filePath("bad.xlsx");
+        writeWorkbook(path, QStringLiteral("表"), {kScoreHeader, score(QStringLiteral("06"), 1, 2, 3), bad});
+        for (bool chosen : {false, true}) {
+            SCOPED_TRACE(bad[2].toString().toStdString() + (chosen ? " with the choice" : " without"));
+            request.workbookPath = path;
+            request.absentAsEmpty = chosen;
+            r = importWorksheet(store.session(), request);
+            EXPECT_EQ(r.outcome, ImportResult::Outcome::Refused);
+            const QString &message = r.messages.first().text;
+            EXPECT_TRUE(message.contains(QStringLiteral("第3行"))) << message.toStdString();
+            EXPECT_FALSE(message.endsWith(kAbsentHint)) << message.toStdString();
+            EXPECT_EQ(columnTexts(store.db(), rows).size(), 3) << "the table as it was";
+        }
+    }
+
+    // The choice touches the score table only.
+    const Row classHeader{QStringLiteral("序号"),     QStringLiteral("学校"),     QStringLiteral("班级"),
+                          QStringLiteral("学生基数"), QStringLiteral("参评人数"), QStringLiteral("参考人数"),
+                          QStringLiteral("语文教师"), QStringLiteral("数学教师"), QStringLiteral("英语教师"),
+                          QStringLiteral("班主任")};
+    const QString classes = dir.filePath("classes.xlsx");
+    writeWorkbook(classes, QStringLiteral("表"),
+                  {classHeader,
+                   {QStringLiteral("1"), QStringLiteral("一中"), QStringLiteral("1"), 50.0, 49.0, QStringLiteral("缺"),
+                    QStringLiteral("王"), QStringLiteral("李"), QStringLiteral("赵"), QStringLiteral("钱")}});
+    request.table = ImportTable::Classes;
+    request.workbookPath = classes;
+    request.absentAsEmpty = true;
+    r = importWorksheet(store.session(), request);
+    EXPECT_EQ(r.outcome, ImportResult::Outcome::Refused);
+    EXPECT_FALSE(r.messages.first().text.endsWith(kAbsentHint));
 }
 
 TEST_F(ImportTest, EmptyFirstDataRowIsRow2)
@@ -301,6 +389,24 @@ TEST_F(ImportTest, CommandLineImportAndTemplate)
                                QStringLiteral("--sheet"), QStringLiteral("成绩")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
 
+    // --absent takes empty and absence-marked scores as empty ones.
+    Row absent = score(QStringLiteral("c"), 1, 2, 3);
+    absent[4] = QStringLiteral("缺");
+    absent[6] = QVariant();
+    const QString marked = dir.filePath("marked.xlsx");
+    writeWorkbook(marked, QStringLiteral("成绩"), {kScoreHeader, absent});
+    run = runCli(store.dir(), {QStringLiteral("import"), QStringLiteral("scores"), marked, QStringLiteral("--keep")});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("如果这是缺考，请加上 --absent 选项后重新导入。")))
+        << run.err.toStdString();
+    run = runCli(store.dir(), {QStringLiteral("import"), QStringLiteral("scores"), marked, QStringLiteral("--keep"),
+                               QStringLiteral("--absent")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("其中缺考 2 项（空白成绩）。"))) << run.out.toStdString();
+    run = runCli(store.dir(), {QStringLiteral("import"), QStringLiteral("classes"), good, QStringLiteral("--absent")});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("--absent 只用于导入分数"))) << run.err.toStdString();
+
     const QString blank = dir.filePath("blank.xlsx");
     run = runCli(store.dir(), {QStringLiteral("template"), blank});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -310,7 +416,10 @@ TEST_F(ImportTest, CommandLineImportAndTemplate)
     EXPECT_EQ(reader->sheetNames().size(), 3);
 
     ASSERT_TRUE(store.session().openConnection().ok());
-    EXPECT_EQ(ids(), (QStringList{QStringLiteral("a"), QStringLiteral("a")}));
+    EXPECT_EQ(ids(), (QStringList{QStringLiteral("a"), QStringLiteral("a"), QStringLiteral("c")}));
+    EXPECT_EQ(columnTexts(store.db(), QStringLiteral("SELECT coalesce(语文,'-')||'|'||coalesce(英语,'-') FROM Fszb "
+                                                     "WHERE 考号 = 'c'")),
+              QStringList{QStringLiteral("-|-")});
 }
 
 } // namespace

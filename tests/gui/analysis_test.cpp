@@ -138,6 +138,9 @@ TEST_F(AnalysisWindowTest, OpensWithItsControlsAsDesignedAndRecountsSat)
     }
     EXPECT_EQ(child<QCheckBox>("Check11")->text(), "分片统计各科两率一分");
     EXPECT_EQ(child<QCheckBox>("Check4")->toolTip(), "此项统计比较费时！如不需要最好不要选择！");
+    // Below the items, what an empty rank means.
+    EXPECT_TRUE(child<QLabel>("lblAbsentRank")->text().contains("名次为空表示 缺考：不排名"));
+    EXPECT_GT(child("lblAbsentRank")->mapTo(window, QPoint()).y(), previousTop);
 
     // Ticking a band item enables its frames; select-all ticks every item.
     tick("Check5");

@@ -7,6 +7,7 @@
 #include "TestData.h"
 #include "gui/ScriptedDialogs.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
@@ -222,6 +223,58 @@ TEST_F(ImportWindowTest, RefusalsKeepTheWindowOpenAndTheTableUnchanged)
     dialogs.answer(DialogService::Answer::No);
     clickImport(w);
     EXPECT_EQ(ids(), (QStringList{QStringLiteral("old"), QStringLiteral("full")}));
+}
+
+TEST_F(ImportWindowTest, TickingTheAbsenceChoiceImportsMarkedScoresAsEmpty)
+{
+    // Offered for the score table only.
+    windows::openImport(ctx, windows::ImportTarget::Classes);
+    QWidget *classes = windows::findOpen(QStringLiteral("Form4"));
+    ASSERT_NE(classes, nullptr);
+    ASSERT_NE(classes->findChild<QCheckBox *>(QStringLiteral("chkAbsent")), nullptr);
+    EXPECT_TRUE(classes->findChild<QCheckBox *>(QStringLiteral("chkAbsent"))->isHidden());
+    classes->close();
+
+    const QString marked =
+        workbook(QStringLiteral("缺考.xlsx"), {header,
+                                               {QStringLiteral("一中"), QStringLiteral("1"), QStringLiteral("A1"),
+                                                QStringLiteral("张三"), QStringLiteral("缺考"), QStringLiteral("80")},
+                                               {QStringLiteral("一中"), QStringLiteral("1"), QStringLiteral("A2"),
+                                                QStringLiteral("李四"), QStringLiteral("90"), QStringLiteral("/")}});
+    QWidget *w = openWith(marked);
+    ASSERT_NE(w, nullptr);
+    auto *absent = w->findChild<QCheckBox *>(QStringLiteral("chkAbsent"));
+    ASSERT_NE(absent, nullptr);
+    EXPECT_FALSE(absent->isHidden());
+    EXPECT_FALSE(absent->isChecked());
+    EXPECT_EQ(absent->text(), QStringLiteral("空白或“缺考”按缺考导入"));
+
+    // Unticked: the first mark is refused and tells how to import it.
+    clickImport(w);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.last().text.contains(QStringLiteral("第2行第5列中的数据是 [ 缺考 ]")));
+    EXPECT_TRUE(dialogs.last().text.endsWith(
+        QStringLiteral("\r\n\r\n如果这是缺考，请勾选“空白或“缺考”按缺考导入”后重新导入。")));
+    EXPECT_TRUE(ids().isEmpty());
+    EXPECT_EQ(windows::findOpen(QStringLiteral("Form4")), w);
+
+    // Ticked: both rows are in, the marked scores empty and counted.
+    absent->click();
+    ASSERT_TRUE(absent->isChecked());
+    dialogs.clear();
+    clickImport(w);
+    ASSERT_FALSE(dialogs.messages.isEmpty());
+    EXPECT_EQ(
+        dialogs.messages[0].message.text,
+        QStringLiteral("本次共导入2条数据！\r\n\r\n其中缺考 2 项（空白成绩）。\r\n\r\n按［退出］按钮结束数据导入！"));
+    EXPECT_EQ(columnTexts(store.db(), QStringLiteral("SELECT 考号||':'||coalesce(语文,'-')||'|'||coalesce(数学,'-') "
+                                                     "FROM Fszb ORDER BY rowid")),
+              (QStringList{QStringLiteral("A1:-|80"), QStringLiteral("A2:90|-")}));
+    EXPECT_EQ(windows::findOpen(QStringLiteral("Form4")), nullptr);
+
+    // The choice is made anew at every opening.
+    w = openWindow();
+    EXPECT_FALSE(w->findChild<QCheckBox *>(QStringLiteral("chkAbsent"))->isChecked());
 }
 
 TEST_F(ImportWindowTest, HeaderOnlyAndCancel)

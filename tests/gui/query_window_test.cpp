@@ -121,31 +121,46 @@ TEST_F(QueryWindowTest, EveryItemShowsTheTableAsTheCommandLinePrintsIt)
     };
     const Case cases[] = {
         {true, "片内两率一分", "语文", {}, "SELECT * FROM Pllyfb WHERE 科目 = '语文' ORDER BY rowid", {}},
-        {true, "片内两率一分", "全部", {}, "SELECT * FROM Pllyfb ORDER BY 平均分排名, rowid", {}},
-        {true, "学校两率一分", "数学", {}, "SELECT * FROM Xllyfb WHERE 科目 = '数学' ORDER BY 平均分排名, rowid", {}},
-        {true, "班级两率一分", "英语", {}, "SELECT * FROM Bllyfb WHERE 科目 = '英语' ORDER BY 平均分排名, rowid", {}},
-        {true, "教师两率一分", "全部", {}, "SELECT * FROM Jllyfb ORDER BY 平均分排名, rowid", {}},
-        {true, "学生单科排名", "物理", {}, "SELECT * FROM 物理单科排名表 ORDER BY 片名次, rowid", {}},
+        {true, "片内两率一分", "全部", {}, "SELECT * FROM Pllyfb ORDER BY 平均分排名 IS NULL, 平均分排名, rowid", {}},
+        {true,
+         "学校两率一分",
+         "数学",
+         {},
+         "SELECT * FROM Xllyfb WHERE 科目 = '数学' ORDER BY 平均分排名 IS NULL, 平均分排名, rowid",
+         {}},
+        {true,
+         "班级两率一分",
+         "英语",
+         {},
+         "SELECT * FROM Bllyfb WHERE 科目 = '英语' ORDER BY 平均分排名 IS NULL, 平均分排名, rowid",
+         {}},
+        {true, "教师两率一分", "全部", {}, "SELECT * FROM Jllyfb ORDER BY 平均分排名 IS NULL, 平均分排名, rowid", {}},
+        {true, "学生单科排名", "物理", {}, "SELECT * FROM 物理单科排名表 ORDER BY 片名次 IS NULL, 片名次, rowid", {}},
         {true, "单科分段人数", "数学", {}, "SELECT * FROM 数学单科分段人数表 ORDER BY rowid", {}},
-        {false, "个人总分名次", "全部", "1班", "SELECT * FROM Zfmcb ORDER BY 片名次, rowid", {}},
+        {false, "个人总分名次", "全部", "1班", "SELECT * FROM Zfmcb ORDER BY 片名次 IS NULL, 片名次, rowid", {}},
         {false,
          "个人总分名次",
          "城关中学",
          "2班",
-         "SELECT * FROM Zfmcb WHERE 学校 = '城关中学' AND 班级 = '2班' ORDER BY 片名次, rowid",
+         "SELECT * FROM Zfmcb WHERE 学校 = '城关中学' AND 班级 = '2班' ORDER BY 片名次 IS NULL, 片名次, rowid",
          {}},
         {false,
          "校总分生均分",
          "实验中学",
          "1班",
-         "SELECT * FROM Xzfsjfb WHERE 学校 = '实验中学' ORDER BY 平均分排名, rowid",
+         "SELECT * FROM Xzfsjfb WHERE 学校 = '实验中学' ORDER BY 平均分排名 IS NULL, 平均分排名, rowid",
          {}},
-        {false, "班总分生均分", "全部", "全部", "SELECT * FROM Bzfsjfb ORDER BY 平均分排名, rowid", {}},
+        {false,
+         "班总分生均分",
+         "全部",
+         "全部",
+         "SELECT * FROM Bzfsjfb ORDER BY 平均分排名 IS NULL, 平均分排名, rowid",
+         {}},
         {false,
          "班总分生均分",
          "第一中学",
          "",
-         "SELECT * FROM Bzfsjfb WHERE 学校 = '第一中学' ORDER BY 平均分排名, rowid",
+         "SELECT * FROM Bzfsjfb WHERE 学校 = '第一中学' ORDER BY 平均分排名 IS NULL, 平均分排名, rowid",
          {}},
         {false, "校总分分数段人数", "全部", "全部", "SELECT * FROM XZffdfstjb ORDER BY rowid", {}},
         {false,
@@ -201,6 +216,52 @@ TEST_F(QueryWindowTest, EveryItemShowsTheTableAsTheCommandLinePrintsIt)
     EXPECT_EQ(shown().rowCount(), 27);
     EXPECT_EQ(subjects.mid(0, 3).size(), 3);
     EXPECT_NE(subjects.mid(0, 3), (QStringList{"语文", "语文", "语文"})); // not grouped by subject
+}
+
+// Lists ordered by a rank begin with a 1 and put the rows without a rank
+// (缺考：不排名) after every ranked row.
+void expectRankedFirstEmptyLast(const QStringList &csv, const QString &rankColumn)
+{
+    ASSERT_GT(csv.size(), 1);
+    const int column = int(csv.first().split(',').indexOf(rankColumn));
+    ASSERT_GE(column, 0) << csv.first().toStdString();
+    EXPECT_EQ(csv[1].split(',').value(column), "1") << csv[1].toStdString();
+    int empty = 0;
+    for (qsizetype line = 1; line < csv.size(); ++line) {
+        const QString rank = csv[line].split(',').value(column);
+        if (rank.isEmpty())
+            ++empty;
+        else
+            EXPECT_EQ(empty, 0) << "ranked after an empty rank: " << csv[line].toStdString();
+    }
+    EXPECT_GT(empty, 0) << "the region has rows without a rank";
+}
+
+TEST_F(QueryWindowTest, RowsWithoutARankComeLast)
+{
+    analysedRegion();
+    // Students absent from 语文: no 语文 score and no total.
+    ASSERT_TRUE(db().exec("UPDATE Fszb SET 语文 = NULL WHERE rowid IN (5, 77, 201)").ok());
+    const CliRun analyze = runCli(store.dir(), {"analyze"});
+    ASSERT_EQ(analyze.exitCode, 0) << analyze.err.toStdString();
+
+    const CliRun totals = runCli(store.dir(), {"query", "school", "个人总分名次", "--school", "全部"});
+    ASSERT_EQ(totals.exitCode, 0) << totals.err.toStdString();
+    expectRankedFirstEmptyLast(totals.out.trimmed().split("\r\n"), "片名次");
+    const CliRun chinese = runCli(store.dir(), {"query", "subject", "学生单科排名", "语文"});
+    ASSERT_EQ(chinese.exitCode, 0) << chinese.err.toStdString();
+    const QStringList chineseLines = chinese.out.trimmed().split("\r\n");
+    expectRankedFirstEmptyLast(chineseLines, "片名次");
+    EXPECT_EQ(chineseLines.filter(QRegularExpression(",,,,[^,]*$")).size(),
+              scalar(db(), "SELECT count(*) FROM Fszb WHERE 语文 IS NULL").toInt())
+        << "every student absent from 语文, without a rank";
+
+    // The window shows the same order.
+    open();
+    querySchool("个人总分名次");
+    expectRankedFirstEmptyLast(csvLines(shown()), "片名次");
+    querySubject("语文", "学生单科排名");
+    EXPECT_EQ(csvLines(shown()), chineseLines);
 }
 
 TEST_F(QueryWindowTest, WithoutSubjectsTheSchoolListIsEmptyAndNothingIsFound)

@@ -194,7 +194,7 @@ TEST_F(ScoreWindow, AddModifyAndDelete)
     EXPECT_EQ(dialogs.last().title, "提示！");
     fillBoxes({"一中", "1", "1001", "甲二", "90", "95.55", "80"});
     click("Command3");
-    EXPECT_EQ(dialogs.last().text, "“数学”的分数必须是 0 到 150 之间的数字，最多一位小数！");
+    EXPECT_EQ(dialogs.last().text, "“数学”的分数必须是 0 到 150 之间的数字，最多一位小数；缺考请填“缺考”！");
     EXPECT_EQ(dialogs.last().title, "对不起！");
     fillBoxes({"一中", "1", "1001", "欧阳一二三四五", "90", "95.5", "80"});
     click("Command3");
@@ -217,6 +217,11 @@ TEST_F(ScoreWindow, AddModifyAndDelete)
     EXPECT_EQ(dialogs.last().text, "修改成功！");
     EXPECT_EQ(shownColumn("总分").last(), "");
     EXPECT_EQ(columnTexts(db(), "SELECT 姓名 FROM Fszb WHERE 英语 IS NULL"), QStringList{"甲二"});
+    // The word 缺考 typed into a score box stores an empty score too.
+    type("数学", " 缺考 ");
+    click("Command5");
+    EXPECT_EQ(dialogs.last().text, "修改成功！");
+    EXPECT_EQ(columnTexts(db(), "SELECT 姓名 FROM Fszb WHERE 数学 IS NULL AND 英语 IS NULL"), QStringList{"甲二"});
 
     // Delete: No keeps the row, Yes removes exactly the current one.
     pick(0);

@@ -68,7 +68,7 @@ void addClass(Database &db, const ClassRecord &record)
     expectOk(db.exec(insertSql(QStringLiteral("Bjxxb"), columns), values));
 }
 
-void addStudent(Database &db, const QString &school, const QString &className, const QVariant &examNumber,
+void addStudent(Database &db, const QVariant &school, const QVariant &className, const QVariant &examNumber,
                 const QVariant &name, const QVariantList &scores)
 {
     const SubjectList subjects = subjectsOf(db);

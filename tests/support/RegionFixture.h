@@ -28,9 +28,9 @@ struct ClassRecord
 };
 void addClass(Database &db, const ClassRecord &record);
 
-// One score row: exam number and name may be missing (null), scores in subject
-// order (null: no score).
-void addStudent(Database &db, const QString &school, const QString &className, const QVariant &examNumber,
+// One score row: school, class, exam number and name may be missing (null),
+// scores in subject order (null: no score).
+void addStudent(Database &db, const QVariant &school, const QVariant &className, const QVariant &examNumber,
                 const QVariant &name, const QVariantList &scores);
 
 } // namespace tessarin::test

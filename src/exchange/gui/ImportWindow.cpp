@@ -4,6 +4,7 @@
 #include "ui/Windows.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QGridLayout>
 #include <QLabel>
@@ -39,6 +40,13 @@ ImportWindow::ImportWindow(const AppContext &ctx, ImportTable table, QWidget *pa
     m_import->setObjectName(QStringLiteral("Command2"));
     m_quit = new QPushButton(QStringLiteral("退　出"), this);
     m_quit->setObjectName(QStringLiteral("Command3"));
+    // Absence marks are a choice of the score import only, made anew each time.
+    m_absent = new QCheckBox(absentChoiceCaption(), this);
+    m_absent->setObjectName(QStringLiteral("chkAbsent"));
+    m_absent->setToolTip(QStringLiteral("分数列中的空白单元格和“缺考”“缺”“缺席”“免考”“-”“—”“/”按缺考导入，"
+                                        "成绩留空（不计入名次）；不勾选时遇到这样的单元格就停止导入。"));
+    m_absent->setChecked(false);
+    m_absent->setVisible(table == ImportTable::Scores);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
     m_progress->hide();
@@ -51,7 +59,8 @@ ImportWindow::ImportWindow(const AppContext &ctx, ImportTable table, QWidget *pa
     grid->addWidget(m_sheets, 1, 1, 2, 1);
     grid->addWidget(m_import, 1, 2, Qt::AlignTop);
     grid->addWidget(m_quit, 2, 2, Qt::AlignTop);
-    grid->addWidget(m_progress, 3, 0, 1, 3);
+    grid->addWidget(m_absent, 3, 1);
+    grid->addWidget(m_progress, 4, 0, 1, 3);
     resize(560, 300);
 
     connect(m_browse, &QPushButton::clicked, this, &ImportWindow::browse);
@@ -85,6 +94,7 @@ void ImportWindow::runImport()
     ImportRequest request;
     request.table = m_table;
     request.workbookPath = m_workbookPath;
+    request.absentAsEmpty = m_table == ImportTable::Scores && m_absent->isChecked();
     const QList<QListWidgetItem *> selected = m_sheets->selectedItems();
     request.sheetName = selected.isEmpty() ? QString() : selected.first()->text();
     request.askReplace = [this] {

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -40,6 +41,7 @@ class ImportWindow : public QWidget
     QListWidget *m_sheets = nullptr;    // List1
     QPushButton *m_import = nullptr;    // Command2
     QPushButton *m_quit = nullptr;      // Command3
+    QCheckBox *m_absent = nullptr;      // chkAbsent (scores only)
     QProgressBar *m_progress = nullptr; // ProgressBar1
 };
 

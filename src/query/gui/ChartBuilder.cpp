@@ -179,9 +179,9 @@ QChart *buildComparisonChart(const Comparison &data)
         const double v = data.values[i];
         set->append(std::isnan(v) ? 0.0 : v);
         top = std::max(top, std::isnan(v) ? 0.0 : v);
-        hover << QStringLiteral("%1 %2：%3（第 %4 名）")
-                     .arg(data.names[i], data.measureName, number(v))
-                     .arg(data.ranks[i]);
+        const QString place =
+            data.ranks[i] > 0 ? QStringLiteral("第 %1 名").arg(data.ranks[i]) : QStringLiteral("缺考：不排名");
+        hover << QStringLiteral("%1 %2：%3（%4）").arg(data.names[i], data.measureName, number(v), place);
     }
     set->setProperty(HoverTexts, hover);
     series->append(set);

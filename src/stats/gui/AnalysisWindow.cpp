@@ -140,6 +140,13 @@ void AnalysisWindow::buildControls()
     m_selectAll->setObjectName(QStringLiteral("Check6"));
     m_selectAll->setStyleSheet(QStringLiteral("QCheckBox { color: red; }"));
     itemLayout->addWidget(m_selectAll);
+    // What an empty rank in the result tables means.
+    auto *absentNote = new QLabel(QStringLiteral("名次为空表示 缺考：不排名。没有成绩（或没有总分）的学生、"
+                                                 "没有任何成绩的班级和学校不占名次，查询和报表中排在最后。"),
+                                  itemFrame);
+    absentNote->setObjectName(QStringLiteral("lblAbsentRank"));
+    absentNote->setWordWrap(true);
+    itemLayout->addWidget(absentNote);
     m_itemFrame = itemFrame;
 
     m_bands = new BandFrames(m_ctx, this);
