@@ -1,9 +1,13 @@
 // Times the score window's listings (every student with the computed 总分, in
-// the three orders) over a whole district's examination.
+// the three orders) over a whole district's examination: the keys counted and
+// ordered by the store, then the first screen (one chunk of rows) read by key.
+//
+//   bench_score_listing [STUDENTS]
 #include "editing/Listing.h"
 #include "editing/ScoreRecords.h"
 #include "store/Database.h"
 #include "store/SubjectSchema.h"
+#include "support/GuiBench.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -55,24 +59,28 @@ int main(int argc, char **argv)
     const struct
     {
         const char *what;
-        ListingQuery query;
+        ListingSource source;
     } listings[] = {
-        {"load (by exam number)", allScoresQuery(subjects)},
-        {"total ascending", findScoresQuery(subjects, "全部", "", "", ScoreOrder::TotalAscending)},
-        {"total descending", findScoresQuery(subjects, "全部", "", "", ScoreOrder::TotalDescending)},
-        {"one school by total", findScoresQuery(subjects, "第3中学", "全部", "全部", ScoreOrder::TotalDescending)},
+        {"load (by exam number)", allScoresSource(subjects)},
+        {"total ascending", findScoresSource(subjects, "全部", "", "", ScoreOrder::TotalAscending)},
+        {"total descending", findScoresSource(subjects, "全部", "", "", ScoreOrder::TotalDescending)},
+        {"one school by total", findScoresSource(subjects, "第3中学", "全部", "全部", ScoreOrder::TotalDescending)},
     };
     for (const auto &listing : listings) {
-        Listing rows;
+        KeyedRows rows;
         timer.restart();
         const std::clock_t cpu = std::clock();
-        if (Status s = runListing(*db, listing.query, &rows); !s) {
+        std::vector<std::vector<QVariant>> screen;
+        Status s = KeyedRows::open(*db, listing.source, &rows);
+        if (s)
+            s = rows.read(*db, 0, 256, &screen);
+        if (!s) {
             std::fprintf(stderr, "%s\n", qPrintable(s.message()));
             return 1;
         }
-        std::printf("%-24s %7d rows %6lld ms (cpu %ld ms)\n", listing.what, rows.rows.rowCount(), timer.elapsed(),
-                    long((std::clock() - cpu) * 1000 / CLOCKS_PER_SEC));
+        std::printf("%-24s %7d rows, first screen %6lld ms (cpu %ld ms)\n", listing.what, rows.rowCount(),
+                    timer.elapsed(), long((std::clock() - cpu) * 1000 / CLOCKS_PER_SEC));
     }
-    std::printf("cpu time is the process's own; wall time also counts waiting for a busy machine\n");
+    bench::printFooter();
     return 0;
 }

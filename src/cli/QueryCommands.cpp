@@ -22,15 +22,24 @@ QString usage()
         .arg(subjectItemNames().join(QStringLiteral("、")), schoolItemNames().join(QStringLiteral("、")));
 }
 
-// Prints the rows, or says why there are none (a refusal, exit status 1).
-int report(CliContext &context, const Status &status, const QueryResult &result)
+// Prints the rows as they are read, or says why there are none (a refusal,
+// exit status 1).
+int report(CliContext &context, Database &db, const Status &status, const QueryResult &result)
 {
     if (!status)
         return context.fail(status.message());
     switch (result.outcome) {
-    case QueryResult::Outcome::Rows:
-        writeCsv(result.rows, context.out());
-        return 0;
+    case QueryResult::Outcome::Rows: {
+        const ListingSource &source = result.rows.source();
+        Status prepared;
+        Statement stmt = db.prepare(source.statement(false), &prepared);
+        if (prepared)
+            prepared = stmt.bind(source.params);
+        if (!prepared)
+            return context.fail(prepared.message());
+        writeCsv(stmt, context.out());
+        return stmt.status() ? 0 : context.fail(stmt.status().message());
+    }
     case QueryResult::Outcome::SubjectNeeded:
         return context.fail(specificSubjectMessage());
     case QueryResult::Outcome::NoRows:
@@ -50,7 +59,7 @@ template <class Query> int queryAndReport(CliContext &context, Query query)
         return context.fail(s.message());
     QueryResult result;
     const Status status = query(*session, &result);
-    return report(context, status, result);
+    return report(context, session->db(), status, result);
 }
 
 int runSubject(CliContext &context, const QStringList &args)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/KeyedRows.h"
 #include "store/RecordSet.h"
 #include "store/Status.h"
 
@@ -29,6 +30,12 @@ struct Listing
 };
 
 Status runListing(Database &db, const ListingQuery &query, Listing *out);
+
+// The listing statement of a source, rowid first: for reading all its rows at once.
+inline ListingQuery listingQuery(const ListingSource &source)
+{
+    return {source.statement(true), source.params};
+}
 
 // The text every "all" choice of the find boxes shows.
 inline QString allEntriesText()

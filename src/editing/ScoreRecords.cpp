@@ -13,21 +13,30 @@ namespace {
 
 const QString FixedColumns = QStringLiteral("学校,班级,考号,姓名");
 
-QString listingSelect(const SubjectList &subjects)
+const QString ScoreTable = QStringLiteral("Fszb");
+
+// The listing columns: the four text fields, each score and 总分.
+QString listingColumns(const SubjectList &subjects)
 {
-    return QStringLiteral("SELECT rowid,") + FixedColumns + scoreColumnList(subjects) + QStringLiteral(",(") +
-           scoreTotalExpression(subjects) + QStringLiteral(") AS 总分 FROM Fszb");
+    return FixedColumns + scoreColumnList(subjects) + QStringLiteral(",(") + scoreTotalExpression(subjects) +
+           QStringLiteral(") AS 总分");
 }
 
-QString orderFragment(const SubjectList &subjects, ScoreOrder order)
+QString listingSelect(const SubjectList &subjects)
+{
+    return QStringLiteral("SELECT rowid,") + listingColumns(subjects) + QStringLiteral(" FROM Fszb");
+}
+
+// The order key of a find (empty: the stored order) and whether it descends.
+std::pair<QString, bool> orderKey(const SubjectList &subjects, ScoreOrder order)
 {
     switch (order) {
     case ScoreOrder::ByExamNumber:
-        return QStringLiteral(" ORDER BY 考号");
+        return {QStringLiteral("考号"), false};
     case ScoreOrder::TotalAscending:
-        return QStringLiteral(" ORDER BY (") + scoreTotalExpression(subjects) + QStringLiteral(")");
+        return {QStringLiteral("(") + scoreTotalExpression(subjects) + QStringLiteral(")"), false};
     case ScoreOrder::TotalDescending:
-        return QStringLiteral(" ORDER BY (") + scoreTotalExpression(subjects) + QStringLiteral(") DESC");
+        return {QStringLiteral("(") + scoreTotalExpression(subjects) + QStringLiteral(")"), true};
     case ScoreOrder::Unordered:
         break;
     }
@@ -88,13 +97,19 @@ QString scoreTotalExpression(const SubjectList &subjects)
     return names.join(QStringLiteral(" + "));
 }
 
-ListingQuery allScoresQuery(const SubjectList &subjects)
+ListingSource allScoresSource(const SubjectList &subjects)
 {
-    return {listingSelect(subjects) + orderFragment(subjects, ScoreOrder::ByExamNumber), {}};
+    const auto [key, descending] = orderKey(subjects, ScoreOrder::ByExamNumber);
+    return {ScoreTable, listingColumns(subjects), {}, {}, key, descending};
 }
 
-ListingQuery findScoresQuery(const SubjectList &subjects, const QString &school, const QString &className,
-                             const QString &name, ScoreOrder order)
+ListingQuery allScoresQuery(const SubjectList &subjects)
+{
+    return listingQuery(allScoresSource(subjects));
+}
+
+ListingSource findScoresSource(const SubjectList &subjects, const QString &school, const QString &className,
+                               const QString &name, ScoreOrder order)
 {
     QString filter;
     QVariantList params;
@@ -110,12 +125,24 @@ ListingQuery findScoresQuery(const SubjectList &subjects, const QString &school,
             params << name;
         }
     }
-    return {listingSelect(subjects) + filter + orderFragment(subjects, order), params};
+    const auto [key, descending] = orderKey(subjects, order);
+    return {ScoreTable, listingColumns(subjects), filter, params, key, descending};
+}
+
+ListingQuery findScoresQuery(const SubjectList &subjects, const QString &school, const QString &className,
+                             const QString &name, ScoreOrder order)
+{
+    return listingQuery(findScoresSource(subjects, school, className, name, order));
+}
+
+ListingSource scoresByExamNumberSource(const QString &examNumber)
+{
+    return {ScoreTable, QStringLiteral("*"), QStringLiteral(" WHERE 考号 = ?"), {examNumber}, {}, false};
 }
 
 ListingQuery scoresByExamNumberQuery(const QString &examNumber)
 {
-    return {QStringLiteral("SELECT rowid, * FROM Fszb WHERE 考号 = ?"), {examNumber}};
+    return listingQuery(scoresByExamNumberSource(examNumber));
 }
 
 ListingQuery scoreRowQuery(const SubjectList &subjects, qint64 rowId, bool withTotal)

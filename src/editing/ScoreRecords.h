@@ -31,13 +31,17 @@ QString scoreColumnList(const SubjectList &subjects);
 QString scoreTotalExpression(const SubjectList &subjects);
 
 // Every student with the four text fields, each score and 总分, by exam number.
+ListingSource allScoresSource(const SubjectList &subjects);
 ListingQuery allScoresQuery(const SubjectList &subjects);
 // The students of a school (class, name) in the chosen order, with 总分.
 // Without a school (empty or "全部") everyone is listed, whatever the class
-// and name boxes say.
+// and name boxes say. Equal totals keep the stored order.
+ListingSource findScoresSource(const SubjectList &subjects, const QString &school, const QString &className,
+                               const QString &name, ScoreOrder order);
 ListingQuery findScoresQuery(const SubjectList &subjects, const QString &school, const QString &className,
                              const QString &name, ScoreOrder order);
 // Every row with this exam number, all stored columns, no total.
+ListingSource scoresByExamNumberSource(const QString &examNumber);
 ListingQuery scoresByExamNumberQuery(const QString &examNumber);
 // One stored row, with or without 总分, in the shape of the listings.
 ListingQuery scoreRowQuery(const SubjectList &subjects, qint64 rowId, bool withTotal);

@@ -60,65 +60,10 @@ bool restricts(const QString &choice)
     return !choice.isEmpty() && choice != allChoice();
 }
 
-// A value's place in the order of a rank column: numbers by value, then
-// texts, then anything else, and missing values last (ORDER BY rank IS NULL,
-// rank): an empty rank (缺考：不排名) never stands above a real first.
-struct SortKey
-{
-    int kind = 0;
-    double number = 0;
-    const QVariant *value = nullptr; // texts compare by their text
-    int row = 0;
-};
-
-SortKey sortKey(const QVariant &v, int row)
-{
-    if (v.isNull())
-        return {3, 0, &v, row};
-    switch (v.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-        return {0, v.toDouble(), &v, row};
-    case QMetaType::QString:
-        return {1, 0, &v, row};
-    default:
-        return {2, 0, &v, row};
-    }
-}
-
-bool sortsBefore(const SortKey &a, const SortKey &b)
-{
-    if (a.kind != b.kind)
-        return a.kind < b.kind;
-    if (a.kind == 0)
-        return a.number < b.number;
-    if (a.kind == 1)
-        return QString::compare(a.value->toString(), b.value->toString()) < 0;
-    return false;
-}
-
-// The rows in the order of column `key`, ties in their present order. The
-// keys are taken out first: comparing inside the rows would touch a row
-// scattered in memory at every step.
-void sortRows(std::vector<std::vector<QVariant>> *rows, size_t key)
-{
-    std::vector<SortKey> keys;
-    keys.reserve(rows->size());
-    for (size_t i = 0; i < rows->size(); ++i)
-        keys.push_back(sortKey((*rows)[i][key], int(i)));
-    std::stable_sort(keys.begin(), keys.end(), sortsBefore);
-    std::vector<std::vector<QVariant>> sorted;
-    sorted.reserve(rows->size());
-    for (const SortKey &k : keys)
-        sorted.push_back(std::move((*rows)[size_t(k.row)]));
-    *rows = std::move(sorted);
-}
-
-// Reads `table` with an optional condition, ordered by `orderColumn` (none:
-// the stored order); ties keep the stored order, so the same query always
-// lists the same rows in the same order. The rows are sorted here rather than
-// by the engine, whose sorter copies every column of every row: on a whole
-// district's total-score table that took longer than reading the rows.
+// Lists `table` with an optional condition, ordered by the rank column
+// `orderColumn` (none: the stored order); ties keep the stored order, so the same query always
+// lists the same rows in the same order. Only the keys are read here: the
+// store counts and orders the rows, and a grid reads what it shows.
 Status readTable(Database &db, const QString &table, const QString &condition, const QVariantList &params,
                  const QString &orderColumn, QueryResult *out)
 {
@@ -127,39 +72,18 @@ Status readTable(Database &db, const QString &table, const QString &condition, c
         *out = std::move(result);
         return Status::success();
     }
-    Status status;
-    Statement stmt = db.prepare(QStringLiteral("SELECT * FROM ") + quoteIdentifier(table) + condition +
-                                    QStringLiteral(" ORDER BY rowid"),
-                                &status);
-    if (!status)
-        return status;
-    if (Status s = stmt.bind(params); !s)
+    if (!orderColumn.isEmpty() && !db.columnNames(table).contains(orderColumn))
+        return Status::failure(QStringLiteral("表 %1 中没有列 %2").arg(table, orderColumn));
+    // Every order here is a rank column: an empty rank (缺考：不排名) goes last.
+    ListingSource source{quoteIdentifier(table),
+                         QStringLiteral("*"),
+                         condition,
+                         params,
+                         orderColumn.isEmpty() ? QString() : quoteIdentifier(orderColumn),
+                         false,
+                         true};
+    if (Status s = KeyedRows::open(db, std::move(source), &result.rows); !s)
         return s;
-    const int count = stmt.columnCount();
-    QStringList columns;
-    for (int i = 0; i < count; ++i)
-        columns << stmt.columnName(i);
-    std::vector<std::vector<QVariant>> rows;
-    while (stmt.next()) {
-        std::vector<QVariant> row;
-        row.reserve(size_t(count));
-        for (int i = 0; i < count; ++i)
-            row.push_back(stmt.value(i));
-        rows.push_back(std::move(row));
-    }
-    if (!stmt.status())
-        return stmt.status();
-
-    if (!orderColumn.isEmpty()) {
-        const auto key = size_t(columns.indexOf(orderColumn));
-        if (key >= size_t(count))
-            return Status::failure(QStringLiteral("表 %1 中没有列 %2").arg(table, orderColumn));
-        sortRows(&rows, key);
-    }
-    result.rows = RecordSet(columns);
-    result.rows.reserve(int(rows.size()));
-    for (std::vector<QVariant> &row : rows)
-        result.rows.appendRow(std::move(row));
     result.outcome = result.rows.isEmpty() ? QueryResult::Outcome::NoRows : QueryResult::Outcome::Rows;
     *out = std::move(result);
     return Status::success();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/RecordSet.h"
+#include "store/KeyedRows.h"
 #include "store/Status.h"
 #include "store/Subjects.h"
 
@@ -73,7 +73,9 @@ struct QueryResult
         SubjectNeeded, // "全部" given where one subject's table is read
     };
     Outcome outcome = Outcome::NothingToRead;
-    RecordSet rows;
+    // The rows listed, counted and in order; their values are read by whoever
+    // shows them (a grid a screen at a time, an export in one pass).
+    KeyedRows rows;
 };
 
 // The school and class condition: empty or "全部" means every school (class);

@@ -111,17 +111,42 @@ bool listOrRefuse(const AppContext &ctx, QWidget *parent, const ListingQuery &qu
     return true;
 }
 
-bool showFound(WorkingGrid *grid, Listing listing)
+bool listOrRefuse(const AppContext &ctx, QWidget *parent, ListingSource source, KeyedRows *rows)
 {
-    const int rows = listing.rows.rowCount();
+    if (Status s = KeyedRows::open(ctx.session->db(), std::move(source), rows); !s) {
+        refuse(ctx, parent, s);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Shows `rows` found rows through `show`, or detaches the grid when there are none.
+bool showFoundRows(WorkingGrid *grid, int rows, const std::function<void()> &show)
+{
     if (rows == 0) {
         grid->detach();
         return false;
     }
-    grid->show(std::move(listing));
+    show();
     grid->fitColumns();
     grid->setCaptionText(findCaption(rows));
     return true;
+}
+
+} // namespace
+
+bool showFound(WorkingGrid *grid, Listing listing)
+{
+    const int rows = listing.rows.rowCount();
+    return showFoundRows(grid, rows, [&] { grid->show(std::move(listing)); });
+}
+
+bool showFound(WorkingGrid *grid, Database &db, KeyedRows rows)
+{
+    const int count = rows.rowCount();
+    return showFoundRows(grid, count, [&] { grid->show(db, std::move(rows)); });
 }
 
 void closeAndOpen(QWidget *window, const AppContext &ctx, const std::function<void(const AppContext &)> &open)

@@ -60,9 +60,12 @@ LabelledBox addLabelledBox(QGridLayout *layout, int column, const QString &label
 // Runs a listing on the session's connection; a failure is refused in a
 // message box and gives false.
 bool listOrRefuse(const AppContext &ctx, QWidget *parent, const ListingQuery &query, Listing *listing);
+// The same for a listing of any size, of which only the keys are read.
+bool listOrRefuse(const AppContext &ctx, QWidget *parent, ListingSource source, KeyedRows *rows);
 // Shows what a find found with its caption and fitted columns; when it found
 // nothing the grid keeps its rows and the working set empties. True when found.
 bool showFound(WorkingGrid *grid, Listing listing);
+bool showFound(WorkingGrid *grid, Database &db, KeyedRows rows);
 
 // Closes `window` and then opens another through `open` (the windows that
 // hand over to the class, score or import window).

@@ -154,12 +154,12 @@ void ScoreEditorWindow::load()
         refuse(m_ctx, this, s);
     refill(m_school, QStringList{allEntriesText()} + schools);
 
-    Listing listing;
-    if (!listOrRefuse(m_ctx, this, allScoresQuery(m_subjects), &listing))
-        listing = Listing{};
+    KeyedRows listing;
+    if (!listOrRefuse(m_ctx, this, allScoresSource(m_subjects), &listing))
+        listing = KeyedRows{};
     m_listingHasTotal = true;
-    const int rows = listing.rows.rowCount();
-    m_grid->show(std::move(listing));
+    const int rows = listing.rowCount();
+    m_grid->show(m_ctx.session->db(), std::move(listing));
     m_grid->setCaptionText(loadCaption(rows));
     m_grid->fitColumns();
     showCurrentScore();
@@ -209,13 +209,13 @@ void ScoreEditorWindow::findByExamNumber()
         notify(m_ctx, this, QStringLiteral("请输入考号后再查询！"));
         return;
     }
-    Listing listing;
-    if (!listOrRefuse(m_ctx, this, scoresByExamNumberQuery(number.trimmed()), &listing))
+    KeyedRows listing;
+    if (!listOrRefuse(m_ctx, this, scoresByExamNumberSource(number.trimmed()), &listing))
         return;
     m_listingHasTotal = false;
-    const int rows = listing.rows.rowCount();
+    const int rows = listing.rowCount();
     // The grid shows the result even when it is empty.
-    m_grid->show(std::move(listing));
+    m_grid->show(m_ctx.session->db(), std::move(listing));
     if (rows > 0) {
         m_grid->fitColumns();
         m_grid->setCaptionText(findCaption(rows));
@@ -226,12 +226,12 @@ void ScoreEditorWindow::findByExamNumber()
 
 void ScoreEditorWindow::findByCondition()
 {
-    const ListingQuery query = findScoresQuery(m_subjects, m_school->currentText(), m_class->currentText(),
-                                               m_name->currentText(), scoreOrderFromText(m_order->currentText()));
-    Listing listing;
-    if (!listOrRefuse(m_ctx, this, query, &listing))
+    ListingSource source = findScoresSource(m_subjects, m_school->currentText(), m_class->currentText(),
+                                        m_name->currentText(), scoreOrderFromText(m_order->currentText()));
+    KeyedRows listing;
+    if (!listOrRefuse(m_ctx, this, std::move(source), &listing))
         return;
-    if (showFound(m_grid, std::move(listing)))
+    if (showFound(m_grid, m_ctx.session->db(), std::move(listing)))
         m_listingHasTotal = true;
     showCurrentScore();
     m_add->setEnabled(false);

@@ -62,6 +62,15 @@ void WorkingGrid::show(Listing listing)
     setCurrentRow(0);
 }
 
+void WorkingGrid::show(Database &db, KeyedRows rows)
+{
+    m_rowIds.clear();
+    m_detached = false;
+    m_gapAt = -1;
+    m_model->setKeyedRows(db, std::move(rows));
+    setCurrentRow(0);
+}
+
 void WorkingGrid::detach()
 {
     m_detached = true;
@@ -84,13 +93,17 @@ int WorkingGrid::currentRow() const
 qint64 WorkingGrid::currentRowId() const
 {
     const int row = currentRow();
-    return row < 0 ? -1 : m_rowIds[size_t(row)];
+    if (row < 0)
+        return -1;
+    return m_model->isKeyed() ? m_model->rowId(row) : m_rowIds[size_t(row)];
 }
 
 int WorkingGrid::rowOf(qint64 rowId) const
 {
     if (m_detached)
         return -1;
+    if (m_model->isKeyed())
+        return m_model->keyedRows()->rowOf(rowId);
     const auto it = std::find(m_rowIds.begin(), m_rowIds.end(), rowId);
     return it == m_rowIds.end() ? -1 : int(it - m_rowIds.begin());
 }
@@ -121,8 +134,12 @@ void WorkingGrid::clearCurrentRow(int position)
 void WorkingGrid::appendRow(qint64 rowId, std::vector<QVariant> values)
 {
     m_moving = true;
-    m_rowIds.push_back(rowId);
-    m_model->appendRecord(std::move(values));
+    if (m_model->isKeyed()) {
+        m_model->appendKeyedRecord(rowId, std::move(values));
+    } else {
+        m_rowIds.push_back(rowId);
+        m_model->appendRecord(std::move(values));
+    }
     m_moving = false;
 }
 
@@ -133,10 +150,11 @@ void WorkingGrid::replaceRow(int row, std::vector<QVariant> values)
 
 void WorkingGrid::removeRow(int row)
 {
-    if (row < 0 || row >= int(m_rowIds.size()))
+    if (row < 0 || row >= m_model->rowCount())
         return;
     m_moving = true;
-    m_rowIds.erase(m_rowIds.begin() + row);
+    if (!m_model->isKeyed())
+        m_rowIds.erase(m_rowIds.begin() + row);
     m_model->removeRecord(row);
     m_moving = false;
 }
@@ -165,10 +183,9 @@ void WorkingGrid::connectNavigation(const NavigationButtons &buttons)
 QString WorkingGrid::currentText(int column) const
 {
     const int row = currentRow();
-    const RecordSet &rows = m_model->recordSet();
-    if (row < 0 || column < 0 || column >= rows.columnCount())
+    if (row < 0 || column < 0 || column >= m_model->columnCount())
         return QString();
-    return RecordSetModel::displayText(rows.value(row, column));
+    return RecordSetModel::displayText(m_model->value(row, column));
 }
 
 void WorkingGrid::navigate(Move move)

@@ -34,6 +34,9 @@ class WorkingGrid : public QObject
 
     // Binds the grid to `listing`, positioned on its first row.
     void show(Listing listing);
+    // The same for a listing of the store of any size: the grid reads the
+    // rows it shows from `db` (see RecordSetModel::setKeyedRows).
+    void show(Database &db, KeyedRows rows);
     // The working set becomes empty; the grid keeps what it shows.
     void detach();
     bool isDetached() const { return m_detached; }
@@ -89,7 +92,8 @@ class WorkingGrid : public QObject
     QTableView *m_view = nullptr;
     QLabel *m_caption = nullptr;
     RecordSetModel *m_model = nullptr;
-    std::vector<qint64> m_rowIds;
+    std::vector<qint64> m_rowIds; // of a listing the model holds; a store listing keeps its own
+
     NavigationButtons m_nav;
     bool m_detached = false;
     bool m_moving = false;

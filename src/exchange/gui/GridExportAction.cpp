@@ -2,10 +2,12 @@
 
 #include "exchange/GridExport.h"
 #include "ui/DialogService.h"
+#include "ui/RecordSetModel.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QTableView>
 
@@ -29,8 +31,10 @@ class WaitCursor
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-// The grid's texts in its visual column order.
-GridTexts gridTexts(const QTableView *view)
+// The grid's texts in its visual column order. A store listing is read again
+// by its statement as the rows are written, not through the grid's few kept
+// rows; a failure of that read lands in *readStatus.
+GridTexts gridTexts(const QTableView *view, const std::shared_ptr<Status> &readStatus)
 {
     const QAbstractItemModel *model = view->model();
     const QHeaderView *header = view->horizontalHeader();
@@ -42,6 +46,12 @@ GridTexts gridTexts(const QTableView *view)
         grid.captions << model->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
     }
     grid.rowCount = model->rowCount();
+    if (const auto *rows = qobject_cast<const RecordSetModel *>(model)) {
+        grid.text = [values = rows->valuesInRowOrder(readStatus), order](int row, int column) {
+            return RecordSetModel::displayText(values(row, order.at(column)));
+        };
+        return grid;
+    }
     grid.text = [model, order](int row, int column) {
         return model->index(row, order.at(column)).data(Qt::DisplayRole).toString();
     };
@@ -66,7 +76,13 @@ void exportGridToWorkbook(const AppContext &ctx, QWidget *parent, const QTableVi
     Status written;
     {
         WaitCursor wait;
-        written = writeGridWorkbook(gridTexts(view), stem, gridExportExtension(), &path);
+        const auto read = std::make_shared<Status>();
+        written = writeGridWorkbook(gridTexts(view, read), stem, gridExportExtension(), &path);
+        // A workbook short of rows the store could not read is not handed over.
+        if (written && !*read) {
+            QDir(QFileInfo(path).absolutePath()).removeRecursively();
+            written = *read;
+        }
     }
     if (!written) {
         ctx.dialogs->show(parent, {written.message(), DialogService::Icon::Critical, QStringLiteral("错误提示信息"),

@@ -80,6 +80,7 @@ void QueryWindow::buildControls()
 
     m_model = new RecordSetModel(this);
     m_grid = createDataGrid(this, m_model);
+    connect(m_model, &RecordSetModel::listingRefreshed, this, &QueryWindow::onListingRefreshed);
     m_caption = label(this, QStringLiteral("DataGrid1Caption"), QString());
     m_caption->setAlignment(Qt::AlignCenter);
 
@@ -226,7 +227,7 @@ void QueryWindow::showResult(QueryItem item, const Status &status, QueryResult r
         break;
     }
     const int rows = result.rows.rowCount();
-    m_model->setRecordSet(std::move(result.rows));
+    m_model->setKeyedRows(m_ctx.session->db(), std::move(result.rows));
     m_grid->setCurrentIndex(m_model->index(0, 0));
     for (int column = 0; column < m_model->columnCount(); ++column)
         m_grid->setColumnHidden(column, column == 0 && hidesFirstColumn(item));
@@ -234,6 +235,16 @@ void QueryWindow::showResult(QueryItem item, const Status &status, QueryResult r
     fitGridColumns(m_grid, *m_model);
     m_caption->setText(resultCaption(item, rows));
     m_export->setEnabled(true);
+    m_shownItem = item;
+}
+
+void QueryWindow::onListingRefreshed(int rows)
+{
+    // An analysis run rebuilt the table on show: the grid lists it afresh.
+    if (rows < 0)
+        m_caption->clear();
+    else
+        m_caption->setText(resultCaption(m_shownItem, rows));
 }
 
 void QueryWindow::exportGrid()

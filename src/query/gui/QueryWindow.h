@@ -1,6 +1,7 @@
 #pragma once
 
 #include "query/ResultQueries.h"
+#include "store/RecordSet.h"
 #include "ui/AppContext.h"
 
 #include <QWidget>
@@ -25,7 +26,8 @@ class QueryWindow : public QWidget
   public:
     explicit QueryWindow(const AppContext &ctx, QWidget *parent = nullptr);
 
-    // The rows the grid shows (empty before the first query with rows).
+    // The rows the grid shows (empty before the first query with rows), read
+    // whole when asked for: for small results and checks.
     const RecordSet &shownRows() const;
 
   protected:
@@ -41,6 +43,7 @@ class QueryWindow : public QWidget
     void querySchool();
     // Shows a query's outcome: the rows with their caption, or "没有数据！".
     void showResult(QueryItem item, const Status &status, QueryResult result);
+    void onListingRefreshed(int rows);
     void exportGrid();
     void onDatabaseReplaced();
 
@@ -55,7 +58,8 @@ class QueryWindow : public QWidget
     QLabel *m_caption = nullptr;        // DataGrid1's caption
     QTableView *m_grid = nullptr;       // DataGrid1
     RecordSetModel *m_model = nullptr;
-    QPushButton *m_export = nullptr; // Command5
+    QueryItem m_shownItem = QueryItem::TotalRanks; // the item the grid shows
+    QPushButton *m_export = nullptr;               // Command5
     // The row of window buttons under the grid (导出, 退出); further buttons go
     // in before the exit button.
     QHBoxLayout *m_buttons = nullptr;

@@ -1,0 +1,189 @@
+#include "store/KeyedRows.h"
+
+#include "store/Database.h"
+
+#include <algorithm>
+
+namespace tessarin {
+
+namespace {
+
+QStringList columnNames(const Statement &stmt, int first)
+{
+    QStringList names;
+    for (int i = first; i < stmt.columnCount(); ++i)
+        names << stmt.columnName(i);
+    return names;
+}
+
+// A row's order key: its kind in the engine's order, then its value.
+struct SortKey
+{
+    int kind = 0; // 0 missing, 1 number, 2 text, 3 anything else
+    double number = 0;
+    QString text;
+    qint64 rowId = 0;
+};
+
+SortKey sortKey(const QVariant &value, qint64 rowId)
+{
+    if (value.isNull())
+        return {0, 0, {}, rowId};
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return {1, value.toDouble(), {}, rowId};
+    case QMetaType::QString:
+        return {2, 0, value.toString(), rowId};
+    default:
+        return {3, 0, {}, rowId};
+    }
+}
+
+// -1, 0 or 1 as `a` sorts before, with or after `b` by value alone.
+int compareValues(const SortKey &a, const SortKey &b)
+{
+    if (a.kind != b.kind)
+        return a.kind < b.kind ? -1 : 1;
+    if (a.kind == 1)
+        return a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
+    if (a.kind == 2)
+        return QString::compare(a.text, b.text);
+    return 0;
+}
+
+} // namespace
+
+QString ListingSource::statement(bool withRowId) const
+{
+    QString order = QStringLiteral("rowid");
+    if (!orderKey.isEmpty()) {
+        order = orderKey + (descending ? QStringLiteral(" DESC, ") : QStringLiteral(", ")) + order;
+        if (missingLast)
+            order = orderKey + QStringLiteral(" IS NULL, ") + order;
+    }
+    return QStringLiteral("SELECT ") + (withRowId ? QStringLiteral("rowid, ") : QString()) + columns +
+           QStringLiteral(" FROM ") + table + condition + QStringLiteral(" ORDER BY ") + order;
+}
+
+Status KeyedRows::open(Database &db, ListingSource source, KeyedRows *out)
+{
+    Status status;
+    // The row statement is prepared first: its columns are the listing's, and
+    // a source the store refuses fails here, before any key is read.
+    Statement byKey = db.prepare(QStringLiteral("SELECT ") + source.columns + QStringLiteral(" FROM ") + source.table +
+                                     QStringLiteral(" WHERE rowid = ?"),
+                                 &status);
+    if (!status)
+        return status;
+    KeyedRows rows;
+    rows.m_columns = columnNames(byKey, 0);
+    const bool ordered = !source.orderKey.isEmpty();
+    Statement keys =
+        db.prepare(QStringLiteral("SELECT rowid") + (ordered ? QStringLiteral(", ") + source.orderKey : QString()) +
+                       QStringLiteral(" FROM ") + source.table + source.condition,
+                   &status);
+    if (!status)
+        return status;
+    if (Status s = keys.bind(source.params); !s)
+        return s;
+    std::vector<SortKey> sortKeys;
+    while (keys.next()) {
+        const qint64 rowId = keys.value(0).toLongLong();
+        if (ordered)
+            sortKeys.push_back(sortKey(keys.value(1), rowId));
+        else
+            rows.m_keys.push_back(rowId);
+    }
+    if (!keys.status())
+        return keys.status();
+    if (ordered) {
+        // Equal keys fall back on the rowid: the order is total, no stable sort needed.
+        const bool descending = source.descending;
+        const bool missingLast = source.missingLast;
+        std::sort(sortKeys.begin(), sortKeys.end(), [descending, missingLast](const SortKey &a, const SortKey &b) {
+            if (missingLast && (a.kind == 0) != (b.kind == 0))
+                return b.kind == 0;
+            const int order = compareValues(a, b);
+            if (order != 0)
+                return descending ? order > 0 : order < 0;
+            return a.rowId < b.rowId;
+        });
+        rows.m_keys.reserve(sortKeys.size());
+        for (const SortKey &key : sortKeys)
+            rows.m_keys.push_back(key.rowId);
+    }
+    rows.m_source = std::move(source);
+    *out = std::move(rows);
+    return Status::success();
+}
+
+int KeyedRows::rowOf(qint64 key) const
+{
+    const auto it = std::find(m_keys.begin(), m_keys.end(), key);
+    return it == m_keys.end() ? -1 : int(it - m_keys.begin());
+}
+
+Status KeyedRows::read(Database &db, int first, int count, std::vector<std::vector<QVariant>> *out) const
+{
+    out->clear();
+    first = std::max(first, 0);
+    const int last = std::min(first + count, rowCount());
+    if (first >= last)
+        return Status::success();
+    Status status;
+    Statement byKey = db.prepare(QStringLiteral("SELECT ") + m_source.columns + QStringLiteral(" FROM ") +
+                                     m_source.table + QStringLiteral(" WHERE rowid = ?"),
+                                 &status);
+    if (!status)
+        return status;
+    const int columns = columnCount();
+    out->reserve(size_t(last - first));
+    for (int row = first; row < last; ++row) {
+        if (Status s = byKey.bind(1, m_keys[size_t(row)]); !s)
+            return s;
+        std::vector<QVariant> values(static_cast<size_t>(columns));
+        if (byKey.next()) {
+            for (int column = 0; column < columns; ++column)
+                values[size_t(column)] = byKey.value(column);
+        } else if (!byKey.status()) {
+            return byKey.status();
+        }
+        byKey.reset();
+        out->push_back(std::move(values));
+    }
+    return Status::success();
+}
+
+ListingCursor::ListingCursor(Database &db, const ListingSource &source)
+    : m_stmt(db.prepare(source.statement(false), &m_status))
+{
+    if (m_status)
+        m_status = m_stmt.bind(source.params);
+    m_done = !m_status;
+}
+
+const std::vector<QVariant> *ListingCursor::row(int row)
+{
+    if (row < m_at)
+        return nullptr;
+    while (m_at < row && !m_done) {
+        if (!m_stmt.next()) {
+            m_status = m_stmt.status();
+            m_done = true;
+            break;
+        }
+        ++m_at;
+    }
+    if (m_done)
+        return nullptr;
+    if (m_values.empty() || m_valuesAt != m_at) {
+        m_values.resize(size_t(m_stmt.columnCount()));
+        for (int i = 0; i < m_stmt.columnCount(); ++i)
+            m_values[size_t(i)] = m_stmt.value(i);
+        m_valuesAt = m_at;
+    }
+    return &m_values;
+}
+
+} // namespace tessarin
