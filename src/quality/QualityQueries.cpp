@@ -111,11 +111,16 @@ Status queryQuality(Database &db, const SubjectList &subjects, QualityView view,
             params << filter.subject;
         }
     }
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(columns, table);
-    if (!conditions.isEmpty())
-        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY rowid");
-    if (Status s = db.query(sql, params, &out->rows); !s)
+    // Stored order: the order in which the run wrote the rows.
+    ListingSource source{quoteIdentifier(table),
+                         columns,
+                         conditions.isEmpty() ? QString()
+                                              : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")),
+                         params,
+                         {},
+                         false,
+                         false};
+    if (Status s = KeyedRows::open(db, std::move(source), &out->rows); !s)
         return s;
     out->outcome = out->rows.isEmpty() ? QueryResult::Outcome::NoRows : QueryResult::Outcome::Rows;
     return Status::success();

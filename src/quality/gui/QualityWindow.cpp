@@ -42,11 +42,6 @@ QualityWindow::QualityWindow(const AppContext &ctx, QWidget *parent)
     refresh();
 }
 
-const RecordSet &QualityWindow::shownRows() const
-{
-    return m_model->recordSet();
-}
-
 void QualityWindow::showView(QualityView view)
 {
     m_tabs->setCurrentIndex(int(qualityViews().indexOf(view)));
@@ -145,7 +140,7 @@ void QualityWindow::refresh()
         return;
     }
     const int rows = result.rows.rowCount();
-    m_model->setRecordSet(std::move(result.rows));
+    m_model->setKeyedRows(session.db(), std::move(result.rows));
     fitGridColumns(m_grid, *m_model);
     m_export->setEnabled(rows > 0);
     switch (result.outcome) {

@@ -25,8 +25,6 @@ class QualityWindow : public QWidget
   public:
     explicit QualityWindow(const AppContext &ctx, QWidget *parent = nullptr);
 
-    // The rows the grid shows.
-    const RecordSet &shownRows() const;
     // Shows the tab of `view` (as a click on it does).
     void showView(QualityView view);
 
