@@ -13,6 +13,8 @@
 // Default sizes 30000, 120000 and 480000 students (nine subjects).
 #include "app/Startup.h"
 #include "editing/HeadCounts.h"
+#include "quality/QualitySettings.h"
+#include "quality/QualityTables.h"
 #include "stats/AnalysisRun.h"
 #include "stats/DemoRegion.h"
 #include "store/Database.h"
@@ -25,6 +27,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -64,7 +67,9 @@ qint64 resultRows(Database &db)
         if (t == QLatin1String("Zfmcb") || t.endsWith(QStringLiteral("单科分段人数表")) ||
             t.endsWith(QStringLiteral("单科排名表")) || t == QLatin1String("Zffdfstjb") ||
             t == QLatin1String("XZffdfstjb") || t.endsWith(QStringLiteral("llyfb")) || t == QLatin1String("Xzfsjfb") ||
-            t == QLatin1String("Bzfsjfb")) {
+            t == QLatin1String("Bzfsjfb") ||
+            std::any_of(qualityTables().begin(), qualityTables().end(),
+                        [&](const QualityTable &q) { return q.name == t; })) {
             RecordSet rows;
             check(db.query(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(t), {}, &rows), "count");
             total += rows.value(0, 0).toLongLong();
@@ -145,6 +150,10 @@ void runSize(int students)
     options.classesPerSchool = students >= 100000 ? 24 : 20;
     options.students = students;
     const double fill = timed([&] { check(fillDemoRegion(db, options), "demo region"); });
+    // Two admission lines, as the demo has them, so that students near them are listed.
+    check(replaceCutLines(db, {{QStringLiteral("重点线"), QStringLiteral("800")},
+                               {QStringLiteral("本科线"), QStringLiteral("650")}}),
+          "admission lines");
 
     if (g_trace)
         sqlite3_trace_v2(db.handle(), SQLITE_TRACE_PROFILE, &traceSlowStatements, nullptr);
@@ -198,6 +207,12 @@ void runSize(int students)
                     t.seconds * 1e9 / nlogn);
     std::printf("  %-16s %8.3f s\n", "first run", first);
     std::printf("  %-16s %8.3f s   (over its own results)\n", "whole run", again);
+    // What the quality item adds to the run of the other items.
+    for (const Timing &t : timings) {
+        if (t.name == itemKey(RunItem::Quality))
+            std::printf("  %-16s %8.1f %%   of the rest of the run (goal: at most 25 %%)\n", "quality adds",
+                        100 * t.seconds / (again - t.seconds));
+    }
     std::printf("  %-16s %8.3f s   (%lld result rows)\n", "insert floor", insertFloor, static_cast<long long>(rows));
     std::printf("  %-16s %8.3f s   (%lld copies of the score table)\n", "copy floor", copyFloor,
                 static_cast<long long>(subjects.size() + 1));

@@ -1,6 +1,7 @@
 #include "app/DemoData.h"
 
 #include "editing/HeadCounts.h"
+#include "quality/QualitySettings.h"
 #include "store/Subjects.h"
 
 namespace tessarin {
@@ -9,6 +10,11 @@ Status loadDemoData(Database &db, const DemoRegionOptions &options, const Progre
                     DemoRegionSummary *summary)
 {
     if (Status s = fillDemoRegion(db, options, summary); !s)
+        return s;
+    // Two admission lines, so that the quality analysis lists students near them.
+    if (Status s = replaceCutLines(
+            db, {{QStringLiteral("重点线"), QStringLiteral("800")}, {QStringLiteral("本科线"), QStringLiteral("650")}});
+        !s)
         return s;
     if (Status s = recountActualCounts(db); !s)
         return s;

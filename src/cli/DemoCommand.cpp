@@ -70,7 +70,8 @@ int runDemo(CliContext &context, const QStringList &args)
 
 const bool registered = registerCommand(
     {QStringLiteral("demo"), QStringLiteral("[--schools N] [--classes M] [--students K] [--seed S]"),
-     QStringLiteral("在数据文件夹中生成一个演示片区（科目、学校、班级、成绩、分段设置）并完成全部分析统计"), runDemo});
+     QStringLiteral("在数据文件夹中生成一个演示片区（科目、学校、班级、成绩、分段设置、上线分数线）并完成全部分析统计"),
+     runDemo});
 
 } // namespace
 

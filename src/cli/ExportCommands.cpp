@@ -143,7 +143,7 @@ const bool registered =
                      QStringLiteral("把两率一分表按科目分工作表导出（Xllyfb、Bllyfb、Jllyfb），不含序号列"),
                      runExportBySubject}) &&
     registerCommand({QStringLiteral("export-all"), QStringLiteral("DIR [--force]"),
-                     QStringLiteral("把所有表导出为 DIR 中的七个工作簿（一键导出所有表）"), runExportAll});
+                     QStringLiteral("把所有表导出为 DIR 中的各个工作簿（一键导出所有表）"), runExportAll});
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "cli/CliCommand.h"
 #include "cli/Csv.h"
 #include "compare/ComparisonQueries.h"
+#include "quality/QualityQueries.h"
 #include "query/ResultQueries.h"
 
 #include "store/Database.h"
@@ -16,9 +17,11 @@ QString usage()
     return QStringLiteral("用法: query subject 项目 科目|全部\n"
                           "      query school 项目 [--school 学校] [--class 班级]\n"
                           "      query compare 项目 [--school 学校]\n"
+                          "      query quality 项目 [--school 学校] [--subject 科目]\n"
                           "按科目的项目：%1\n"
                           "按学校班级的项目：%2\n"
-                          "与往次考试比较的项目：%3")
+                          "与往次考试比较的项目：%3\n"
+                          "质量分析的项目：全片、学校、班级、上线、临界生、标准分")
         .arg(subjectItemNames().join(QStringLiteral("、")), schoolItemNames().join(QStringLiteral("、")),
              comparisonItemNames().join(QStringLiteral("、")));
 }
@@ -108,6 +111,27 @@ int runCompare(CliContext &context, const QStringList &args)
     });
 }
 
+int runQuality(CliContext &context, const QStringList &args)
+{
+    const std::optional<QualityView> view = qualityViewNamed(args.value(0));
+    if (!view)
+        return context.fail(usage());
+    QualityFilter filter;
+    for (qsizetype i = 1; i < args.size(); i += 2) {
+        if (i + 1 >= args.size())
+            return context.fail(usage());
+        if (args[i] == QLatin1String("--school"))
+            filter.school = args[i + 1];
+        else if (args[i] == QLatin1String("--subject"))
+            filter.subject = args[i + 1];
+        else
+            return context.fail(usage());
+    }
+    return queryAndReport(context, [&](Session &session, QueryResult *result) {
+        return queryQuality(session.db(), session.subjects(), *view, filter, result);
+    });
+}
+
 int runQuery(CliContext &context, const QStringList &args)
 {
     const QString group = args.value(0);
@@ -117,10 +141,12 @@ int runQuery(CliContext &context, const QStringList &args)
         return runSchool(context, args.mid(1));
     if (group == QLatin1String("compare"))
         return runCompare(context, args.mid(1));
+    if (group == QLatin1String("quality"))
+        return runQuality(context, args.mid(1));
     return context.fail(usage());
 }
 
-const bool registered = registerCommand({QStringLiteral("query"), QStringLiteral("subject|school|compare 项目 …"),
+const bool registered = registerCommand({QStringLiteral("query"), QStringLiteral("subject|school|compare|quality 项目 …"),
                                          QStringLiteral("按科目或按学校班级查询结果表，按 CSV 输出"), runQuery});
 
 } // namespace

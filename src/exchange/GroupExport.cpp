@@ -1,6 +1,7 @@
 #include "exchange/GroupExport.h"
 
 #include "exchange/Workbook.h"
+#include "quality/QualityTables.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,9 +36,14 @@ template <size_t N> QList<ExportSheet> fixedSheets(const FixedSheet (&list)[N])
 }
 
 constexpr const char *kWorkbookNames[kGroupWorkbookCount] = {
-    "原始数据表",           "总分相关统计表",         "单科校两率一分统计表",
-    "单科班两率一分统计表", "单科教师两率一分统计表", "单科分数排名统计表",
+    "原始数据表",
+    "总分相关统计表",
+    "单科校两率一分统计表",
+    "单科班两率一分统计表",
+    "单科教师两率一分统计表",
+    "单科分数排名统计表",
     "单科分段人数统计表",
+    "质量分析表",
 };
 
 bool validKind(int kind)
@@ -69,6 +75,13 @@ QList<ExportSheet> groupWorkbookSheets(int kind, const SubjectList &subjects)
         return subjectTableSheets(subjects, QStringLiteral("单科排名表"));
     case 7:
         return subjectTableSheets(subjects, QStringLiteral("单科分段人数表"));
+    case 8: {
+        // Without admission lines their two tables are empty but not missing.
+        QList<ExportSheet> sheets;
+        for (const QualityTable &t : qualityTables())
+            sheets.append({t.name, t.title, {}, false, true});
+        return sheets;
+    }
     default:
         return {};
     }

@@ -161,7 +161,7 @@ ExportResult writeExportWorkbook(Database &db, const QList<ExportSheet> &sheets,
         qint64 rows = 0;
         if (Status s = countRows(db, sheet, &rows); !s)
             return ExportResult::failed(s.message());
-        if (rows == 0)
+        if (rows == 0 && !(sheet.mayBeEmpty && db.tableExists(sheet.table)))
             return ExportResult::noData(noDataMessage);
         total += rows;
     }

@@ -25,6 +25,10 @@ struct ExportSheet
     QString name;                 // the sheet's name
     QString subject;              // when set, only the rows whose 科目 is this subject
     bool dropFirstColumn = false; // the rate tables' 序号, which means nothing outside the table
+    // An existing table without rows still gets its sheet (the column names
+    // alone) instead of refusing the workbook: a list that may rightly be
+    // empty, such as the students near an admission line.
+    bool mayBeEmpty = false;
 };
 
 // How far an export has come, for a progress bar.

@@ -89,7 +89,7 @@ class PlanBuilder
     void step(const QString &text)
     {
         if (m_progress)
-            m_progress(++m_step, int(m_subjects.size()) + 2, text);
+            m_progress(++m_step, int(m_subjects.size()) + 3, text);
     }
 
     Status titlePage(const ReportOptions &options);
@@ -98,6 +98,8 @@ class PlanBuilder
     Status subjectSection(const Subject &subject, int number);
     Status totalSection();
     Status comparisonSection();
+    Status qualityIndicators(const QString &subject);
+    Status linesSection();
 
     Database &m_db;
     const SubjectList &m_subjects;
@@ -134,6 +136,9 @@ Status PlanBuilder::build(const ReportOptions &options)
     }
     step(QStringLiteral("正在整理总分……"));
     if (Status s = totalSection(); !s)
+        return s;
+    step(QStringLiteral("正在整理上线与临界生……"));
+    if (Status s = linesSection(); !s)
         return s;
     return comparisonSection();
 }
@@ -257,6 +262,8 @@ Status PlanBuilder::subjectSection(const Subject &subject, int number)
         comparison.school = m_school;
         distribution.school = m_school;
     }
+    if (Status s = qualityIndicators(subject.name); !s)
+        return s;
     if (rows.isEmpty())
         return Status::success(); // no group of this subject: the table says so by its emptiness
     Comparison bars;
@@ -318,6 +325,8 @@ Status PlanBuilder::totalSection()
         if (Status s = loadComparison(m_db, m_subjects, comparison, &bars); s)
             chart(bars);
     }
+    if (Status s = qualityIndicators(QStringLiteral("总分")); !s)
+        return s;
     DistributionRequest distribution;
     distribution.school = m_school;
     Distribution histogram;
@@ -373,7 +382,7 @@ Status PlanBuilder::comparisonSection()
     const QString groups = region ? QStringLiteral("Xjtb") : QStringLiteral("Bjtb");
     if (!tableHasRows(m_db, groups))
         return Status::success();
-    heading(1, QStringLiteral("四、与上次考试比较"));
+    heading(1, QStringLiteral("五、与上次考试比较"));
     paragraph(QStringLiteral("进退为正表示进步：排名进退 = 上次排名 − 本次排名；比均率 = 平均分 ÷ 全片平均分 × 100，"
                              "比均率进退 = 本次比均率 − 上次比均率。空白表示上次考试没有可比的数据。"));
     RecordSet rows;
@@ -405,6 +414,100 @@ Status PlanBuilder::comparisonSection()
         table(tableOf(students,
                       {QStringLiteral("学校"), QStringLiteral("班级"), QStringLiteral("考号"), QStringLiteral("姓名"),
                        QStringLiteral("上次片名次"), QStringLiteral("本次片名次"), QStringLiteral("进步名次")}));
+    return Status::success();
+}
+
+// The spread and difficulty of one subject (or 总分) beside the region: the
+// region and every school, or for a school's report the school and its classes.
+Status PlanBuilder::qualityIndicators(const QString &subject)
+{
+    if (!tableHasRows(m_db, QStringLiteral("Pzlfxb")))
+        return Status::success(); // the lines section says what to run
+    const QString values = QStringLiteral("实考人数, 实考平均分, %1, 标准差, 难度, 区分度, 低分率");
+    RecordSet rows;
+    if (Status s = query(QStringLiteral("SELECT '全片', ") + values.arg(QStringLiteral("NULL")) +
+                             QStringLiteral(" FROM Pzlfxb WHERE 科目 = ?"),
+                         {subject}, &rows);
+        !s)
+        return s;
+    RecordSet units;
+    if (m_school.isEmpty()) {
+        if (Status s = query(QStringLiteral("SELECT 学校, ") + values.arg(QStringLiteral("超均率")) +
+                                 QStringLiteral(" FROM Xzlfxb WHERE 科目 = ? ORDER BY rowid"),
+                             {subject}, &units);
+            !s)
+            return s;
+    } else {
+        if (Status s = query(QStringLiteral("SELECT 学校, ") + values.arg(QStringLiteral("超均率")) +
+                                 QStringLiteral(" FROM Xzlfxb WHERE 科目 = ? AND 学校 = ? UNION ALL "
+                                                "SELECT * FROM (SELECT 班级, ") +
+                                 values.arg(QStringLiteral("超均率")) +
+                                 QStringLiteral(" FROM Bzlfxb WHERE 科目 = ? AND 学校 = ? ORDER BY rowid)"),
+                             {subject, m_school, subject, m_school}, &units);
+            !s)
+            return s;
+    }
+    for (int r = 0; r < units.rowCount(); ++r)
+        rows.appendRow(units.row(r));
+    paragraph(QStringLiteral("质量指标（难度＝实考平均分÷满分，区分度＝高、低分组平均分之差÷满分，"
+                             "超均率＝与全片实考平均分之差÷全片实考平均分）："));
+    table(tableOf(rows, {m_school.isEmpty() ? QStringLiteral("学校") : QStringLiteral("学校/班级"),
+                         QStringLiteral("实考人数"), QStringLiteral("实考平均分"), QStringLiteral("超均率(%)"),
+                         QStringLiteral("标准差"), QStringLiteral("难度"), QStringLiteral("区分度"),
+                         QStringLiteral("低分率(%)")}));
+    return Status::success();
+}
+
+Status PlanBuilder::linesSection()
+{
+    heading(1, QStringLiteral("四、上线与临界生"));
+    if (!m_db.tableExists(QStringLiteral("Sxtjb"))) {
+        paragraph(oneLine(missingResults(RunItem::Quality)));
+        return Status::success();
+    }
+    RecordSet lines;
+    if (Status s = query(QStringLiteral("SELECT 名称, 分数线 FROM Sxtjb GROUP BY 名称, 分数线 ORDER BY min(rowid)"), {},
+                         &lines);
+        !s)
+        return s;
+    if (lines.isEmpty()) {
+        paragraph(QStringLiteral("没有设置上线分数线：可在“数据分析”的“质量分析设置”中添加分数线（如 本科线 520），"
+                                 "再勾选“质量分析指标”进行统计。"));
+        return Status::success();
+    }
+    paragraph(QStringLiteral("上线人数是总分达到分数线的学生；临界生是总分低于分数线、但差距不超过临界分差的学生，"
+                             "“最弱学科”是他标准分最低的学科。"));
+    for (int i = 0; i < lines.rowCount(); ++i) {
+        const QString name = lines.text(i, 0);
+        paragraph(QStringLiteral("%1（%2 分）").arg(name, cell(lines, i, 1)));
+        RecordSet rows;
+        const QString counts = QStringLiteral("实考人数, 上线人数, 上线率, 临界人数 FROM Sxtjb WHERE 名称 = ? ");
+        const Status read =
+            m_school.isEmpty()
+                ? query(QStringLiteral("SELECT 学校, ") + counts + QStringLiteral("AND 班级 IS NULL ORDER BY rowid"),
+                        {name}, &rows)
+                : query(QStringLiteral("SELECT coalesce(班级, 学校), ") + counts +
+                            QStringLiteral("AND 学校 = ? ORDER BY rowid"),
+                        {name, m_school}, &rows);
+        if (!read)
+            return read;
+        table(tableOf(rows, {m_school.isEmpty() ? QStringLiteral("学校") : QStringLiteral("学校/班级"),
+                             QStringLiteral("实考人数"), QStringLiteral("上线人数"), QStringLiteral("上线率(%)"),
+                             QStringLiteral("临界人数")}));
+        if (!m_school.isEmpty()) {
+            // A school's own students near the line, by name.
+            RecordSet near;
+            if (Status s = query(QStringLiteral("SELECT 班级, 考号, 姓名, 总分, 差距, 片名次, 最弱学科 FROM Ljsb "
+                                                "WHERE 名称 = ? AND 学校 = ? ORDER BY rowid"),
+                                 {name, m_school}, &near);
+                !s)
+                return s;
+            if (!near.isEmpty())
+                table(tableOf(near, {QStringLiteral("班级"), QStringLiteral("考号"), QStringLiteral("姓名"),
+                                     QStringLiteral("总分"), QStringLiteral("差距"), QStringLiteral("片名次"),
+                                     QStringLiteral("最弱学科")}));
+        }
+    }
     return Status::success();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "query/BoxPlotData.h"
 #include "query/ChartData.h"
 #include "stats/AnalysisRun.h"
 #include "store/Status.h"
@@ -28,7 +29,7 @@ struct ReportTable
     QList<QStringList> rows;
 };
 
-using ReportChart = std::variant<Distribution, Comparison, BandStructure>;
+using ReportChart = std::variant<Distribution, Comparison, BandStructure, BoxPlot>;
 
 struct ReportBlock
 {

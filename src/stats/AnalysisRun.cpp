@@ -1,5 +1,7 @@
 #include "stats/AnalysisRun.h"
 
+#include "quality/QualityAnalysis.h"
+
 #include "stats/BandCounts.h"
 #include "stats/BandSettings.h"
 #include "stats/ExamImage.h"
@@ -53,6 +55,8 @@ const ItemText itemTexts[] = {
      "系统正在统计分析个人总分和排名，这项分析比较费时，请稍候！......"},
     {RunItem::SubjectRank, "subject-rank", "学生单科分数班级名次、校内名次、片内名次",
      "系统正在分析单科排名，这项分析比较费时，要一科一科分析，请稍候！......"},
+    {RunItem::Quality, "quality", "质量分析指标（标准差、难度、区分度、低分率、标准分、上线与临界生）",
+     "系统正在统计质量分析指标和标准分，请稍候！......"},
 };
 
 const ItemText &textsOf(RunItem item)
@@ -90,6 +94,8 @@ Status computeItem(ExamSource &exam, RunItem item, const RunOptions &options, QS
         return computeTotalScoreRanksFrom(exam);
     case RunItem::SubjectRank:
         return rankSubjectScoresFrom(exam);
+    case RunItem::Quality:
+        return computeQualityFrom(exam);
     }
     return Status::failure(QStringLiteral("未知的分析项目！"));
 }

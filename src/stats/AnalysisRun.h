@@ -27,12 +27,14 @@ enum class RunItem {
     TotalBands,   // head counts per total-score band (Zffdfstjb, XZffdfstjb)
     TotalRank,    // totals with class, school and region ranks (Zfmcb)
     SubjectRank,  // ranks in every subject (<subject>单科排名表)
+    Quality,      // spread, difficulty, standard scores, admission lines (Pzlfxb … Ljsb)
 };
 
 // Every item, in run order.
 const QList<RunItem> &runOrder();
 // The item's key in the batch tool: region, school, class, teacher,
-// school-total, class-total, subject-bands, total-bands, total-rank, subject-rank.
+// school-total, class-total, subject-bands, total-bands, total-rank, subject-rank,
+// quality.
 QString itemKey(RunItem item);
 // The caption of the item's check box in the analysis window.
 QString itemCaption(RunItem item);

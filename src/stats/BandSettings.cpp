@@ -1,6 +1,7 @@
 #include "stats/BandSettings.h"
 
 #include "store/Database.h"
+#include "store/DigitText.h"
 #include "store/SqlIdentifier.h"
 #include "store/Subjects.h"
 #include "store/TableLayout.h"
@@ -12,17 +13,6 @@ namespace tessarin {
 namespace {
 
 const QString kNoSubjectsForPoints = QStringLiteral("你还没有输入考试科目！");
-
-bool isDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
-}
 
 // The last entry of a settings list (highest 分段号): its number and value.
 struct LastEntry
@@ -134,7 +124,7 @@ Status addBandCoefficient(Database &db, const QString &text, int *number)
     if (typed.isEmpty())
         return Status::failure(QStringLiteral("分段系数不能为空！"));
     // The entry box takes at most three digits.
-    if (!isDigits(typed) || typed.size() > 3 || typed.toInt() > 100)
+    if (!isDigitText(typed) || typed.size() > 3 || typed.toInt() > 100)
         return Status::failure(QStringLiteral("分段系数只能是 0 到 100 之间的数！"));
     const int value = typed.toInt();
 
@@ -177,7 +167,7 @@ Status addTotalBandPoint(Database &db, const QString &text, int *number)
     const QString typed = text.trimmed();
     if (typed.isEmpty())
         return Status::failure(QStringLiteral("分段分数不能为空！"));
-    if (!isDigits(typed))
+    if (!isDigitText(typed))
         return Status::failure(QStringLiteral("分段分数只能由数字 0 到 9 组成！"));
 
     LastEntry last;

@@ -28,6 +28,8 @@ void openPasswordChange(const AppContext &ctx);              // Form6
 // Charts and the printable report of the results.
 void openCharts(const AppContext &ctx); // frmChart "图表分析"
 void openReport(const AppContext &ctx); // frmReport "生成质量分析报告"
+// The quality-analysis tables (spread, difficulty, standard scores, lines).
+void openQuality(const AppContext &ctx); // frmQuality "质量分析"
 
 // Past exams: "存档本次考试" and the window "与往次考试比较".
 void openArchive(const AppContext &ctx);        // 存档本次考试

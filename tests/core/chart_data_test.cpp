@@ -391,7 +391,7 @@ TEST_F(ChartData, ReportPlanShowsTheStoredValues)
     EXPECT_EQ(plan.title, "联考质量分析报告");
     EXPECT_EQ(plan.date, "2026年6月30日");
     EXPECT_EQ(plan.facts, (QStringList{"参加学校：2 所", "班级：3 个", "参考学生：34 人", "考试科目：2 科"}));
-    EXPECT_EQ(steps, 4);
+    EXPECT_EQ(steps, 5); // title and rates, two subjects, the total, the lines
     // The region's rates in subject order, formatted from the stored values.
     const ReportBlock &rates = plan.blocks[1];
     ASSERT_EQ(rates.kind, ReportBlock::Kind::Table);
@@ -406,8 +406,20 @@ TEST_F(ChartData, ReportPlanShowsTheStoredValues)
             headings << b.text;
         charts += b.kind == ReportBlock::Kind::Chart;
     }
-    EXPECT_EQ(headings,
-              (QStringList{"一、全片各科两率一分", "二、各科成绩分析", "1. 语文", "2. 数学", "三、总分分析"}));
+    EXPECT_EQ(headings, (QStringList{"一、全片各科两率一分", "二、各科成绩分析", "1. 语文", "2. 数学", "三、总分分析",
+                                     "四、上线与临界生"}));
+    // The quality indicators of each subject and of the total start with the region's row.
+    QStringList indicators;
+    for (const ReportBlock &b : plan.blocks) {
+        if (b.kind == ReportBlock::Kind::Table && b.table.header.value(2) == "实考平均分")
+            indicators << b.table.rows.value(0).value(0) + b.table.rows.value(0).value(2);
+    }
+    EXPECT_EQ(
+        indicators,
+        QStringList(
+            {"全片" + scalar(db(), "SELECT printf('%.2f', 实考平均分) FROM Pzlfxb WHERE 科目 = '语文'").toString(),
+             "全片" + scalar(db(), "SELECT printf('%.2f', 实考平均分) FROM Pzlfxb WHERE 科目 = '数学'").toString(),
+             "全片" + scalar(db(), "SELECT printf('%.2f', 实考平均分) FROM Pzlfxb WHERE 科目 = '总分'").toString()}));
     EXPECT_EQ(charts, 2 * 2 + 3);
 
     // A school's own report: its classes, the region beside it.

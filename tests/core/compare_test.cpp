@@ -340,7 +340,7 @@ TEST(ExamComparison, ReportSectionFromTheComparison)
         bool inside = false;
         for (const ReportBlock &block : plan.blocks) {
             if (block.kind == ReportBlock::Kind::Heading && block.level == 1)
-                inside = block.text == "四、与上次考试比较";
+                inside = block.text == "五、与上次考试比较";
             if (inside)
                 section << block;
         }

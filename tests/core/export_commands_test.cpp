@@ -22,7 +22,7 @@ QString plain(QString message)
 
 } // namespace
 
-TEST(ExportAllCommand, BeforeTheAnalysisWritesTheRawDataAndNamesTheOtherSix)
+TEST(ExportAllCommand, BeforeTheAnalysisWritesTheRawDataAndNamesTheOthers)
 {
     TempStore store;
     fillExportRegion(store.db(), false);
@@ -36,14 +36,14 @@ TEST(ExportAllCommand, BeforeTheAnalysisWritesTheRawDataAndNamesTheOtherSix)
         EXPECT_TRUE(run.err.contains(plain(groupNoDataMessage(kind)))) << kind << run.err.toStdString();
 }
 
-TEST(ExportAllCommand, WritesSevenWorkbooksAndReplacesThemOnlyWhenForced)
+TEST(ExportAllCommand, WritesEveryWorkbookAndReplacesThemOnlyWhenForced)
 {
     TempStore store;
     fillExportRegion(store.db(), true);
     QTemporaryDir out;
     const CliRun first = runCli(store.dir(), {"export-all", out.path()});
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
-    EXPECT_EQ(folderEntries(out.path()).size(), 7);
+    EXPECT_EQ(folderEntries(out.path()).size(), kGroupWorkbookCount);
     EXPECT_TRUE(first.out.contains("所有数据导出完成！")) << first.out.toStdString();
 
     const QString raw = QDir(out.path()).filePath("原始数据表.xlsx");
@@ -122,6 +122,6 @@ TEST(CliHelp, AWideUsagePutsItsSummaryOnTheNextLine)
     ASSERT_GE(demo, 0) << help.out.toStdString();
     EXPECT_TRUE(lines.value(demo + 1).startsWith(QString(50, ' ') + "在数据文件夹中")) << help.out.toStdString();
     EXPECT_TRUE(lines.contains("  " + QString("export-all DIR [--force]").leftJustified(48) +
-                               "把所有表导出为 DIR 中的七个工作簿（一键导出所有表）"))
+                               "把所有表导出为 DIR 中的各个工作簿（一键导出所有表）"))
         << help.out.toStdString();
 }

@@ -62,11 +62,12 @@ TEST_F(ReportPdf, RegionReportShowsEverySubjectSchoolAndRegionAverage)
     const QString pdf = dir->filePath("报告.pdf");
     const CliRun run = runCli(dir->path(), {"report", pdf, "--title", "2026年秋季期末联考质量分析"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    // Title, table of contents, the region's rates, one page per subject, and
-    // the total: its table and three charts take two pages.
+    // Title, table of contents, the region's rates, two pages per subject
+    // (rates, quality indicators and comparison; distribution), the total:
+    // its table and three charts take two pages, and the admission lines.
     const QStringList subjects = column("SELECT 科目名称 FROM Kmszb");
     ASSERT_EQ(subjects.size(), 9);
-    const int expectedPages = 1 + 1 + 1 + int(subjects.size()) + 2;
+    const int expectedPages = 1 + 1 + 1 + 2 * int(subjects.size()) + 2 + 1;
     EXPECT_TRUE(run.out.contains(QStringLiteral("：%1 页").arg(expectedPages))) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains("正在整理语文")) << "progress";
     EXPECT_TRUE(
@@ -79,7 +80,27 @@ TEST_F(ReportPdf, RegionReportShowsEverySubjectSchoolAndRegionAverage)
     EXPECT_TRUE(text.contains(QRegularExpression("目\\s+录")));
     EXPECT_TRUE(text.contains(QRegularExpression("一、全片各科两率一分\\s+3\\n")));
     EXPECT_TRUE(text.contains(QRegularExpression("1\\. 语文\\s+4\\n")));
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("三、总分分析\\s+%1\\n").arg(expectedPages - 1))));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("三、总分分析\\s+%1\\n").arg(expectedPages - 2))));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("四、上线与临界生\\s+%1\\n").arg(expectedPages))));
+    // The region's quality indicators of every subject and of the total, as stored.
+    const QStringList indicators = column("SELECT printf('%d %.2f %.2f %.2f %.2f', 实考人数, 实考平均分, 标准差, 难度, "
+                                          "区分度) FROM Pzlfxb");
+    ASSERT_EQ(indicators.size(), 10);
+    for (const QString &line : indicators) {
+        const QRegularExpression row(QStringLiteral("全片\\s+") +
+                                     line.split(' ').join(QStringLiteral("\\s+")).replace('.', QStringLiteral("\\.")));
+        EXPECT_TRUE(text.contains(row)) << line.toStdString();
+    }
+    // Each admission line with the region's and the schools' counts.
+    const QStringList reached =
+        column("SELECT 名称 || ' ' || 实考人数 || ' ' || 上线人数 FROM Sxtjb WHERE 学校 = '全片'");
+    ASSERT_EQ(reached.size(), 2);
+    for (const QString &line : reached) {
+        const QStringList parts = line.split(' ');
+        EXPECT_TRUE(text.contains(parts[0]));
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("全片\\s+%1\\s+%2\\s").arg(parts[1], parts[2]))))
+            << line.toStdString();
+    }
     for (const QString &subject : subjects)
         EXPECT_TRUE(text.contains(subject)) << subject.toStdString();
     const QStringList schools = column("SELECT DISTINCT 学校 FROM Bjxxb");

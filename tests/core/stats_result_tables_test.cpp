@@ -7,6 +7,7 @@
 #include "TestData.h"
 
 #include "editing/HeadCounts.h"
+#include "quality/QualitySettings.h"
 #include "stats/AnalysisRun.h"
 #include "stats/DemoRegion.h"
 #include "store/Database.h"
@@ -34,7 +35,7 @@ void exec(Database &db, const QString &sql)
 // names (参考人数 0), a class without head counts, a class recorded twice, a
 // teacher in two schools, empty and missing teachers, students whose class or
 // school has no record, missing and shared exam numbers, a subject without any
-// score in one school and in one class.
+// score in one school and in one class; two admission lines.
 void buildRegion(Database &db)
 {
     DemoRegionOptions options;
@@ -64,6 +65,7 @@ void buildRegion(Database &db)
     exec(db, "UPDATE Fszb SET 考号 = (SELECT 考号 FROM Fszb WHERE rowid = 10) WHERE rowid = 9");
     exec(db, "UPDATE Fszb SET 生物 = NULL WHERE 学校 = '第一中学'");
     exec(db, "UPDATE Fszb SET 化学 = NULL WHERE 学校 = '城关中学' AND 班级 = '4班'");
+    ASSERT_TRUE(replaceCutLines(db, {{"重点线", "800"}, {"本科线", "650"}}).ok());
 }
 
 QStringList dumpTable(Database &db, const QString &table)

@@ -149,7 +149,8 @@ TEST(StatsRun, ItemsRunInTheFixedOrderAndAFailureStopsTheRun)
 
 TEST(StatsRun, ItemListsOfTheBatchTool)
 {
-    EXPECT_EQ(items("all").size(), 10);
+    EXPECT_EQ(items("all").size(), 11); // the ten items and quality
+    EXPECT_EQ(items("quality"), QSet<RunItem>{RunItem::Quality});
     EXPECT_EQ(items("region, teacher,region"), (QSet<RunItem>{RunItem::Region, RunItem::Teacher}));
     QSet<RunItem> parsed;
     QString error;

@@ -141,7 +141,7 @@ TEST_F(TableExportTest, KeepsTextsNumbersAndEmptyCellsApart)
     EXPECT_DOUBLE_EQ(average.number, scalar(store.db(), "SELECT 平均分 FROM Pllyfb ORDER BY rowid LIMIT 1").toDouble());
 }
 
-TEST_F(TableExportTest, TheSevenWorkbooksHoldTheirSheetsInOrder)
+TEST_F(TableExportTest, TheGroupWorkbooksHoldTheirSheetsInOrder)
 {
     fill(true);
     const struct
@@ -159,6 +159,8 @@ TEST_F(TableExportTest, TheSevenWorkbooksHoldTheirSheetsInOrder)
         {5, "单科教师两率一分统计表.xlsx", {}},
         {6, "单科分数排名统计表.xlsx", {}},
         {7, "单科分段人数统计表.xlsx", {}},
+        // Without admission lines 上线统计 and 临界生 hold their column names only.
+        {8, "质量分析表.xlsx", {"全片", "学校", "班级", "上线统计", "临界生", "标准分"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -172,7 +174,7 @@ TEST_F(TableExportTest, TheSevenWorkbooksHoldTheirSheetsInOrder)
             EXPECT_EQ(s.dropFirstColumn, c.kind >= 3 && c.kind <= 5);
         expectWorkbookHolds(store.db(), file, sheets);
     }
-    EXPECT_EQ(folderEntries(out.path()).size(), 7);
+    EXPECT_EQ(folderEntries(out.path()).size(), kGroupWorkbookCount);
     EXPECT_TRUE(groupWorkbookPath("/data/成绩", 1, ".xls").endsWith("/data/成绩/原始数据表.xls"));
 }
 

@@ -282,7 +282,7 @@ TEST_F(AnalysisWindowTest, BandQuestionsAndSlowQuestions)
     EXPECT_FALSE(child("Picture1")->isVisible());
 }
 
-TEST_F(AnalysisWindowTest, SelectAllWithBothSlowItemsDroppedRunsItemsOneToEight)
+TEST_F(AnalysisWindowTest, SelectAllWithBothSlowItemsDroppedRunsTheOtherItems)
 {
     smallRegion();
     ASSERT_TRUE(replaceBandCoefficients(db(), {"100", "60", "0"}).ok());
@@ -306,13 +306,15 @@ TEST_F(AnalysisWindowTest, SelectAllWithBothSlowItemsDroppedRunsItemsOneToEight)
     QStringList expected;
     for (RunItem item : runOrder().mid(0, 8))
         expected << progressText(item);
+    expected << progressText(RunItem::Quality);
     EXPECT_EQ(texts, expected);
+    EXPECT_TRUE(ticked("chkQuality"));
     EXPECT_FALSE(ticked("Check4"));
     EXPECT_FALSE(ticked("Check7"));
     EXPECT_TRUE(ticked("Check6"));
     EXPECT_EQ(scalar(db(), "SELECT count(*) FROM 语文单科排名表").toInt(), 0);
     EXPECT_EQ(scalar(db(), "SELECT sum(\"含750—450含\") FROM XZffdfstjb").toInt(), 4);
-    EXPECT_EQ(child<QProgressBar>("ProgressBar1")->maximum(), 8);
+    EXPECT_EQ(child<QProgressBar>("ProgressBar1")->maximum(), 9);
 }
 
 TEST_F(AnalysisWindowTest, EntryRulesOfTheBandFrames)
@@ -400,6 +402,71 @@ TEST_F(AnalysisWindowTest, EntryRulesOfTheBandFrames)
     EXPECT_TRUE(child("Command2")->hasFocus());
 }
 
+TEST_F(AnalysisWindowTest, QualitySettingsFollowTheirEntryRules)
+{
+    smallRegion();
+    open();
+    EXPECT_EQ(child<QCheckBox>("chkQuality")->text(),
+              "质量分析指标（标准差、难度、区分度、低分率、标准分、上线与临界生）");
+    EXPECT_FALSE(child<QWidget>("FrameQuality")->isEnabled());
+    tick("chkQuality");
+    EXPECT_TRUE(child<QWidget>("FrameQuality")->isEnabled());
+    // The defaults until something is stored.
+    EXPECT_EQ(child<QLineEdit>("txtLowPercent")->text(), "40");
+    EXPECT_EQ(child<QLineEdit>("txtGroupPercent")->text(), "27");
+    EXPECT_EQ(child<QLineEdit>("txtMargin")->text(), "10");
+
+    const struct
+    {
+        const char *name;
+        const char *score;
+        QString refusal; // empty: accepted
+    } lines[] = {
+        {"重点线", "600", {}},
+        {"", "500", "分数线名称不能为空！"},
+        {"重点线", "550", "已经有名为“重点线”的分数线了！"},
+        {"本科线", "751", "分数线必须大于0分，且不能大于总分满分：750分！"},
+        {"本科线", "500", {}},
+    };
+    for (const auto &c : lines) {
+        SCOPED_TRACE(c.name);
+        dialogs.clear();
+        child<QLineEdit>("txtLineName")->setText(c.name);
+        child<QLineEdit>("txtLineScore")->setText(c.score);
+        click("cmdAddLine");
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(dialogs.texts().isEmpty());
+        } else {
+            EXPECT_EQ(dialogs.texts(), QStringList{c.refusal});
+            EXPECT_EQ(dialogs.last().title, "对不起！");
+        }
+    }
+    EXPECT_EQ(gridColumn("gridCutLines", 1), (QStringList{"重点线", "本科线"}));
+    dialogs.clear();
+    dialogs.answer(Answer::Yes);
+    click("cmdDeleteLine"); // the current line: the first
+    EXPECT_EQ(dialogs.texts(), QStringList{"你确定要删除分数线“重点线”吗？"});
+    EXPECT_EQ(gridColumn("gridCutLines", 0), (QStringList{"1"}));
+    EXPECT_EQ(gridColumn("gridCutLines", 1), (QStringList{"本科线"}));
+
+    // A parameter out of its range stops the run before anything is computed.
+    dialogs.clear();
+    child<QLineEdit>("txtGroupPercent")->setText("60");
+    click("Command4");
+    EXPECT_EQ(dialogs.texts(), QStringList{"区分比例只能是 1 到 50 之间的整数！"});
+    EXPECT_FALSE(db().tableExists("Pzlfxb"));
+
+    dialogs.clear();
+    child<QLineEdit>("txtGroupPercent")->setText("30");
+    dialogs.answer(Answer::No); // not to the query window
+    analyse();
+    EXPECT_EQ(dialogs.texts(), QStringList{completionQuestion()});
+    EXPECT_EQ(columnTexts(db(), "SELECT 参数||'='||值 FROM Zlcsb ORDER BY rowid"),
+              (QStringList{"低分比例=40", "区分比例=30", "临界分差=10"}));
+    EXPECT_EQ(columnTexts(db(), "SELECT 名称||'|'||学校||'|'||上线人数 FROM Sxtjb WHERE 班级 IS NULL"),
+              (QStringList{"本科线|全片|3", "本科线|一中|3"}));
+}
+
 TEST_F(AnalysisWindowTest, PointsNeedSubjects)
 {
     smallRegion();
@@ -427,17 +494,29 @@ TEST_F(AnalysisWindowTest, ResultsEqualTheBatchTool)
     open();
     child<QRadioButton>("Option2")->setChecked(true);
     tick("Check6");
+    // The quality settings typed into the window, and the same given to the batch tool.
+    child<QLineEdit>("txtLowPercent")->setText("35");
+    child<QLineEdit>("txtGroupPercent")->setText("30");
+    child<QLineEdit>("txtMargin")->setText("15");
+    for (const auto &[name, score] : {std::pair{"重点线", "560"}, std::pair{"本科线", "450"}}) {
+        child<QLineEdit>("txtLineName")->setText(name);
+        child<QLineEdit>("txtLineScore")->setText(score);
+        click("cmdAddLine");
+    }
     analyse(); // both slow questions answered No: every item
     EXPECT_EQ(dialogs.texts().last(), completionQuestion());
 
-    const CliRun cli = runCli(other.dir(), {"analyze", "--basis", "参考人数"});
+    CliRun cli = runCli(other.dir(), {"quality-settings", "--low", "35", "--group", "30", "--margin", "15", "--line",
+                                      "重点线:560", "--line", "本科线:450"});
+    ASSERT_EQ(cli.exitCode, 0) << cli.err.toStdString();
+    cli = runCli(other.dir(), {"analyze", "--basis", "参考人数"});
     ASSERT_EQ(cli.exitCode, 0) << cli.err.toStdString();
     ASSERT_TRUE(other.session().openConnection().ok());
 
     const QStringList tables = db().tableNames();
     EXPECT_EQ(tables, other.db().tableNames());
-    for (const char *result :
-         {"Pllyfb", "Xllyfb", "Bllyfb", "Jllyfb", "Xzfsjfb", "Bzfsjfb", "Zfmcb", "Zffdfstjb", "XZffdfstjb"})
+    for (const char *result : {"Pllyfb", "Xllyfb", "Bllyfb", "Jllyfb", "Xzfsjfb", "Bzfsjfb", "Zfmcb", "Zffdfstjb",
+                               "XZffdfstjb", "Pzlfxb", "Xzlfxb", "Bzlfxb", "Bzfb", "Sxtjb", "Ljsb"})
         EXPECT_GT(scalar(db(), QStringLiteral("SELECT count(*) FROM %1").arg(result)).toInt(), 0) << result;
     for (const QString &table : tables) {
         SCOPED_TRACE(table.toStdString());
@@ -486,7 +565,7 @@ TEST_F(AnalysisWindowTest, StaysResponsiveDuringTheRun)
     }
     ASSERT_FALSE(window->isRunning());
     EXPECT_GE(seen.size(), 3) << seen.join('|').toStdString();
-    EXPECT_EQ(started.size(), 10);
+    EXPECT_EQ(started.size(), 11); // every item, quality included
     EXPECT_EQ(dialogs.texts().count(completionQuestion()), 1);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(child<QPushButton>("Command4")->isEnabled());

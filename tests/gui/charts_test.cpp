@@ -16,6 +16,8 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QBoxPlotSeries>
+#include <QBoxSet>
 #include <QChart>
 #include <QCheckBox>
 #include <QClipboard>
@@ -331,3 +333,33 @@ TEST_F(ChartWindowTest, ReportWindowWritesTheChosenReport)
 }
 
 } // namespace
+
+TEST_F(ChartWindowTest, BoxPlotShowsEachSchoolsOrClassesSpread)
+{
+    open(); // a box plot needs the scores only, no analysis
+    choose("cboKind", "箱线图（分数的离散程度）");
+    choose("cboSubject", "数学");
+    ASSERT_TRUE(window->chart());
+    const auto *plot = std::get_if<BoxPlot>(&*window->currentData());
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(plot->title, "各校数学成绩箱线图");
+    QStringList names;
+    for (QAbstractSeries *series : window->chart()->series()) {
+        if (auto *boxes = qobject_cast<QBoxPlotSeries *>(series)) {
+            for (QBoxSet *set : boxes->boxSets())
+                names << set->label();
+        }
+    }
+    EXPECT_EQ(names, (QStringList{"一中", "二中", "三中"}));
+    // Each box holds the school's present scores: 12 rows, 2 of them empty.
+    for (const ScoreBox &box : plot->boxes)
+        EXPECT_EQ(box.count, 10) << box.name.toStdString();
+
+    choose("cboScope", "一所学校的各班");
+    choose("cboSchool", "二中");
+    plot = std::get_if<BoxPlot>(&*window->currentData());
+    ASSERT_NE(plot, nullptr);
+    EXPECT_EQ(plot->title, "二中各班数学成绩箱线图");
+    ASSERT_EQ(plot->boxes.size(), 2);
+    EXPECT_EQ(plot->boxes[0].name, "1班");
+}

@@ -164,7 +164,7 @@ TEST_F(ExportMenuTest, NothingToExportIsSaidAndTheFileKept)
     EXPECT_EQ(folderEntries(out.path()), QStringList{"校两率一分.xlsx"});
 }
 
-TEST_F(ExportMenuTest, ExportAllWritesSevenWorkbooksAndOpensTheFolder)
+TEST_F(ExportMenuTest, ExportAllWritesEveryWorkbookAndOpensTheFolder)
 {
     open(true);
     const QString raw = path("原始数据表.xlsx");
@@ -184,7 +184,7 @@ TEST_F(ExportMenuTest, ExportAllWritesSevenWorkbooksAndOpensTheFolder)
     for (int kind = 2; kind <= kGroupWorkbookCount; ++kind)
         expectWorkbookHolds(store.db(), groupWorkbookPath(out.path(), kind, ".xlsx"),
                             groupWorkbookSheets(kind, subjects));
-    EXPECT_EQ(folderEntries(out.path()).size(), 7);
+    EXPECT_EQ(folderEntries(out.path()).size(), kGroupWorkbookCount);
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(out.path())});
 }
 

@@ -81,7 +81,9 @@ void expectWorkbookHolds(Database &db, const QString &path, const QList<ExportSh
             params << sheet.subject;
         }
         ASSERT_TRUE(db.query(sql + QStringLiteral(" ORDER BY rowid"), params, &rows).ok());
-        ASSERT_GT(rows.rowCount(), 0);
+        if (!sheet.mayBeEmpty) {
+            ASSERT_GT(rows.rowCount(), 0);
+        }
         const int first = sheet.dropFirstColumn ? 1 : 0;
         QStringList header;
         for (const Cell &c : data.header())

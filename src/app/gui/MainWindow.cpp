@@ -141,6 +141,7 @@ void MainWindow::buildMenus()
     addItem(nullptr, "Dataquiry0", QStringLiteral("数据查询"), &MainWindow::onQuery);
     addItem(nullptr, "chartanalysis", QStringLiteral("图表分析"), &MainWindow::onCharts);
     addItem(nullptr, "与往次考试比较", QStringLiteral("与往次考试比较"), &MainWindow::onExamComparison);
+    addItem(nullptr, "qualityanalysis", QStringLiteral("质量分析"), &MainWindow::onQuality);
 
     QMenu *output = addMenu(nullptr, "outputdata", QStringLiteral("数据输出"));
     QMenu *manual = addMenu(output, "Tjjgtoexcel", QStringLiteral("手动导出统计结果到Excel"));
@@ -490,6 +491,12 @@ void MainWindow::onExamComparison()
 {
     if (querySubjectsExist())
         windows::openExamComparison(m_ctx);
+}
+
+void MainWindow::onQuality()
+{
+    if (querySubjectsExist())
+        windows::openQuality(m_ctx);
 }
 
 void MainWindow::onReport()

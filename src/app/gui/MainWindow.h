@@ -60,6 +60,7 @@ class MainWindow : public QMainWindow
     void onAnalysis();
     void onQuery();
     void onCharts();
+    void onQuality();
     void onReport();
     void onArchive();
     void onExamComparison();

@@ -3,6 +3,8 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QBoxPlotSeries>
+#include <QBoxSet>
 #include <QChart>
 #include <QGraphicsScene>
 #include <QImage>
@@ -250,12 +252,45 @@ QChart *buildBandChart(const BandStructure &data, bool percent)
     return chart;
 }
 
+QChart *buildBoxPlotChart(const BoxPlot &data)
+{
+    QChart *chart = newChart(data.title);
+    auto *series = new QBoxPlotSeries;
+    series->setName(QStringLiteral("最低分、下四分位数、中位数、上四分位数、最高分"));
+    QStringList names;
+    for (const ScoreBox &box : data.boxes) {
+        auto *set = new QBoxSet(box.lowest, box.lowerQuartile, box.median, box.upperQuartile, box.highest, box.name);
+        set->setProperty(HoverTexts, QStringList{QStringLiteral("%1：%2 人，最低 %3，下四分位 %4，中位数 %5，"
+                                                                "上四分位 %6，最高 %7")
+                                                     .arg(box.name)
+                                                     .arg(box.count)
+                                                     .arg(box.lowest)
+                                                     .arg(box.lowerQuartile)
+                                                     .arg(box.median)
+                                                     .arg(box.upperQuartile)
+                                                     .arg(box.highest)});
+        series->append(set);
+        names << box.name;
+    }
+    series->setBoxWidth(0.5);
+    chart->addSeries(series);
+    QBarCategoryAxis *x = categoryAxis(names);
+    QValueAxis *y = valueAxis(QStringLiteral("分数"), 0, std::max(1.0, data.fullMarks));
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+    return chart;
+}
+
 QChart *buildChart(const ReportChart &data, bool percent, bool valueLabels)
 {
     if (const auto *d = std::get_if<Distribution>(&data))
         return buildDistributionChart(*d);
     if (const auto *c = std::get_if<Comparison>(&data))
         return buildComparisonChart(*c, valueLabels);
+    if (const auto *b = std::get_if<BoxPlot>(&data))
+        return buildBoxPlotChart(*b);
     return buildBandChart(std::get<BandStructure>(data), percent);
 }
 

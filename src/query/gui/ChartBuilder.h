@@ -28,6 +28,8 @@ QChart *buildDistributionChart(const Distribution &data);
 QChart *buildComparisonChart(const Comparison &data, bool valueLabels = true);
 // Stacked head counts per band, or the share of each band when `percent`.
 QChart *buildBandChart(const BandStructure &data, bool percent);
+// One box per school or class: lowest, quartiles, median, highest.
+QChart *buildBoxPlotChart(const BoxPlot &data);
 QChart *buildChart(const ReportChart &data, bool percent = false, bool valueLabels = true);
 
 // The size at which a chart is laid out before it is scaled to its target.

@@ -8,6 +8,8 @@
 
 #include <QBarSeries>
 #include <QBarSet>
+#include <QBoxPlotSeries>
+#include <QBoxSet>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -69,6 +71,7 @@ void ChartWindow::buildControls()
     m_kind->addItem(QStringLiteral("对比（平均分、优秀率、及格率）"), int(Kind::Comparison));
     m_kind->addItem(QStringLiteral("分段结构"), int(Kind::Bands));
     m_kind->addItem(QStringLiteral("进退步"), int(Kind::Progress));
+    m_kind->addItem(QStringLiteral("箱线图（分数的离散程度）"), int(Kind::Boxes));
     m_subject = combo("cboSubject", this);
     m_scope = combo("cboScope", this);
     m_school = combo("cboSchool", this);
@@ -209,6 +212,7 @@ void ChartWindow::updateControls()
         break;
     case Kind::Bands:
     case Kind::Progress:
+    case Kind::Boxes:
         scopes = {QStringLiteral("各校"), QStringLiteral("一所学校的各班")};
         break;
     }
@@ -307,6 +311,19 @@ Status ChartWindow::load(ReportChart *data)
         *data = b;
         return s;
     }
+    case Kind::Boxes: {
+        BoxPlotRequest request;
+        request.subject = subject();
+        if (scope == 1) {
+            request.school = m_school->currentText();
+            if (request.school.isEmpty())
+                return Status::failure(QStringLiteral("请选择一所学校！"));
+        }
+        BoxPlot b;
+        Status s = loadBoxPlot(db, subjects, request, &b);
+        *data = b;
+        return s;
+    }
     }
     return Status::failure(QString());
 }
@@ -321,6 +338,13 @@ void ChartWindow::redraw()
     m_data = data;
     QChart *chart = makeChart(data);
     for (QAbstractSeries *series : chart->series()) {
+        if (auto *boxes = qobject_cast<QBoxPlotSeries *>(series)) {
+            for (QBoxSet *set : boxes->boxSets()) {
+                connect(set, &QBoxSet::hovered, this, [this, set](bool entered) {
+                    showHover(entered, set->property("hoverTexts").toStringList().value(0));
+                });
+            }
+        }
         auto *bars = qobject_cast<QAbstractBarSeries *>(series);
         if (!bars)
             continue;

@@ -25,7 +25,7 @@ class ChartWindow : public QWidget
 {
     Q_OBJECT
   public:
-    enum class Kind { Distribution, Comparison, Bands, Progress };
+    enum class Kind { Distribution, Comparison, Bands, Progress, Boxes };
 
     explicit ChartWindow(const AppContext &ctx, QWidget *parent = nullptr);
 

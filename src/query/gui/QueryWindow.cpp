@@ -114,6 +114,11 @@ void QueryWindow::buildControls()
     auto *charts = button(this, "cmdCharts", QStringLiteral("图表分析"));
     m_buttons->insertWidget(1, charts);
     connect(charts, &QPushButton::clicked, this, [this] { windows::openCharts(m_ctx); });
+
+    // Spread, difficulty, standard scores and admission lines.
+    auto *quality = button(this, "cmdQuality", QStringLiteral("质量分析"));
+    m_buttons->insertWidget(2, quality);
+    connect(quality, &QPushButton::clicked, this, [this] { windows::openQuality(m_ctx); });
 }
 
 void QueryWindow::showEvent(QShowEvent *event)

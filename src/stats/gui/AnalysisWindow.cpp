@@ -1,6 +1,7 @@
 #include "stats/gui/AnalysisWindow.h"
 
 #include "editing/HeadCounts.h"
+#include "quality/gui/QualitySettingsFrame.h"
 #include "stats/BandLists.h"
 #include "stats/gui/AnalysisRunner.h"
 #include "stats/gui/BandFrames.h"
@@ -47,15 +48,16 @@ const ItemBoxText ItemBoxes[] = {
     {"Check5", RunItem::SubjectBands, "分段系数指的是科目满分百分比。"},
     {"Check7", RunItem::SubjectRank, "此项统计比较费时！如不需要最好不要选择！"},
     {"Check4", RunItem::TotalRank, "此项统计比较费时！如不需要最好不要选择！"},
+    {"chkQuality", RunItem::Quality, "要在右侧设置低分比例、区分比例、临界分差和上线分数线。"},
 };
 
 // The orders in which "以上项目全选" ticks and unticks the boxes.
 const RunItem TickOrder[] = {RunItem::School,     RunItem::Class,        RunItem::Teacher,     RunItem::SubjectRank,
                              RunItem::TotalRank,  RunItem::SubjectBands, RunItem::SchoolTotal, RunItem::ClassTotal,
-                             RunItem::TotalBands, RunItem::Region};
+                             RunItem::TotalBands, RunItem::Region,       RunItem::Quality};
 const RunItem UntickOrder[] = {RunItem::School,       RunItem::Class,       RunItem::Teacher,     RunItem::TotalRank,
                                RunItem::SubjectBands, RunItem::SubjectRank, RunItem::SchoolTotal, RunItem::ClassTotal,
-                               RunItem::TotalBands,   RunItem::Region};
+                               RunItem::TotalBands,   RunItem::Region,      RunItem::Quality};
 
 QRadioButton *option(QWidget *parent, const char *name, const QString &text, const QString &tooltip)
 {
@@ -148,6 +150,7 @@ void AnalysisWindow::buildControls()
     m_itemFrame = itemFrame;
 
     m_bands = new BandFrames(m_ctx, this);
+    m_quality = new QualitySettingsFrame(m_ctx, this);
 
     m_progress = new RunProgressStrip(this);
 
@@ -163,6 +166,7 @@ void AnalysisWindow::buildControls()
     auto *right = new QVBoxLayout;
     right->addWidget(m_bands->coefficientFrame());
     right->addWidget(m_bands->pointFrame());
+    right->addWidget(m_quality);
     auto *top = new QHBoxLayout;
     top->addLayout(left);
     top->addLayout(right);
@@ -179,6 +183,7 @@ void AnalysisWindow::buildControls()
 
     connect(boxOf(RunItem::SubjectBands), &QCheckBox::toggled, m_bands, &BandFrames::setSubjectBandsEnabled);
     connect(boxOf(RunItem::TotalBands), &QCheckBox::toggled, m_bands, &BandFrames::setTotalBandsEnabled);
+    connect(boxOf(RunItem::Quality), &QCheckBox::toggled, m_quality, &QWidget::setEnabled);
     connect(m_selectAll, &QCheckBox::toggled, this, &AnalysisWindow::selectAll);
     connect(m_analyse, &QPushButton::clicked, this, &AnalysisWindow::analyse);
     connect(m_exit, &QPushButton::clicked, this, &QWidget::close);
@@ -202,6 +207,7 @@ bool AnalysisWindow::load()
         tell(s.message());
     m_bands->showBandScores();
     m_bands->showPoints();
+    m_quality->reset();
     return true;
 }
 
@@ -312,6 +318,9 @@ void AnalysisWindow::analyse()
         tell(s.message());
         return;
     }
+    // The quality parameters as typed are the ones the run uses.
+    if (options.items.contains(RunItem::Quality) && !m_quality->storeParameters())
+        return;
     if (!askBandSettings(&options))
         return;
     askSlowItems();
@@ -382,6 +391,7 @@ void AnalysisWindow::setRunning(bool running)
     m_analyse->setEnabled(!running);
     m_bands->setSubjectBandsEnabled(!running && boxOf(RunItem::SubjectBands)->isChecked());
     m_bands->setTotalBandsEnabled(!running && boxOf(RunItem::TotalBands)->isChecked());
+    m_quality->setEnabled(!running && boxOf(RunItem::Quality)->isChecked());
 }
 
 void AnalysisWindow::requestStop()

@@ -18,6 +18,7 @@ namespace tessarin {
 class AnalysisRunner;
 class BandFrames;
 class OtherWindowsDisabled;
+class QualitySettingsFrame;
 class RunProgressStrip;
 
 // Form8 "数据分析设置": the items to compute, the head-count basis, the band
@@ -67,17 +68,18 @@ class AnalysisWindow : public QWidget
     bool ask(const QString &question);
 
     AppContext m_ctx;
-    QList<ItemBox> m_items;                 // Check1 ... Check11 in run order
-    QCheckBox *m_selectAll = nullptr;       // Check6
-    QRadioButton *m_enrolled = nullptr;     // Option3
-    QRadioButton *m_evaluated = nullptr;    // Option1
-    QRadioButton *m_sat = nullptr;          // Option2
-    QWidget *m_optionFrame = nullptr;       // Frame1
-    QWidget *m_itemFrame = nullptr;         // Frame2
-    BandFrames *m_bands = nullptr;          // Frame3, Frame4, Frame5
-    RunProgressStrip *m_progress = nullptr; // Picture1
-    QPushButton *m_analyse = nullptr;       // Command4
-    QPushButton *m_exit = nullptr;          // Command5
+    QList<ItemBox> m_items;                    // Check1 ... Check11, chkQuality in run order
+    QCheckBox *m_selectAll = nullptr;          // Check6
+    QRadioButton *m_enrolled = nullptr;        // Option3
+    QRadioButton *m_evaluated = nullptr;       // Option1
+    QRadioButton *m_sat = nullptr;             // Option2
+    QWidget *m_optionFrame = nullptr;          // Frame1
+    QWidget *m_itemFrame = nullptr;            // Frame2
+    BandFrames *m_bands = nullptr;             // Frame3, Frame4, Frame5
+    QualitySettingsFrame *m_quality = nullptr; // FrameQuality
+    RunProgressStrip *m_progress = nullptr;    // Picture1
+    QPushButton *m_analyse = nullptr;          // Command4
+    QPushButton *m_exit = nullptr;             // Command5
 
     AnalysisRunner *m_runner = nullptr;
     std::unique_ptr<OtherWindowsDisabled> m_othersDisabled;
