@@ -2,6 +2,7 @@
 
 #include "compare/ComparisonTables.h"
 #include "store/Database.h"
+#include "store/SqlIdentifier.h"
 
 namespace tessarin {
 
@@ -54,14 +55,13 @@ Status queryComparison(Database &db, ComparisonItem item, const QString &school,
     const QString table = comparisonItemTable(item);
     if (!db.tableExists(table))
         return Status::success();
-    QString sql = QStringLiteral("SELECT * FROM ") + table;
-    QVariantList params;
+    // Stored order: Grjtb is written by 本次片名次 with empty ranks last.
+    ListingSource source{quoteIdentifier(table), QStringLiteral("*"), {}, {}, {}, false, false};
     if (!school.isEmpty() && school != allChoice()) {
-        sql += QStringLiteral(" WHERE 学校 = ?");
-        params << school;
+        source.condition = QStringLiteral(" WHERE 学校 = ?");
+        source.params << school;
     }
-    sql += QStringLiteral(" ORDER BY rowid");
-    if (Status s = db.query(sql, params, &out->rows); !s)
+    if (Status s = KeyedRows::open(db, std::move(source), &out->rows); !s)
         return s;
     out->outcome = out->rows.isEmpty() ? QueryResult::Outcome::NoRows : QueryResult::Outcome::Rows;
     return Status::success();

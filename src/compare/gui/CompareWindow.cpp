@@ -173,7 +173,7 @@ void CompareWindow::showTables()
             return;
         }
         RecordSetModel *model = m_models[int(item)];
-        model->setRecordSet(std::move(result.rows));
+        model->setKeyedRows(m_ctx.session->db(), std::move(result.rows));
         fitGridColumns(m_grids[int(item)], *model);
         m_tabs->setTabText(int(item), QStringLiteral("%1（%2）").arg(name).arg(model->rowCount()));
     }
