@@ -146,8 +146,9 @@ int runQuery(CliContext &context, const QStringList &args)
     return context.fail(usage());
 }
 
-const bool registered = registerCommand({QStringLiteral("query"), QStringLiteral("subject|school|compare|quality 项目 …"),
-                                         QStringLiteral("按科目或按学校班级查询结果表，按 CSV 输出"), runQuery});
+const bool registered =
+    registerCommand({QStringLiteral("query"), QStringLiteral("subject|school|compare|quality 项目 …"),
+                     QStringLiteral("按科目或按学校班级查询结果表，按 CSV 输出"), runQuery});
 
 } // namespace
 

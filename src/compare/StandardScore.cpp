@@ -1,6 +1,8 @@
 #include "compare/StandardScore.h"
 
 #include "compare/ExamResults.h"
+#include "quality/StandardScores.h"
+#include "stats/ExamImage.h"
 #include "store/TableLayout.h"
 
 #include <cmath>
@@ -9,29 +11,18 @@ namespace tessarin {
 
 std::vector<double> standardScores(const std::vector<double> &values)
 {
-    std::vector<double> scores(values.size(), kNoValue);
-    double sum = 0;
-    qint64 count = 0;
-    for (const double v : values) {
-        if (hasValue(v)) {
-            sum += v;
-            ++count;
-        }
-    }
-    if (count == 0)
-        return scores;
-    const double mean = sum / double(count);
-    double squares = 0; // two passes: no cancellation in the deviation
-    for (const double v : values) {
-        if (hasValue(v))
-            squares += (v - mean) * (v - mean);
-    }
-    const double deviation = std::sqrt(squares / double(count));
-    if (!(deviation > 0))
-        return scores;
+    // Totals carry at most one decimal: in tenths they take the quality
+    // analysis's spread, so both give a student the same standard score.
+    std::vector<qint32> tenths(values.size(), kNoScore);
     for (size_t i = 0; i < values.size(); ++i) {
         if (hasValue(values[i]))
-            scores[i] = roundHalfAwayFromZero((values[i] - mean) / deviation, 2);
+            tenths[i] = qint32(std::llround(values[i] * 10));
+    }
+    const ScoreSpread spread(tenths);
+    std::vector<double> scores(values.size(), kNoValue);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (const std::optional<double> z = spread.standardScore(tenths[i]))
+            scores[i] = roundHalfAwayFromZero(*z, 2);
     }
     return scores;
 }
