@@ -7,12 +7,14 @@
 // - the floor: libxlsxwriter in constant-memory mode in one loop from memory,
 //   on one thread, without the database and without any check.
 //
-//   bench_export_all [STUDENTS | DATA_DIR]
+//   bench_export_all [STUDENTS | DATA_DIR] [THREADS]
 //
 // STUDENTS (default 30000): a region of 24 schools x 40 classes with that many
 // students is generated and analysed in a temporary folder first. DATA_DIR
 // holds a data.dat with an analysed region instead (for example made by
 // `tessarin-cli --data-dir DIR demo --schools 24 --classes 40 --students 120000`).
+// THREADS (default: one per core) sets the threads export-all writes on; 1
+// times it as it was written before, one workbook after another.
 #include "app/Startup.h"
 #include "compare/ComparisonExport.h"
 #include "compare/ExamComparison.h"
@@ -185,12 +187,12 @@ Seconds rawWrite(const std::vector<RawWorkbook> &books)
     return watch.elapsed();
 }
 
-Seconds exportAll(Session &session, const QString &folder)
+Seconds exportAll(Session &session, const QString &folder, int threads)
 {
     const Stopwatch watch;
     const QList<WorkbookJob> jobs = exportAllJobs(session.db(), session.subjects(), folder, QStringLiteral(".xlsx"));
     const QList<ExportResult> results = writeWorkbooksInParallel(
-        jobs, readOnlyConnections(session.databasePath(), session.settings().databaseKey), exportThreadCount());
+        jobs, readOnlyConnections(session.databasePath(), session.settings().databaseKey), threads);
     for (qsizetype i = 0; i < results.size(); ++i) {
         if (!results[i].ok()) {
             std::fprintf(stderr, "export of %s: %s\n", qPrintable(jobs[i].name), qPrintable(results[i].message));
@@ -275,6 +277,7 @@ int main(int argc, char **argv)
     const int students = argument.isEmpty() ? 30000 : argument.toInt(&isCount);
     const bool generate = argument.isEmpty() || isCount;
     const QString dataDir = generate ? work.filePath(QStringLiteral("data")) : argument;
+    const int threads = argc > 2 ? std::max(1, std::atoi(argv[2])) : exportThreadCount();
     Session session(dataDir);
     if (generate) {
         QDir().mkpath(dataDir);
@@ -312,7 +315,7 @@ int main(int argc, char **argv)
         }
     }
     std::printf("cells in the %d workbooks: %lld; export-all threads: %d\n", kGroupWorkbookCount, cellCount(books),
-                exportThreadCount());
+                threads);
     std::fflush(stdout);
 
     // Alternating rounds, so that every side sees the same load; the ratio of
@@ -324,7 +327,7 @@ int main(int argc, char **argv)
     Seconds exportTotal;
     for (int round = 1; round <= kRounds; ++round) {
         const Seconds raw = rawWrite(books);
-        const Seconds exported = exportAll(session, exportFolder);
+        const Seconds exported = exportAll(session, exportFolder, threads);
         std::printf("round %d: export-all %.2f s (cpu %.2f s); raw libxlsxwriter %.2f s (cpu %.2f s): %.2fx", round,
                     exported.wall, exported.cpu, raw.wall, raw.cpu, exported.wall / raw.wall);
         Seconds pandas;
