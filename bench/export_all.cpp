@@ -238,7 +238,9 @@ QByteArray cellsAsJson(const std::vector<RawWorkbook> &books)
 bool pandasWrite(const QString &cellsFile, Seconds *took)
 {
     QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral(TESSARIN_BENCH_DIR "/export_all_pandas.py"), cellsFile});
+    // Debian's own python3, which the packages of scripts/setup.sh extend.
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(TESSARIN_BENCH_DIR "/export_all_pandas.py"), cellsFile});
     if (!python.waitForFinished(-1) || python.exitCode() != 0) {
         std::printf("pandas + xlsxwriter: not run (%s)\n",
                     qPrintable(QString::fromUtf8(python.readAllStandardError()).trimmed().section('\n', -1)));
@@ -350,6 +352,17 @@ int main(int argc, char **argv)
     if (!pandasRatios.empty())
         std::printf("export-all against pandas + xlsxwriter: %.1fx faster (median of the rounds)\n",
                     median(pandasRatios));
+    // What each worker pays before its first row: the key derivation of
+    // its own connection.
+    const ConnectionOpener open = readOnlyConnections(session.databasePath(), session.settings().databaseKey);
+    std::vector<double> opens;
+    for (int i = 0; i < 3; ++i) {
+        const Stopwatch watch;
+        Status opened;
+        check(open(&opened) ? Status::success() : opened, "read-only connection");
+        opens.push_back(watch.elapsed().wall * 1000);
+    }
+    std::printf("a worker's read-only connection opens in %.0f ms (median of 3)\n", median(opens));
     std::printf("bytes written: raw %lld, export %lld, pandas %lld\n", folderBytes(rawFolder),
                 folderBytes(exportFolder), folderBytes(pandasFolder));
     return 0;
