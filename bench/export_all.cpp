@@ -325,6 +325,7 @@ int main(int argc, char **argv)
     constexpr int kRounds = 3;
     std::vector<double> rawRatios;
     std::vector<double> pandasRatios;
+    Seconds pandasTotal;
     Seconds rawTotal;
     Seconds exportTotal;
     for (int round = 1; round <= kRounds; ++round) {
@@ -337,6 +338,7 @@ int main(int argc, char **argv)
             std::printf("; pandas + xlsxwriter %.2f s (cpu %.2f s): export-all %.1fx faster", pandas.wall, pandas.cpu,
                         pandas.wall / exported.wall);
             pandasRatios.push_back(pandas.wall / exported.wall);
+            pandasTotal.cpu += pandas.cpu;
         }
         std::printf("\n");
         std::fflush(stdout);
@@ -349,9 +351,15 @@ int main(int argc, char **argv)
     std::printf("export-all against the raw write: median wall ratio %.2f; cpu: raw %.2f s, export-all %.2f s, "
                 "ratio %.2f\n",
                 median(rawRatios), rawTotal.cpu / kRounds, exportTotal.cpu / kRounds, exportTotal.cpu / rawTotal.cpu);
-    if (!pandasRatios.empty())
+    if (!pandasRatios.empty()) {
         std::printf("export-all against pandas + xlsxwriter: %.1fx faster (median of the rounds)\n",
                     median(pandasRatios));
+        // pandas runs on one core: on a loaded machine its CPU time is the
+        // steadier side of the comparison.
+        std::printf("cpu: pandas + xlsxwriter %.2f s, export-all %.2f s (on %d threads), ratio %.1f\n",
+                    pandasTotal.cpu / double(pandasRatios.size()), exportTotal.cpu / kRounds, threads,
+                    (pandasTotal.cpu / double(pandasRatios.size())) / (exportTotal.cpu / kRounds));
+    }
     // What each worker pays before its first row: the key derivation of
     // its own connection.
     const ConnectionOpener open = readOnlyConnections(session.databasePath(), session.settings().databaseKey);
