@@ -27,8 +27,6 @@ struct Section
     int first = 0; // pieces
     int last = 0;
     bool chapter = false;
-    qreal natural = 0; // from its top to the bottom of its last piece
-    qreal least = 0;   // the same with every chart at its least height
 };
 
 struct Spot
@@ -41,10 +39,11 @@ struct Spot
 class Paginator
 {
   public:
-    Paginator(const QList<LayoutBlock> &blocks, qreal pageHeight, qreal firstPageUsed)
+    Paginator(const QList<LayoutBlock> &blocks, qreal pageHeight, qreal firstPageUsed, qreal firstPageGap)
         : m_blocks(blocks)
         , m_pageHeight(pageHeight)
-        , m_y(firstPageUsed)
+        , m_y(firstPageUsed + firstPageGap)
+        , m_gap(firstPageGap)
     {
         makePieces();
         makeSections();
@@ -53,10 +52,10 @@ class Paginator
 
     Pagination run()
     {
-        const qreal firstPageUsed = m_y;
+        m_firstPageUsed = m_y - m_gap;
         for (const Section &section : m_sections)
             layOut(section);
-        return result(firstPageUsed);
+        return result(m_firstPageUsed);
     }
 
   private:
@@ -67,6 +66,9 @@ class Paginator
     void newPage(int firstPiece);
     bool needsHeader(int piece) const;
     int breakBefore(int overflowing, const Section &section) const;
+    qreal extent(int from, int to, bool least) const;
+    qreal bottomBefore(int piece) const;
+    qreal shrinkFor(int from, int to) const;
     Pagination result(qreal firstPageUsed) const;
     bool fits(qreal height) const { return m_y + height <= m_pageHeight + Slack; }
 
@@ -76,7 +78,9 @@ class Paginator
     QList<Section> m_sections;
     QList<Spot> m_spots;
     int m_page = 0;
-    qreal m_y = 0;
+    qreal m_y = 0;   // where the next piece goes
+    qreal m_gap = 0; // between the last piece drawn and m_y
+    qreal m_firstPageUsed = 0;
     int m_pageFirst = -1; // the first piece on this page; -1 while the page holds only what came before
 };
 
@@ -118,25 +122,47 @@ void Paginator::makeSections()
         const bool opens =
             m_sections.isEmpty() || (heading && m_blocks[m_pieces[i - 1].block].kind != LayoutBlock::Kind::Heading);
         if (opens)
-            m_sections.append({i, i, false, 0, 0});
+            m_sections.append({i, i, false});
         Section &section = m_sections.last();
         section.last = i;
         section.chapter = section.chapter || (heading && block.level == 1);
+    }
+}
+
+// The height of pieces `from` to `to` on one page, from the top of the first
+// (with a table's header above it) to the bottom of the last, every chart at
+// its natural or at its least height.
+qreal Paginator::extent(int from, int to, bool least) const
+{
+    qreal height = m_pieces[from].row > 0 ? m_pieces[from].header : 0;
+    for (int i = from; i <= to; ++i) {
         const Piece &piece = m_pieces[i];
-        const qreal header = piece.row == 0 ? piece.header : 0;
-        section.natural += header + piece.height + piece.gap;
-        section.least += header + piece.minHeight + piece.gap;
+        height += (piece.row == 0 ? piece.header : 0) + (least ? piece.minHeight : piece.height);
+        if (i < to)
+            height += piece.gap;
     }
-    for (Section &section : m_sections) {
-        section.natural -= m_pieces[section.last].gap;
-        section.least -= m_pieces[section.last].gap;
-    }
+    return height;
+}
+
+// How far the charts of pieces `from` to `to` shrink, from 0 (not at all) to 1
+// (to their least height), so that all of them fit on what is left of the
+// page; 0 where they fit as they are or not even shrunk. Every chart gives up
+// the same share of the height it could lose.
+qreal Paginator::shrinkFor(int from, int to) const
+{
+    const qreal room = m_pageHeight - m_y;
+    const qreal natural = extent(from, to, false);
+    const qreal least = extent(from, to, true);
+    if (natural <= room || least > room + Slack || natural - least <= 0)
+        return 0;
+    return (natural - room) / (natural - least);
 }
 
 void Paginator::newPage(int firstPiece)
 {
     ++m_page;
     m_y = 0;
+    m_gap = 0;
     m_pageFirst = firstPiece;
 }
 
@@ -148,15 +174,25 @@ bool Paginator::needsHeader(int piece) const
     return p.row == 0 || piece == m_pageFirst;
 }
 
+// How far this page is used above `piece`, placed on it.
+qreal Paginator::bottomBefore(int piece) const
+{
+    if (piece > 0 && m_spots[piece - 1].page == m_page)
+        return m_spots[piece - 1].y + m_spots[piece - 1].height;
+    return m_page == 0 ? m_firstPageUsed : 0;
+}
+
 void Paginator::place(int piece, qreal height)
 {
     m_spots[piece] = {m_page, m_y, height};
-    m_y += height + m_pieces[piece].gap;
+    m_gap = m_pieces[piece].gap;
+    m_y += height + m_gap;
 }
 
 // Where the page should end when `overflowing` does not fit: the latest piece
-// of the section that may start a page, with something left above it. Only
-// charts of a section that fits on a page may not follow alone.
+// of the section that may start a page, with something left above it. The
+// section's charts go on alone only when nothing before them can go along:
+// the rest must fit on one page, and this page keep a third.
 int Paginator::breakBefore(int overflowing, const Section &section) const
 {
     if (m_y <= Slack)
@@ -168,8 +204,6 @@ int Paginator::breakBefore(int overflowing, const Section &section) const
         --at;
     if (at < earliest)
         return overflowing;
-    if (section.least > m_pageHeight + Slack)
-        return at; // longer than a page: its charts may go on alone
     auto onlyCharts = [&](int from) {
         for (int i = from; i <= section.last; ++i) {
             if (!m_pieces[i].chart)
@@ -180,26 +214,24 @@ int Paginator::breakBefore(int overflowing, const Section &section) const
     if (!onlyCharts(at))
         return at;
     // Some of what comes before goes along, if the page keeps a third.
-    for (int b = at - 1; b >= earliest && m_spots[b].y >= m_pageHeight * MinimumPageUse; --b) {
+    for (int b = at - 1; b >= earliest && bottomBefore(b) >= m_pageHeight * MinimumPageUse; --b) {
         if (allowed(b) && !onlyCharts(b))
-            return b;
+            return extent(b, section.last, true) <= m_pageHeight + Slack ? b : at;
     }
     return at;
 }
 
 void Paginator::layOut(const Section &section)
 {
-    const qreal third = m_pageHeight * MinimumPageUse;
-    if (m_y > Slack) {
-        if (m_y >= third && (section.chapter || !fits(section.least)))
+    const qreal used = m_y - m_gap;
+    if (used > Slack) {
+        if (used >= m_pageHeight * MinimumPageUse &&
+            (section.chapter || !fits(extent(section.first, section.last, true))))
             newPage(section.first);
     }
-    // A section that fits on what is left of the page stays there whole:
-    // its charts give up the same share of the height they could lose.
-    qreal shrink = 0;
-    const qreal room = m_pageHeight - m_y;
-    if (section.least <= room + Slack && section.natural > room)
-        shrink = section.natural - section.least > 0 ? (section.natural - room) / (section.natural - section.least) : 0;
+    // A section that fits on what is left of the page stays there whole, as
+    // does its rest after a break.
+    qreal shrink = shrinkFor(section.first, section.last);
 
     for (int i = section.first; i <= section.last;) {
         const Piece &piece = m_pieces[i];
@@ -215,11 +247,12 @@ void Paginator::layOut(const Section &section)
         }
         const int at = breakBefore(i, section);
         if (at < 0) { // alone at the top of a page and still too tall: drawn as it is
-            place(i++, piece.chart ? std::max(piece.minHeight, m_pageHeight) : height);
+            place(i++, piece.chart ? m_pageHeight : height);
             continue;
         }
         newPage(at);
         i = at;
+        shrink = shrinkFor(at, section.last);
     }
 }
 
@@ -249,9 +282,9 @@ Pagination Paginator::result(qreal firstPageUsed) const
 
 } // namespace
 
-Pagination paginate(const QList<LayoutBlock> &blocks, qreal pageHeight, qreal firstPageUsed)
+Pagination paginate(const QList<LayoutBlock> &blocks, qreal pageHeight, qreal firstPageUsed, qreal firstPageGap)
 {
-    return Paginator(blocks, pageHeight, firstPageUsed).run();
+    return Paginator(blocks, pageHeight, firstPageUsed, firstPageGap).run();
 }
 
 } // namespace tessarin

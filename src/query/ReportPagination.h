@@ -56,8 +56,9 @@ struct Pagination
 };
 
 // Lays `blocks` out on pages `pageHeight` high, starting on a page already
-// used down to `firstPageUsed`.
-Pagination paginate(const QList<LayoutBlock> &blocks, qreal pageHeight, qreal firstPageUsed = 0);
+// used down to `firstPageUsed`, with `firstPageGap` kept below that.
+Pagination paginate(const QList<LayoutBlock> &blocks, qreal pageHeight, qreal firstPageUsed = 0,
+                    qreal firstPageGap = 0);
 
 // The least share of a page that may be left used before a new page.
 constexpr qreal MinimumPageUse = 1.0 / 3.0;

@@ -97,16 +97,26 @@ TEST(ReportPagination, ASectionThatFitsStaysOnOnePageItsChartsShrunkOnlyAsFarAsN
     EXPECT_DOUBLE_EQ(placedOf(p, 4).height, 33);
     EXPECT_DOUBLE_EQ(p.pages[0].used, Page);
 
-    // Least 106: longer than a page, so it flows; the first chart fills the
-    // foot of the page, the second goes on.
+    // Least 110: longer than a page, so it flows; the last rows of its table
+    // go on with the charts, which fit the next page as they are.
     const QList<LayoutBlock> longer{heading(2), paragraph(), table(12), chart(), chart()};
     p = paginate(longer, Page);
     expectSound(longer, p);
     ASSERT_EQ(p.pages.size(), 2);
-    EXPECT_EQ(placedOf(p, 3).page, 0);
-    EXPECT_DOUBLE_EQ(placedOf(p, 3).height, 38);
-    EXPECT_EQ(placedOf(p, 4).page, 1);
+    EXPECT_EQ(tablePieces(p, 2), (QList<std::tuple<int, int, int>>{{0, 0, 10}, {1, 10, 2}}));
+    EXPECT_EQ(placedOf(p, 3).page, 1);
+    EXPECT_DOUBLE_EQ(placedOf(p, 3).height, 40);
     EXPECT_DOUBLE_EQ(placedOf(p, 4).height, 40);
+
+    // With nothing that could go along, the first chart fills the foot of the
+    // page and the second goes on.
+    const QList<LayoutBlock> charts{heading(2), paragraph(60), chart(), chart()};
+    p = paginate(charts, Page, 0);
+    expectSound(charts, p);
+    ASSERT_EQ(p.pages.size(), 2);
+    EXPECT_EQ(placedOf(p, 2).page, 0);
+    EXPECT_DOUBLE_EQ(placedOf(p, 2).height, 35);
+    EXPECT_EQ(placedOf(p, 3).page, 1);
 }
 
 TEST(ReportPagination, ATableSplitsBetweenRowsWithItsHeaderOnEveryPage)
@@ -188,8 +198,9 @@ TEST(ReportPagination, ChartsOfASectionThatFitsAPageNeverGoOnAlone)
     EXPECT_EQ(tablePieces(p, 1), (QList<std::tuple<int, int, int>>{{0, 0, 8}, {1, 8, 2}}));
     EXPECT_EQ(p.pages[1].blocks, QList<int>({1, 2, 3}));
 
-    // Longer than a page: its charts may end it alone.
-    const QList<LayoutBlock> longer{heading(2), table(20), chart(), chart()};
+    // Longer than a page: its charts go on alone when the rows that could
+    // go with them would not fit beside them.
+    const QList<LayoutBlock> longer{heading(2), table(20), chart(45, 45), chart(45, 45)};
     p = paginate(longer, Page, 0);
     expectSound(longer, p);
     EXPECT_EQ(p.pages.last().blocks, QList<int>({2, 3}));

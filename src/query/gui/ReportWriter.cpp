@@ -80,7 +80,6 @@ class ReportLayout
     QList<TableLook> m_tables; // by block; empty for the others
     Pagination m_pagination;
     int m_tocPages = 1;
-    qreal m_tocUsed = 0;
     int m_bodyPage = 0; // where the body's first page is: the last page of the contents
     int m_page = 1;
     qreal m_width = 0;
@@ -107,8 +106,8 @@ ReportLayout::ReportLayout(QPdfWriter &writer, const ReportPlan &plan)
     m_tocPages = std::max<int>(1, int((m_toc.size() + TocLinesPerPage - 1) / TocLinesPerPage));
     m_bodyPage = 1 + m_tocPages;
     const qsizetype lastTocLines = m_toc.size() - qsizetype(m_tocPages - 1) * TocLinesPerPage;
-    m_tocUsed = tocTop() + qreal(lastTocLines) * tocLineHeight();
-    m_pagination = paginate(blocks, m_height, m_tocUsed + mm(6));
+    const qreal tocUsed = tocTop() + qreal(lastTocLines) * tocLineHeight();
+    m_pagination = paginate(blocks, m_height, tocUsed, mm(6));
     for (const PlacedBlock &placed : m_pagination.placed) {
         const qsizetype entry = m_tocBlocks.indexOf(placed.block);
         if (entry >= 0)
@@ -200,9 +199,6 @@ ReportDrawing ReportLayout::drawing() const
     for (int page = 1; page < m_tocPages; ++page)
         drawing.pages.append(PageUse{tocTop() + TocLinesPerPage * tocLineHeight(), {}});
     drawing.pages.append(m_pagination.pages);
-    PageUse &lastToc = drawing.pages[m_bodyPage - 1];
-    if (lastToc.blocks.isEmpty())
-        lastToc.used = m_tocUsed; // not the space kept below it
     return drawing;
 }
 
