@@ -235,6 +235,9 @@ void Paginator::layOut(const Section &section)
 
     for (int i = section.first; i <= section.last;) {
         const Piece &piece = m_pieces[i];
+        // The charts that end a long section share what is left of the page.
+        if (piece.chart && shrink == 0)
+            shrink = shrinkFor(i, section.last);
         const qreal natural = piece.height - (piece.height - piece.minHeight) * shrink;
         const qreal height = natural + (needsHeader(i) ? piece.header : 0);
         if (fits(height)) {

@@ -11,7 +11,8 @@ namespace tessarin {
 //   that, what comes next starts on it;
 // - a section (a heading and the blocks up to the next heading) that fits on
 //   the rest of the page stays there whole, its charts shrunk towards their
-//   least height where that makes it fit; one that fits nowhere flows on;
+//   least height where that makes it fit; one that fits nowhere flows on,
+//   and the charts that end it share what is left of its last page;
 // - a chapter opens a new page, unless the page is less than a third full;
 // - headings and introducing paragraphs stay with what they introduce;
 // - a table splits between rows, at least two rows on each side, and its

@@ -108,6 +108,17 @@ TEST(ReportPagination, ASectionThatFitsStaysOnOnePageItsChartsShrunkOnlyAsFarAsN
     EXPECT_DOUBLE_EQ(placedOf(p, 3).height, 40);
     EXPECT_DOUBLE_EQ(placedOf(p, 4).height, 40);
 
+    // The charts that end a long section share what is left of its last
+    // page: 40 used by the table's last rows, each chart gives up 10.
+    const QList<LayoutBlock> shared{heading(2), table(31), chart(), chart()};
+    p = paginate(shared, Page, 0);
+    expectSound(shared, p);
+    ASSERT_EQ(p.pages.size(), 2);
+    EXPECT_EQ(tablePieces(p, 1), (QList<std::tuple<int, int, int>>{{0, 0, 22}, {1, 22, 9}}));
+    EXPECT_EQ(p.pages[1].blocks, QList<int>({1, 2, 3}));
+    EXPECT_DOUBLE_EQ(placedOf(p, 2).height, 30);
+    EXPECT_DOUBLE_EQ(placedOf(p, 3).height, 30);
+
     // With nothing that could go along, the first chart fills the foot of the
     // page and the second goes on.
     const QList<LayoutBlock> charts{heading(2), paragraph(60), chart(), chart()};
