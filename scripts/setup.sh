@@ -12,6 +12,8 @@ PACKAGES="$PACKAGES qt6-translations-l10n"
 PACKAGES="$PACKAGES qt6-svg-dev poppler-utils"
 # The fuzzer (scripts/fuzz.sh): clang with its libFuzzer and sanitizer runtimes.
 PACKAGES="$PACKAGES clang libclang-rt-14-dev"
+# What the export benchmark compares with (bench/export_all_pandas.py).
+PACKAGES="$PACKAGES python3-pandas python3-xlsxwriter"
 BACKPORTS_PACKAGES="libsqlcipher-dev sqlcipher"
 # SQLCipher 4.6 (SQLite 3.46): window functions, DROP COLUMN, CHECK with length().
 MIN_SQLCIPHER="4.6"
