@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="build-essential cmake pkg-config qt6-base-dev libqt6opengl6-dev qt6-charts-dev \
-fonts-wqy-microhei libxlsxwriter-dev libzip-dev libexpat1-dev libssl-dev \
+fonts-wqy-microhei libxlsxwriter-dev libminizip-dev libzip-dev libexpat1-dev libssl-dev \
 libqt6svg6 libgtest-dev xvfb xauth"
 # Qt's own Chinese texts for the standard buttons and file dialogs (qtbase_zh_CN).
 PACKAGES="$PACKAGES qt6-translations-l10n"

@@ -14,22 +14,19 @@
 // default level again, which fastZipDeflateInUse() reports.
 #include "exchange/ZipDeflateLevel.h"
 
+// minizip's own declaration: the definition below must match it exactly, or
+// the compiler refuses it.
+#include <minizip/zip.h>
+
 #include <dlfcn.h>
 
 #include <atomic>
 
 namespace {
 
-// minizip 1.1's declarations (zip.h), which its -dev package would bring.
-using zipFile = void *;
-using uInt = unsigned int;
-using uLong = unsigned long;
-struct zip_fileinfo;
-using OpenNewFileInZip = int (*)(zipFile, const char *, const zip_fileinfo *, const void *, uInt, const void *, uInt,
-                                 const char *, int, int, int, int, int, int, const char *, uLong, uLong, uLong, int);
+using OpenNewFileInZip = decltype(&zipOpenNewFileInZip4_64);
 
-constexpr int kDeflated = 8;  // Z_DEFLATED
-constexpr int kFastLevel = 1; // Z_BEST_SPEED
+constexpr int kFastLevel = Z_BEST_SPEED;
 
 std::atomic<bool> g_called = false;
 
@@ -49,9 +46,9 @@ zipOpenNewFileInZip4_64(zipFile file, const char *filename, const zip_fileinfo *
 {
     const OpenNewFileInZip open = minizipOpen();
     if (!open)
-        return -102; // ZIP_INTERNALERROR: libxlsxwriter reports the workbook as not saved
+        return ZIP_INTERNALERROR; // libxlsxwriter reports the workbook as not saved
     g_called = true;
-    if (method == kDeflated && !raw)
+    if (method == Z_DEFLATED && !raw)
         level = kFastLevel;
     return open(file, filename, info, extraLocal, extraLocalSize, extraGlobal, extraGlobalSize, comment, method, level,
                 raw, windowBits, memLevel, strategy, password, crcForCrypting, versionMadeBy, flagBase, zip64);
