@@ -243,6 +243,11 @@ double RowReader::real(int column) const
     return sqlite3_column_double(m_stmt, column);
 }
 
+qint64 RowReader::integer(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
 int registerRowStream(sqlite3 *db)
 {
     return sqlite3_create_module(db, kModuleName, &kModule, nullptr);

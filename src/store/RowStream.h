@@ -83,6 +83,7 @@ class RowReader
     // UTF-8 bytes, valid until the next step.
     std::string_view utf8(int column) const;
     double real(int column) const;
+    qint64 integer(int column) const;
 
   private:
     Database &m_db;
