@@ -148,13 +148,17 @@ Groups::Groups(const ClassSubjectBase &base, Grouping grouping)
         g.passed = row.passed;
         rows.push_back(std::move(g));
     }
-    std::sort(rows.begin(), rows.end(), [this](const Group &a, const Group &b) { return compare(a, b) < 0; });
-    for (const Group &row : rows) {
-        if (m_groups.empty() || compare(m_groups.back(), row) != 0) {
-            m_groups.push_back(row);
-        } else {
-            m_groups.back().add(row);
-        }
+    // Sorted by reference: a group is too large to move around.
+    std::vector<const Group *> order;
+    order.reserve(rows.size());
+    for (const Group &row : rows)
+        order.push_back(&row);
+    std::sort(order.begin(), order.end(), [this](const Group *a, const Group *b) { return compare(*a, *b) < 0; });
+    for (const Group *row : order) {
+        if (m_groups.empty() || compare(m_groups.back(), *row) != 0)
+            m_groups.push_back(*row);
+        else
+            m_groups.back().add(*row);
     }
 }
 
