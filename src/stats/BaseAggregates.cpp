@@ -25,22 +25,6 @@ ClassSubjectBase::Count countAt(const RowReader &row, int column)
     return row.integer(column);
 }
 
-void setText(Cell &cell, const ClassSubjectBase::Text &text)
-{
-    if (text)
-        cell.setText(*text);
-    else
-        cell.setNull();
-}
-
-void setCount(Cell &cell, const ClassSubjectBase::Count &count)
-{
-    if (count)
-        cell.setInteger(*count);
-    else
-        cell.setNull();
-}
-
 // The rows of BBllyfb, or of JJllyfb without the class column.
 class BaseRows : public RowSource
 {
@@ -61,17 +45,17 @@ class BaseRows : public RowSource
             ++column; // no 班级
         switch (column) {
         case 0:
-            return setText(cell, record.school);
+            return cell.setTextOrNull(record.school);
         case 1:
             return cell.setText(m_subjectNames[size_t(row.subject)]);
         case 2:
-            return setText(cell, record.teachers[size_t(row.subject)]);
+            return cell.setTextOrNull(record.teachers[size_t(row.subject)]);
         case 3:
-            return setText(cell, record.cls);
+            return cell.setTextOrNull(record.cls);
         case 4:
-            return setCount(cell, record.enrolled);
+            return cell.setIntegerOrNull(record.enrolled);
         case 5:
-            return setCount(cell, record.evaluated);
+            return cell.setIntegerOrNull(record.evaluated);
         case 6:
             return cell.setInteger(row.named);
         case 7:

@@ -315,14 +315,6 @@ QStringList tableColumns(const Summary &summary)
     return columns;
 }
 
-void setOptional(Cell &cell, const std::optional<qint64> &value)
-{
-    if (value)
-        cell.setInteger(*value);
-    else
-        cell.setNull();
-}
-
 // The rows of a summary table in the order of their numbers.
 class SummaryRows : public RowSource
 {
@@ -354,9 +346,9 @@ class SummaryRows : public RowSource
         }
         switch (column) {
         case 0:
-            return setOptional(cell, g.enrolled.get());
+            return cell.setIntegerOrNull(g.enrolled.get());
         case 1:
-            return setOptional(cell, g.evaluated.get());
+            return cell.setIntegerOrNull(g.evaluated.get());
         case 2:
             return cell.setInteger(g.named);
         case 3:

@@ -200,6 +200,22 @@ void Cell::setText(std::string_view utf8)
     sqlite3_result_text(m_context, utf8.data(), int(utf8.size()), SQLITE_STATIC);
 }
 
+void Cell::setIntegerOrNull(const std::optional<qint64> &value)
+{
+    if (value)
+        setInteger(*value);
+    else
+        setNull();
+}
+
+void Cell::setTextOrNull(const std::optional<std::string> &utf8)
+{
+    if (utf8)
+        setText(*utf8);
+    else
+        setNull();
+}
+
 RowReader::RowReader(Database &db, const QString &sql, Status *status)
     : m_db(db)
 {
