@@ -17,6 +17,16 @@ QStringList columnNames(const Statement &stmt, int first)
     return names;
 }
 
+// The largest rowid of `table`: as many rows as it can hold unless rows were
+// deleted, found without reading the rows. 0 when it cannot be read.
+qint64 rowIdCeiling(Database &db, const QString &table)
+{
+    RecordSet last;
+    if (!db.query(QStringLiteral("SELECT max(rowid) FROM ") + table, {}, &last) || last.isEmpty())
+        return 0;
+    return std::clamp<qint64>(last.value(0, 0).toLongLong(), 0, 1 << 26);
+}
+
 } // namespace
 
 QString ListingSource::statement(bool withRowId) const
@@ -57,6 +67,8 @@ Status KeyedRows::open(Database &db, ListingSource source, KeyedRows *out)
     if (Status s = keys.bind(source.params); !s)
         return s;
     OrderKeys orderKeys;
+    if (ordered)
+        orderKeys.reserve(size_t(rowIdCeiling(db, source.table)));
     while (keys.next()) {
         const qint64 rowId = keys.integer(0);
         if (ordered)

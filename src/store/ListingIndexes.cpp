@@ -16,7 +16,10 @@ struct ListingIndex
 };
 
 // The listings worth an index: a million rows, read in this order by default.
+// The score table's index is kept up to date by the engine as scores are
+// imported, added, changed and deleted; the ranking's is made with the table.
 constexpr ListingIndex Indexes[] = {
+    {"Fszb", "考号"},
     {"Zfmcb", "片名次"},
 };
 

@@ -58,9 +58,13 @@ void OrderKeys::add(const Statement &stmt, int column, qint64 rowId)
         const QByteArrayView bytes = stmt.bytes(column);
         key.kind = stmt.storage(column) == Statement::Storage::Text ? Text : Blob;
         key.prefix = prefixOf(bytes);
-        key.offset = std::uint32_t(m_bytes.size());
         key.length = std::uint32_t(bytes.size());
-        m_bytes.append(bytes);
+        // Eight bytes or fewer are all in the prefix: most exam numbers and
+        // names never reach the buffer.
+        if (bytes.size() > 8) {
+            key.offset = std::uint32_t(m_bytes.size());
+            m_bytes.append(bytes.data(), size_t(bytes.size()));
+        }
         break;
     }
     }
@@ -78,7 +82,7 @@ int OrderKeys::compare(const Key &a, const Key &b) const
     // Equal first eight bytes: the whole bytes, then the shorter first.
     const int common = int(std::min(a.length, b.length));
     if (common > 8) {
-        const char *bytes = m_bytes.constData();
+        const char *bytes = m_bytes.data();
         if (const int order = std::memcmp(bytes + a.offset + 8, bytes + b.offset + 8, size_t(common - 8)); order != 0)
             return order < 0 ? -1 : 1;
     }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QByteArray>
 #include <QtGlobal>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace tessarin {
@@ -14,12 +14,14 @@ class Statement;
 // order by the engine's own rules: missing values first, then numbers by
 // value, then texts by their UTF-8 bytes, then blobs by their bytes; equal
 // keys keep the stored order (by rowid). Each key is a few machine words and
-// its text sits in one shared buffer, so a million keys sort in a few tens of
+// a longer text sits in one shared buffer, so a million keys sort in a few tens of
 // milliseconds where the engine's sorter, or keys held as QVariants and
 // compared as QStrings, took seconds.
 class OrderKeys
 {
   public:
+    // Room for about `rows` keys, set aside without being touched: too many
+    // costs address space only, and the keys are never copied as they grow.
     void reserve(size_t rows);
     // The key in `column` of the statement's current row, for the row `rowId`.
     void add(const Statement &stmt, int column, qint64 rowId);
@@ -37,9 +39,9 @@ class OrderKeys
         // first eight bytes, big-endian, zero-padded.
         std::uint64_t prefix = 0;
         qint64 rowId = 0;
-        std::uint32_t offset = 0; // of the whole text (blob) in m_bytes
-        std::uint32_t length = 0;
-        Kind kind = Missing;
+        std::uint32_t offset = 0; // of the whole text (blob) in m_bytes, when longer than its prefix
+        std::uint32_t length : 30 = 0;
+        Kind kind : 2 = Missing;
     };
     // -1, 0 or 1 as `a` orders before, with or after `b` by value alone.
     int compare(const Key &a, const Key &b) const;
@@ -49,7 +51,7 @@ class OrderKeys
     void sortAscending();
 
     std::vector<Key> m_keys;
-    QByteArray m_bytes;
+    std::string m_bytes;
 };
 
 } // namespace tessarin
