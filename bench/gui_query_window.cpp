@@ -3,9 +3,7 @@
 // query again over the full grid, and a jump to the last row.
 //
 //   bench_gui_query_window [STUDENTS]
-#include "support/GuiBench.h"
-
-#include "ui/Windows.h"
+#include "support/WindowBench.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,12 +16,8 @@ using namespace tessarin::bench;
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int students = argc > 1 ? std::atoi(argv[1]) : 120000;
-
-    RegionBench region(students);
-    const AppContext &ctx = region.ctx;
+    WindowBench bench(argc, argv);
+    const AppContext &ctx = bench.ctx();
     windows::openQuery(ctx);
     QWidget *window = windows::findOpen(QStringLiteral("Form9"));
     window->findChild<QComboBox *>(QStringLiteral("Combo5"))->setEditText(QStringLiteral("个人总分名次"));
@@ -45,7 +39,5 @@ int main(int argc, char **argv)
         clock.print("scrolled to the last row");
     }
     std::printf("caption: %s\n", qPrintable(window->findChild<QLabel *>(QStringLiteral("DataGrid1Caption"))->text()));
-    printFooter();
-    windows::closeAllTracked();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "stats/TotalScoreColumns.h"
 
 #include "store/Database.h"
+#include "store/ListingIndexes.h"
 #include "store/SqlIdentifier.h"
 #include "store/SubjectSchema.h"
 #include "store/Subjects.h"
@@ -56,6 +57,8 @@ Status writeTotalScoreTable(ExamSource &source, bool ranked)
         return Status::failure(failed + s.message());
     if (Status s = replacement.finish(); !s)
         return s;
+    if (Status s = addListingIndex(db, layout.name); !s)
+        return Status::failure(failed + s.message());
     return tx.commit();
 }
 

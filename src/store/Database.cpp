@@ -160,6 +160,40 @@ QVariant Statement::value(int column) const
     }
 }
 
+Statement::Storage Statement::storage(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return Storage::Integer;
+    case SQLITE_FLOAT:
+        return Storage::Real;
+    case SQLITE_TEXT:
+        return Storage::Text;
+    case SQLITE_BLOB:
+        return Storage::Blob;
+    default:
+        return Storage::Null;
+    }
+}
+
+qint64 Statement::integer(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+double Statement::real(int column) const
+{
+    return sqlite3_column_double(m_stmt, column);
+}
+
+QByteArrayView Statement::bytes(int column) const
+{
+    // The pointer first, then the size: asking for the size first could leave
+    // the pointer of a converted copy.
+    const auto *data = static_cast<const char *>(sqlite3_column_blob(m_stmt, column));
+    return {data, sqlite3_column_bytes(m_stmt, column)};
+}
+
 void Statement::reset()
 {
     sqlite3_reset(m_stmt);

@@ -4,6 +4,7 @@
 #include "store/Status.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariantList>
 
@@ -43,6 +44,14 @@ class Statement
     int columnCount() const;
     QString columnName(int column) const;
     QVariant value(int column) const;
+    // A column as the engine holds it, without conversion, for reading many
+    // rows: its storage class, then its number or its bytes (a text's UTF-8,
+    // valid until the next step).
+    enum class Storage { Null, Integer, Real, Text, Blob };
+    Storage storage(int column) const;
+    qint64 integer(int column) const;
+    double real(int column) const;
+    QByteArrayView bytes(int column) const;
     void reset();
 
   private:

@@ -1,6 +1,7 @@
 #include "store/KeyedRows.h"
 
 #include "store/Database.h"
+#include "store/OrderKeys.h"
 
 #include <algorithm>
 
@@ -16,40 +17,14 @@ QStringList columnNames(const Statement &stmt, int first)
     return names;
 }
 
-// A row's order key: its kind in the engine's order, then its value.
-struct SortKey
+// The largest rowid of `table`: as many rows as it can hold unless rows were
+// deleted, found without reading the rows. 0 when it cannot be read.
+qint64 rowIdCeiling(Database &db, const QString &table)
 {
-    int kind = 0; // 0 missing, 1 number, 2 text, 3 anything else
-    double number = 0;
-    QString text;
-    qint64 rowId = 0;
-};
-
-SortKey sortKey(const QVariant &value, qint64 rowId)
-{
-    if (value.isNull())
-        return {0, 0, {}, rowId};
-    switch (value.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-        return {1, value.toDouble(), {}, rowId};
-    case QMetaType::QString:
-        return {2, 0, value.toString(), rowId};
-    default:
-        return {3, 0, {}, rowId};
-    }
-}
-
-// -1, 0 or 1 as `a` sorts before, with or after `b` by value alone.
-int compareValues(const SortKey &a, const SortKey &b)
-{
-    if (a.kind != b.kind)
-        return a.kind < b.kind ? -1 : 1;
-    if (a.kind == 1)
-        return a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
-    if (a.kind == 2)
-        return QString::compare(a.text, b.text);
-    return 0;
+    RecordSet last;
+    if (!db.query(QStringLiteral("SELECT max(rowid) FROM ") + table, {}, &last) || last.isEmpty())
+        return 0;
+    return std::clamp<qint64>(last.value(0, 0).toLongLong(), 0, 1 << 26);
 }
 
 } // namespace
@@ -79,40 +54,32 @@ Status KeyedRows::open(Database &db, ListingSource source, KeyedRows *out)
     KeyedRows rows;
     rows.m_columns = columnNames(byKey, 0);
     const bool ordered = !source.orderKey.isEmpty();
-    Statement keys =
-        db.prepare(QStringLiteral("SELECT rowid") + (ordered ? QStringLiteral(", ") + source.orderKey : QString()) +
-                       QStringLiteral(" FROM ") + source.table + source.condition,
-                   &status);
+    // Ordered keys may come in any order (from an index on the key, they come
+    // sorted); the stored order must be asked for: a narrower index would
+    // otherwise be walked instead of the table.
+    Statement keys = db.prepare(ordered ? QStringLiteral("SELECT rowid, ") + source.orderKey +
+                                              QStringLiteral(" FROM ") + source.table + source.condition
+                                        : QStringLiteral("SELECT rowid FROM ") + source.table + source.condition +
+                                              QStringLiteral(" ORDER BY rowid"),
+                                &status);
     if (!status)
         return status;
     if (Status s = keys.bind(source.params); !s)
         return s;
-    std::vector<SortKey> sortKeys;
+    OrderKeys orderKeys;
+    if (ordered)
+        orderKeys.reserve(size_t(rowIdCeiling(db, source.table)));
     while (keys.next()) {
-        const qint64 rowId = keys.value(0).toLongLong();
+        const qint64 rowId = keys.integer(0);
         if (ordered)
-            sortKeys.push_back(sortKey(keys.value(1), rowId));
+            orderKeys.add(keys, 1, rowId);
         else
             rows.m_keys.push_back(rowId);
     }
     if (!keys.status())
         return keys.status();
-    if (ordered) {
-        // Equal keys fall back on the rowid: the order is total, no stable sort needed.
-        const bool descending = source.descending;
-        const bool missingLast = source.missingLast;
-        std::sort(sortKeys.begin(), sortKeys.end(), [descending, missingLast](const SortKey &a, const SortKey &b) {
-            if (missingLast && (a.kind == 0) != (b.kind == 0))
-                return b.kind == 0;
-            const int order = compareValues(a, b);
-            if (order != 0)
-                return descending ? order > 0 : order < 0;
-            return a.rowId < b.rowId;
-        });
-        rows.m_keys.reserve(sortKeys.size());
-        for (const SortKey &key : sortKeys)
-            rows.m_keys.push_back(key.rowId);
-    }
+    if (ordered)
+        rows.m_keys = orderKeys.ordered(source.descending, source.missingLast);
     rows.m_source = std::move(source);
     *out = std::move(rows);
     return Status::success();

@@ -35,10 +35,9 @@ struct ListingSource
 // The rows of a source known by their rowids, in the source's order: one
 // statement reads the rowids with the order key of every row (and so the exact
 // count), and any stretch of rows is then read by rowid. The keys are put in
-// order here, by the engine's own rules (missing values first, then numbers,
-// then texts by their characters, then anything else): the engine's sorter
-// took twenty times as long over a million rows. Rows added or removed after the read are added to and
-// removed from the keys by whoever changes them.
+// order here, by the engine's own rules (see OrderKeys): the engine's sorter
+// took twenty times as long over a million rows. Rows added or removed after
+// the read are added to and removed from the keys by whoever changes them.
 class KeyedRows
 {
   public:

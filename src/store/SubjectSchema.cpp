@@ -1,6 +1,7 @@
 #include "store/SubjectSchema.h"
 
 #include "store/Database.h"
+#include "store/ListingIndexes.h"
 #include "store/SqlIdentifier.h"
 
 namespace tessarin {
@@ -63,6 +64,8 @@ Status buildSubjectTables(Database &db, const SubjectList &subjects)
         Status s = db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + quoteIdentifier(layout.name));
         if (s)
             s = db.exec(layout.createSql());
+        if (s)
+            s = addListingIndex(db, layout.name);
         if (!s)
             return Status::failure(QStringLiteral("建立表 %1 失败：%2").arg(layout.name, s.message()));
     }

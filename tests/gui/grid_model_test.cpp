@@ -95,21 +95,63 @@ TEST_F(GridModel, EveryRowInEveryOrderAsThePlainStatementListsIt)
         {"by score, missing last (a rank)", {table, "*", {}, {}, "分数", false, true}},
         {"by score descending, missing last", {table, "*", {}, {}, "分数", true, true}},
         {"by name (texts)", {table, "姓名, 分数", {}, {}, "姓名", false}},
+        {"by school descending (texts alike in their first bytes)", {table, "*", {}, {}, "学校", true}},
         {"by an expression, one school",
          {table, "*, 分数 * 2 AS 双倍", " WHERE 学校 = ?", {"第3中学"}, "(分数 * 2)", true}},
         {"nothing found", {table, "*", " WHERE 学校 = ?", {"无此校"}, "分数", false}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        RecordSetModel model;
-        list(model, c.source);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-        const RecordSet expected = plainRead(c.source);
-        expectSameRows(model, expected);
-        // Walked backwards, every chunk is read again.
-        for (int row = expected.rowCount() - 1; row >= 0; row -= 211)
-            ASSERT_EQ(model.value(row, 1), expected.value(row, 1)) << row;
-        EXPECT_EQ(model.recordSet().rowCount(), expected.rowCount());
+    // Without an index the keys come in the stored order and are sorted;
+    // from an index on the key they come in order already.
+    for (const bool indexed : {false, true}) {
+        if (indexed) {
+            ASSERT_TRUE(db().execScript(QStringLiteral("CREATE INDEX 按分数 ON 名单 (分数);"
+                                                       "CREATE INDEX 按学校 ON 名单 (学校);"
+                                                       "CREATE INDEX 按姓名 ON 名单 (姓名);"))
+                            .ok());
+        }
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (indexed ? ", indexed" : ""));
+            RecordSetModel model;
+            list(model, c.source);
+            QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+            const RecordSet expected = plainRead(c.source);
+            expectSameRows(model, expected);
+            // Walked backwards, every chunk is read again.
+            for (int row = expected.rowCount() - 1; row >= 0; row -= 211)
+                ASSERT_EQ(model.value(row, 1), expected.value(row, 1)) << row;
+            EXPECT_EQ(model.recordSet().rowCount(), expected.rowCount());
+        }
+    }
+}
+
+TEST_F(GridModel, KeysOfEveryKindOrderAsTheEngineOrdersThem)
+{
+    // Numbers of both kinds and both zeros, texts equal in their first eight
+    // bytes, a text that begins another, characters whose UTF-16 order is not
+    // their UTF-8 order, blobs, missing values; each twice, for the ties.
+    ASSERT_TRUE(db().execScript(QStringLiteral("CREATE TABLE 键 (值);"
+                                               "INSERT INTO 键 VALUES (3), ('＂'), (2.5), (NULL), ('第3中学乙'), "
+                                               "(x'0001'), (-0.0), ('𠀀'), (0), ('第3中学甲'), (x'00'), ('第3中'), "
+                                               "(-7), (1e300), ('');"
+                                               "INSERT INTO 键 SELECT 值 FROM 键;"))
+                    .ok());
+    for (const bool indexed : {false, true}) {
+        if (indexed) {
+            ASSERT_TRUE(db().exec(QStringLiteral("CREATE INDEX 按值 ON 键 (值)")).ok());
+        }
+        for (const bool descending : {false, true}) {
+            for (const bool missingLast : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "indexed " << indexed << ", descending " << descending
+                                                << ", missing last " << missingLast);
+                const ListingSource source{QStringLiteral("键"), "rowid AS 行", {}, {}, "值", descending, missingLast};
+                KeyedRows rows;
+                ASSERT_TRUE(KeyedRows::open(db(), source, &rows).ok());
+                const RecordSet expected = plainRead(source);
+                ASSERT_EQ(rows.rowCount(), expected.rowCount());
+                for (int row = 0; row < expected.rowCount(); ++row)
+                    EXPECT_EQ(rows.key(row), expected.value(row, 0).toLongLong()) << row;
+            }
+        }
     }
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "store/Status.h"
+
+#include <QString>
+
+namespace tessarin {
+
+class Database;
+
+// Indexes on the order key of the longest listings, so that their keys are
+// read in order from a narrow index instead of from every page of the table:
+// the score table (Fszb) by exam number and the total-score ranking (Zfmcb)
+// by region rank. They only make reads
+// faster: every listing shows the same rows in the same order without them,
+// so a table rebuilt without its index is merely slower to list.
+//
+// Adds the index of `table` if it has one and lacks it; nothing for any
+// other table. Inside the caller's transaction; for a table written whole,
+// after its rows (one sort of the finished table costs less than keeping the
+// index up to date row by row).
+Status addListingIndex(Database &db, const QString &table);
+
+} // namespace tessarin
