@@ -1,6 +1,8 @@
 #include "query/gui/ChartWindow.h"
 
+#include "compare/ExamTrend.h"
 #include "compare/ProgressChart.h"
+#include "compare/gui/TrendExamList.h"
 #include "query/gui/ChartBuilder.h"
 #include "store/Session.h"
 #include "ui/DialogService.h"
@@ -20,6 +22,8 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -60,7 +64,10 @@ ChartWindow::ChartWindow(const AppContext &ctx, QWidget *parent)
     setWindowTitle(QStringLiteral("图表分析"));
     buildControls();
     reloadChoices();
-    connect(ctx.session, &Session::databaseReplaced, this, [this] { reloadChoices(); });
+    connect(ctx.session, &Session::databaseReplaced, this, [this] {
+        m_trendExams->reset();
+        reloadChoices();
+    });
     resize(1000, 680);
 }
 
@@ -72,6 +79,7 @@ void ChartWindow::buildControls()
     m_kind->addItem(QStringLiteral("分段结构"), int(Kind::Bands));
     m_kind->addItem(QStringLiteral("进退步"), int(Kind::Progress));
     m_kind->addItem(QStringLiteral("箱线图（分数的离散程度）"), int(Kind::Boxes));
+    m_kind->addItem(QStringLiteral("历次趋势"), int(Kind::Trend));
     m_subject = combo("cboSubject", this);
     m_scope = combo("cboScope", this);
     m_school = combo("cboSchool", this);
@@ -106,6 +114,19 @@ void ChartWindow::buildControls()
     controls->addWidget(m_percent, 1, 6, 1, 2);
     controls->addWidget(m_valueLabels, 1, 8);
     controls->setColumnStretch(9, 1);
+    // The trend's own controls, shown only for that kind.
+    m_trendRow = new QWidget(this);
+    m_trendStudent = new QLineEdit(m_trendRow);
+    m_trendStudent->setObjectName(QStringLiteral("txtTrendStudent"));
+    m_trendStudent->setPlaceholderText(QStringLiteral("考号或姓名，按回车"));
+    m_trendExams = new TrendExamList(m_ctx, m_trendRow);
+    auto *trendLayout = new QGridLayout(m_trendRow);
+    trendLayout->setContentsMargins(0, 0, 0, 0);
+    trendLayout->addWidget(new QLabel(QStringLiteral("学生："), m_trendRow), 0, 0);
+    trendLayout->addWidget(m_trendStudent, 0, 1);
+    trendLayout->addWidget(m_trendExams, 1, 0, 1, 3);
+    trendLayout->setColumnStretch(2, 1);
+    controls->addWidget(m_trendRow, 2, 0, 1, 10);
 
     m_view = new QChartView(this);
     m_view->setObjectName(QStringLiteral("chartView"));
@@ -153,6 +174,8 @@ void ChartWindow::buildControls()
         updateControls();
     });
     connect(m_binWidth, &QSpinBox::valueChanged, this, [this] { updateControls(); });
+    connect(m_trendStudent, &QLineEdit::editingFinished, this, [this] { updateControls(); });
+    connect(m_trendExams, &TrendExamList::changed, this, [this] { updateControls(); });
     connect(m_percent, &QCheckBox::toggled, this, [this] { updateControls(); });
     connect(m_valueLabels, &QCheckBox::toggled, this, [this] { updateControls(); });
     connect(m_savePng, &QPushButton::clicked, this, &ChartWindow::onSavePng);
@@ -215,12 +238,16 @@ void ChartWindow::updateControls()
     case Kind::Boxes:
         scopes = {QStringLiteral("各校"), QStringLiteral("一所学校的各班")};
         break;
+    case Kind::Trend:
+        scopes = {QStringLiteral("一名学生"), QStringLiteral("一所学校"), QStringLiteral("一个班级")};
+        break;
     }
-    // The progress chart has measures of its own (the comparison's 进退).
-    const QStringList measures =
-        kind() == Kind::Progress
-            ? QStringList{QStringLiteral("排名进退"), QStringLiteral("比均率进退")}
-            : QStringList{QStringLiteral("平均分"), QStringLiteral("优秀率"), QStringLiteral("及格率")};
+    // The progress and trend charts have measures of their own.
+    QStringList measures{QStringLiteral("平均分"), QStringLiteral("优秀率"), QStringLiteral("及格率")};
+    if (kind() == Kind::Progress)
+        measures = {QStringLiteral("排名进退"), QStringLiteral("比均率进退")};
+    else if (kind() == Kind::Trend)
+        measures = {QStringLiteral("片名次"), QStringLiteral("比均率")};
     QStringList shownMeasures;
     for (int i = 0; i < m_measure->count(); ++i)
         shownMeasures << m_measure->itemText(i);
@@ -245,9 +272,13 @@ void ChartWindow::updateControls()
         m_binWidth->setProperty("forTotal", total);
     }
     const int s = m_scope->currentIndex();
+    const bool trend = kind() == Kind::Trend;
     m_school->setEnabled(s >= 1 && !(kind() == Kind::Comparison && s == 2));
-    m_class->setEnabled(kind() == Kind::Distribution && s == 2);
-    m_measure->setEnabled((kind() == Kind::Comparison && !total) || kind() == Kind::Progress);
+    m_class->setEnabled((kind() == Kind::Distribution || trend) && s == 2);
+    m_measure->setEnabled((kind() == Kind::Comparison && !total) || kind() == Kind::Progress || trend);
+    m_subject->setEnabled(!trend); // a trend draws the total and every subject
+    m_trendStudent->setEnabled(trend && s == 0);
+    m_trendRow->setVisible(trend);
     m_binWidth->setEnabled(kind() == Kind::Distribution);
     m_percent->setEnabled(kind() == Kind::Bands);
     m_valueLabels->setEnabled(kind() == Kind::Comparison);
@@ -311,6 +342,8 @@ Status ChartWindow::load(ReportChart *data)
         *data = b;
         return s;
     }
+    case Kind::Trend:
+        return loadTrend(data);
     case Kind::Boxes: {
         BoxPlotRequest request;
         request.subject = subject();
@@ -328,6 +361,27 @@ Status ChartWindow::load(ReportChart *data)
     return Status::failure(QString());
 }
 
+Status ChartWindow::loadTrend(ReportChart *data)
+{
+    std::vector<const TrendExam *> exams = m_trendExams->exams();
+    if (exams.empty())
+        return Status::failure(QStringLiteral("请在下面添加要比较的往次考试（存档的考试或备份文件）。"));
+    TrendExam current;
+    if (Status s = readCurrentTrendExam(*m_ctx.session, &current); !s)
+        return s;
+    exams.push_back(&current);
+    TrendRequest request;
+    request.target = TrendTarget(m_scope->currentIndex());
+    request.student = m_trendStudent->text();
+    request.school = m_school->currentText();
+    request.className = m_class->currentText();
+    request.measure = TrendMeasure(m_measure->currentIndex());
+    Trend trend;
+    Status s = buildTrend(exams, request, &trend);
+    *data = trend;
+    return s;
+}
+
 void ChartWindow::redraw()
 {
     ReportChart data;
@@ -338,6 +392,11 @@ void ChartWindow::redraw()
     m_data = data;
     QChart *chart = makeChart(data);
     for (QAbstractSeries *series : chart->series()) {
+        if (auto *line = qobject_cast<QLineSeries *>(series)) {
+            connect(line, &QLineSeries::hovered, this, [this, line](const QPointF &point, bool entered) {
+                showHover(entered, line->property("hoverTexts").toStringList().value(qRound(point.x())));
+            });
+        }
         if (auto *boxes = qobject_cast<QBoxPlotSeries *>(series)) {
             for (QBoxSet *set : boxes->boxSets()) {
                 connect(set, &QBoxSet::hovered, this, [this, set](bool entered) {

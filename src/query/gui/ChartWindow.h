@@ -12,11 +12,14 @@ class QChartView;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QStackedWidget;
 
 namespace tessarin {
+
+class TrendExamList;
 
 // frmChart "图表分析": one chart of the current results with its controls. The
 // chart is redrawn on every change of a control; when its results are missing
@@ -25,7 +28,7 @@ class ChartWindow : public QWidget
 {
     Q_OBJECT
   public:
-    enum class Kind { Distribution, Comparison, Bands, Progress, Boxes };
+    enum class Kind { Distribution, Comparison, Bands, Progress, Boxes, Trend };
 
     explicit ChartWindow(const AppContext &ctx, QWidget *parent = nullptr);
 
@@ -41,6 +44,7 @@ class ChartWindow : public QWidget
     void showMessage(const QString &text);
     void showHover(bool entered, const QString &text);
     Status load(ReportChart *data);
+    Status loadTrend(ReportChart *data);
     // The chart as the controls ask for it (percent, values on bars).
     QChart *makeChart(const ReportChart &data) const;
 
@@ -60,6 +64,9 @@ class ChartWindow : public QWidget
     QSpinBox *m_binWidth = nullptr;     // spnBinWidth
     QCheckBox *m_percent = nullptr;     // chkPercent
     QCheckBox *m_valueLabels = nullptr; // chkValueLabels: values on the comparison bars
+    QWidget *m_trendRow = nullptr;
+    QLineEdit *m_trendStudent = nullptr;   // txtTrendStudent: 考号 or 姓名
+    TrendExamList *m_trendExams = nullptr; // pnlTrend: the earlier exams of the trend
     QStackedWidget *m_pages = nullptr;
     QChartView *m_view = nullptr;     // chartView
     QLabel *m_message = nullptr;      // lblMessage
