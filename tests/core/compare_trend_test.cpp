@@ -252,7 +252,9 @@ TEST_F(ExamTrendTest, CommandLineWritesAPngOrNothing)
         QStringList args;
         const char *message;
     } refusals[] = {
-        {"a missing student", {"trend", "--student", "999", exams.monthlyPath(), "--png", png}, "没有考号或姓名为“999”"},
+        {"a missing student",
+         {"trend", "--student", "999", exams.monthlyPath(), "--png", png},
+         "没有考号或姓名为“999”"},
         {"a missing class",
          {"trend", "--school", "一中", "--class", "9班", exams.monthlyPath(), "--png", png},
          "没有“9班”这个班级"},

@@ -316,12 +316,28 @@ QChart *buildTrendChart(const Trend &data)
     }
     if (!std::isfinite(low))
         low = high = 0;
-    const double pad = std::max(1.0, (high - low) * 0.08);
-    QValueAxis *y = valueAxis(data.measureName, data.lowerIsBetter ? std::max(0.0, low - pad) : low - pad, high + pad);
-    if (data.lowerIsBetter)
+    QValueAxis *y = nullptr;
+    if (data.lowerIsBetter) {
+        // Ranks run downwards from 1 (no rank 0), labelled at whole steps.
+        const double pad = std::max(0.5, (high - low) * 0.08);
+        y = valueAxis(data.measureName, 0, 1);
+        y->setRange(std::max(0.5, low - pad), high + pad);
+        const double rough = (high + pad - std::max(0.5, low - pad)) / 6;
+        double step = 1;
+        for (const double candidate : {1.0, 2.0, 5.0, 10.0, 20.0, 50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0}) {
+            step = candidate;
+            if (candidate >= rough)
+                break;
+        }
+        y->setTickType(QValueAxis::TicksDynamic);
+        y->setTickAnchor(0);
+        y->setTickInterval(step);
         y->setReverse(true);
-    else
+    } else {
+        const double pad = std::max(1.0, (high - low) * 0.08);
+        y = valueAxis(data.measureName, low - pad, high + pad);
         y->setLabelFormat(QStringLiteral("%.1f"));
+    }
     chart->addAxis(x, Qt::AlignBottom);
     chart->addAxis(y, Qt::AlignLeft);
 
