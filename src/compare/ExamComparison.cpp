@@ -53,8 +53,8 @@ Status checkEarlierExamPath(Session &session, const QString &earlierPath, QStrin
     return Status::success();
 }
 
-Status readEarlierExam(const QString &path, const QByteArray &key, const QString &which, ExamResults *out,
-                       QString *name)
+Status readEarlierExam(const QString &path, const QByteArray &key, const QString &which, SubjectScores scores,
+                       ExamResults *out, QString *name)
 {
     Status opened;
     std::unique_ptr<Database> db = Database::open(path, key, &opened, Database::OpenMode::ReadOnly);
@@ -63,7 +63,7 @@ Status readEarlierExam(const QString &path, const QByteArray &key, const QString
     if (Status s = checkSystemTables(*db, path); !s)
         return s;
     *name = readExamLabel(*db, path).name;
-    return readExamResults(*db, which.isEmpty() ? QStringLiteral("“%1”").arg(*name) : which, out);
+    return readExamResults(*db, which.isEmpty() ? QStringLiteral("“%1”").arg(*name) : which, out, scores);
 }
 
 Status compareWithEarlierExam(Session &session, const QString &earlierPath, KeyChoice choice,
@@ -86,8 +86,8 @@ Status compareWithEarlierExam(Session &session, const QString &earlierPath, KeyC
     ComparisonSummary result;
     Status earlierRead;
     std::thread reader([&] {
-        earlierRead = readEarlierExam(path, session.settings().databaseKey, QStringLiteral("上次"), &earlier,
-                                      &result.earlierName);
+        earlierRead = readEarlierExam(path, session.settings().databaseKey, QStringLiteral("上次"), SubjectScores::Skip,
+                                      &earlier, &result.earlierName);
     });
     ExamResults current;
     const Status currentRead = readExamResults(session.db(), QStringLiteral("本次"), &current);

@@ -36,8 +36,8 @@ Status checkEarlierExamPath(Session &session, const QString &earlierPath, QStrin
 // Refused when the file is not this system's database or is under another
 // key, or when the exam has no ranked totals ("<which>考试还没有…"; `which`
 // empty names the exam by its label). `name` receives the exam's label.
-Status readEarlierExam(const QString &path, const QByteArray &key, const QString &which, ExamResults *out,
-                       QString *name);
+Status readEarlierExam(const QString &path, const QByteArray &key, const QString &which, SubjectScores scores,
+                       ExamResults *out, QString *name);
 
 // Called before each step with a text for the progress display.
 using ComparisonProgress = std::function<void(const QString &step)>;

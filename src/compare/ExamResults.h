@@ -43,7 +43,7 @@ struct SubjectRanks
     bool exists = false;
     bool aligned = false;
     std::vector<qint32> regionRank;
-    std::vector<double> score; // kNoValue where empty
+    std::vector<double> score; // kNoValue where empty; only when read with SubjectScores::Read
     StudentTable keys;         // only the texts, and only when not aligned
 };
 
@@ -74,10 +74,14 @@ struct ExamResults
 // either is missing or the region's average is 0.
 double ratioToRegion(double value, double regionAverage);
 
+// Whether the ranking tables' scores are read (the comparison needs only ranks).
+enum class SubjectScores { Skip, Read };
+
 // Reads the results of the exam open in `db`. `which` ("本次" or "上次") names
 // the exam in the refusal when Zfmcb is missing or holds no rank:
 // "<which>考试还没有统计个人总分和排名！".
-Status readExamResults(Database &db, const QString &which, ExamResults *out);
+Status readExamResults(Database &db, const QString &which, ExamResults *out,
+                       SubjectScores scores = SubjectScores::Skip);
 
 // The message of an exam without ranked totals.
 QString missingRanksMessage(const QString &which);

@@ -229,14 +229,15 @@ Status readCurrentTrendExam(Session &session, TrendExam *out)
         return s;
     out->label = QStringLiteral("本次考试");
     out->path = session.databasePath();
-    return readExamResults(session.db(), QStringLiteral("本次"), &out->results);
+    return readExamResults(session.db(), QStringLiteral("本次"), &out->results, SubjectScores::Read);
 }
 
 Status readEarlierTrendExam(Session &session, const QString &path, TrendExam *out)
 {
     if (Status s = checkEarlierExamPath(session, path, &out->path); !s)
         return s;
-    return readEarlierExam(out->path, session.settings().databaseKey, QString(), &out->results, &out->label);
+    return readEarlierExam(out->path, session.settings().databaseKey, QString(), SubjectScores::Read, &out->results,
+                           &out->label);
 }
 
 Status buildTrend(const std::vector<const TrendExam *> &exams, const TrendRequest &request, Trend *out)
