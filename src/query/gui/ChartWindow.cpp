@@ -1,8 +1,5 @@
 #include "query/gui/ChartWindow.h"
 
-#include "compare/ExamTrend.h"
-#include "compare/ProgressChart.h"
-#include "compare/gui/TrendExamList.h"
 #include "query/gui/ChartBuilder.h"
 #include "store/Session.h"
 #include "ui/DialogService.h"
@@ -22,7 +19,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QSpinBox>
@@ -65,7 +61,8 @@ ChartWindow::ChartWindow(const AppContext &ctx, QWidget *parent)
     buildControls();
     reloadChoices();
     connect(ctx.session, &Session::databaseReplaced, this, [this] {
-        m_trendExams->reset();
+        for (const auto &kind : m_extensions)
+            kind->reset();
         reloadChoices();
     });
     resize(1000, 680);
@@ -77,9 +74,13 @@ void ChartWindow::buildControls()
     m_kind->addItem(QStringLiteral("成绩分布"), int(Kind::Distribution));
     m_kind->addItem(QStringLiteral("对比（平均分、优秀率、及格率）"), int(Kind::Comparison));
     m_kind->addItem(QStringLiteral("分段结构"), int(Kind::Bands));
-    m_kind->addItem(QStringLiteral("进退步"), int(Kind::Progress));
     m_kind->addItem(QStringLiteral("箱线图（分数的离散程度）"), int(Kind::Boxes));
-    m_kind->addItem(QStringLiteral("历次趋势"), int(Kind::Trend));
+    m_extensions = makeChartKindExtensions(m_ctx, this, [this] { updateControls(); });
+    for (size_t i = 0; i < m_extensions.size(); ++i) {
+        const ChartKindExtension &kind = *m_extensions[i];
+        const int after = kind.listedAfter().isEmpty() ? -1 : m_kind->findText(kind.listedAfter());
+        m_kind->insertItem(after < 0 ? m_kind->count() : after + 1, kind.name(), int(Kind::Extension) + int(i));
+    }
     m_subject = combo("cboSubject", this);
     m_scope = combo("cboScope", this);
     m_school = combo("cboSchool", this);
@@ -114,19 +115,11 @@ void ChartWindow::buildControls()
     controls->addWidget(m_percent, 1, 6, 1, 2);
     controls->addWidget(m_valueLabels, 1, 8);
     controls->setColumnStretch(9, 1);
-    // The trend's own controls, shown only for that kind.
-    m_trendRow = new QWidget(this);
-    m_trendStudent = new QLineEdit(m_trendRow);
-    m_trendStudent->setObjectName(QStringLiteral("txtTrendStudent"));
-    m_trendStudent->setPlaceholderText(QStringLiteral("考号或姓名，按回车"));
-    m_trendExams = new TrendExamList(m_ctx, m_trendRow);
-    auto *trendLayout = new QGridLayout(m_trendRow);
-    trendLayout->setContentsMargins(0, 0, 0, 0);
-    trendLayout->addWidget(new QLabel(QStringLiteral("学生："), m_trendRow), 0, 0);
-    trendLayout->addWidget(m_trendStudent, 0, 1);
-    trendLayout->addWidget(m_trendExams, 1, 0, 1, 3);
-    trendLayout->setColumnStretch(2, 1);
-    controls->addWidget(m_trendRow, 2, 0, 1, 10);
+    // The panels of the subsystems' kinds, each shown only for its kind.
+    for (const auto &kind : m_extensions) {
+        if (QWidget *panel = kind->panel())
+            controls->addWidget(panel, controls->rowCount(), 0, 1, 10);
+    }
 
     m_view = new QChartView(this);
     m_view->setObjectName(QStringLiteral("chartView"));
@@ -174,8 +167,6 @@ void ChartWindow::buildControls()
         updateControls();
     });
     connect(m_binWidth, &QSpinBox::valueChanged, this, [this] { updateControls(); });
-    connect(m_trendStudent, &QLineEdit::editingFinished, this, [this] { updateControls(); });
-    connect(m_trendExams, &TrendExamList::changed, this, [this] { updateControls(); });
     connect(m_percent, &QCheckBox::toggled, this, [this] { updateControls(); });
     connect(m_valueLabels, &QCheckBox::toggled, this, [this] { updateControls(); });
     connect(m_savePng, &QPushButton::clicked, this, &ChartWindow::onSavePng);
@@ -210,7 +201,8 @@ void ChartWindow::reloadChoices()
 
 ChartWindow::Kind ChartWindow::kind() const
 {
-    return Kind(m_kind->currentData().toInt());
+    const int k = m_kind->currentData().toInt();
+    return k >= int(Kind::Extension) ? Kind::Extension : Kind(k);
 }
 
 QString ChartWindow::subject() const
@@ -234,20 +226,19 @@ void ChartWindow::updateControls()
         scopes = {QStringLiteral("各校"), QStringLiteral("一所学校的各班"), QStringLiteral("各任课教师")};
         break;
     case Kind::Bands:
-    case Kind::Progress:
     case Kind::Boxes:
         scopes = {QStringLiteral("各校"), QStringLiteral("一所学校的各班")};
         break;
-    case Kind::Trend:
-        scopes = {QStringLiteral("一名学生"), QStringLiteral("一所学校"), QStringLiteral("一个班级")};
+    case Kind::Extension:
         break;
     }
-    // The progress and trend charts have measures of their own.
-    QStringList measures{QStringLiteral("平均分"), QStringLiteral("优秀率"), QStringLiteral("及格率")};
-    if (kind() == Kind::Progress)
-        measures = {QStringLiteral("排名进退"), QStringLiteral("比均率进退")};
-    else if (kind() == Kind::Trend)
-        measures = {QStringLiteral("片名次"), QStringLiteral("比均率")};
+    ChartKindExtension *added = extension();
+    if (added)
+        scopes = added->scopes();
+    // The subsystems' kinds have measures of their own.
+    const QStringList measures =
+        added ? added->measures()
+              : QStringList{QStringLiteral("平均分"), QStringLiteral("优秀率"), QStringLiteral("及格率")};
     QStringList shownMeasures;
     for (int i = 0; i < m_measure->count(); ++i)
         shownMeasures << m_measure->itemText(i);
@@ -272,13 +263,16 @@ void ChartWindow::updateControls()
         m_binWidth->setProperty("forTotal", total);
     }
     const int s = m_scope->currentIndex();
-    const bool trend = kind() == Kind::Trend;
-    m_school->setEnabled(s >= 1 && !(kind() == Kind::Comparison && s == 2));
-    m_class->setEnabled((kind() == Kind::Distribution || trend) && s == 2);
-    m_measure->setEnabled((kind() == Kind::Comparison && !total) || kind() == Kind::Progress || trend);
-    m_subject->setEnabled(!trend); // a trend draws the total and every subject
-    m_trendStudent->setEnabled(trend && s == 0);
-    m_trendRow->setVisible(trend);
+    m_school->setEnabled(added ? added->usesSchool(s) : s >= 1 && !(kind() == Kind::Comparison && s == 2));
+    m_class->setEnabled(added ? added->usesClass(s) : kind() == Kind::Distribution && s == 2);
+    m_measure->setEnabled(added || (kind() == Kind::Comparison && !total));
+    m_subject->setEnabled(!added || added->usesSubject());
+    for (const auto &other : m_extensions) {
+        if (QWidget *panel = other->panel())
+            panel->setVisible(other.get() == added);
+    }
+    if (added)
+        added->choicesChanged(choices());
     m_binWidth->setEnabled(kind() == Kind::Distribution);
     m_percent->setEnabled(kind() == Kind::Bands);
     m_valueLabels->setEnabled(kind() == Kind::Comparison);
@@ -321,17 +315,6 @@ Status ChartWindow::load(ReportChart *data)
         *data = c;
         return s;
     }
-    case Kind::Progress: {
-        ProgressRequest request;
-        request.subject = subject();
-        request.classesOfSchool = scope == 1;
-        request.school = m_school->currentText();
-        request.measure = ProgressMeasure(m_measure->currentData().toInt());
-        Comparison c;
-        Status s = loadProgressChart(db, request, &c);
-        *data = c;
-        return s;
-    }
     case Kind::Bands: {
         BandRequest request;
         request.subject = subject();
@@ -342,8 +325,8 @@ Status ChartWindow::load(ReportChart *data)
         *data = b;
         return s;
     }
-    case Kind::Trend:
-        return loadTrend(data);
+    case Kind::Extension:
+        return extension()->load(choices(), data);
     case Kind::Boxes: {
         BoxPlotRequest request;
         request.subject = subject();
@@ -361,25 +344,16 @@ Status ChartWindow::load(ReportChart *data)
     return Status::failure(QString());
 }
 
-Status ChartWindow::loadTrend(ReportChart *data)
+ChartKindExtension *ChartWindow::extension() const
 {
-    std::vector<const TrendExam *> exams = m_trendExams->exams();
-    if (exams.empty())
-        return Status::failure(QStringLiteral("请在下面添加要比较的往次考试（存档的考试或备份文件）。"));
-    TrendExam current;
-    if (Status s = readCurrentTrendExam(*m_ctx.session, &current); !s)
-        return s;
-    exams.push_back(&current);
-    TrendRequest request;
-    request.target = TrendTarget(m_scope->currentIndex());
-    request.student = m_trendStudent->text();
-    request.school = m_school->currentText();
-    request.className = m_class->currentText();
-    request.measure = TrendMeasure(m_measure->currentIndex());
-    Trend trend;
-    Status s = buildTrend(exams, request, &trend);
-    *data = trend;
-    return s;
+    const int index = m_kind->currentData().toInt() - int(Kind::Extension);
+    return index >= 0 && index < int(m_extensions.size()) ? m_extensions[size_t(index)].get() : nullptr;
+}
+
+ChartChoices ChartWindow::choices() const
+{
+    return {subject(), m_scope->currentIndex(), m_school->currentText(), m_class->currentText(),
+            m_measure->currentIndex()};
 }
 
 void ChartWindow::redraw()

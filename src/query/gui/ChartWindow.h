@@ -1,25 +1,25 @@
 #pragma once
 
 #include "query/ReportPlan.h"
+#include "query/gui/ChartKindExtension.h"
 #include "ui/AppContext.h"
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QChart;
 class QChartView;
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QStackedWidget;
 
 namespace tessarin {
-
-class TrendExamList;
 
 // frmChart "图表分析": one chart of the current results with its controls. The
 // chart is redrawn on every change of a control; when its results are missing
@@ -28,7 +28,9 @@ class ChartWindow : public QWidget
 {
     Q_OBJECT
   public:
-    enum class Kind { Distribution, Comparison, Bands, Progress, Boxes, Trend };
+    // The window's own kinds; the kinds of the subsystems above come after
+    // them as Extension + their index.
+    enum class Kind { Distribution, Comparison, Bands, Boxes, Extension = 100 };
 
     explicit ChartWindow(const AppContext &ctx, QWidget *parent = nullptr);
 
@@ -44,7 +46,9 @@ class ChartWindow : public QWidget
     void showMessage(const QString &text);
     void showHover(bool entered, const QString &text);
     Status load(ReportChart *data);
-    Status loadTrend(ReportChart *data);
+    // The chosen kind when it is one of the subsystems' (else null).
+    ChartKindExtension *extension() const;
+    ChartChoices choices() const;
     // The chart as the controls ask for it (percent, values on bars).
     QChart *makeChart(const ReportChart &data) const;
 
@@ -64,9 +68,7 @@ class ChartWindow : public QWidget
     QSpinBox *m_binWidth = nullptr;     // spnBinWidth
     QCheckBox *m_percent = nullptr;     // chkPercent
     QCheckBox *m_valueLabels = nullptr; // chkValueLabels: values on the comparison bars
-    QWidget *m_trendRow = nullptr;
-    QLineEdit *m_trendStudent = nullptr;   // txtTrendStudent: 考号 or 姓名
-    TrendExamList *m_trendExams = nullptr; // pnlTrend: the earlier exams of the trend
+    std::vector<std::unique_ptr<ChartKindExtension>> m_extensions;
     QStackedWidget *m_pages = nullptr;
     QChartView *m_view = nullptr;     // chartView
     QLabel *m_message = nullptr;      // lblMessage
