@@ -1,8 +1,7 @@
 // export, export-subjects, export-by-subject and export-all: the workbooks of
 // the menu "数据输出" without a window.
 #include "cli/CliCommand.h"
-#include "compare/ComparisonExport.h"
-#include "compare/ExamComparison.h"
+#include "exchange/AddedWorkbooks.h"
 #include "exchange/GroupExport.h"
 #include "exchange/OfficeVersion.h"
 
@@ -117,10 +116,9 @@ int runExportAll(CliContext &context, const QStringList &args)
                   [&] { return ExportGroupWorkbook(session->db(), session->subjects(), kind, folder, extension); });
     }
     int expected = kGroupWorkbookCount;
-    if (hasComparison(session->db())) {
+    for (const AddedWorkbook &added : addedExportAllWorkbooks(session->db(), folder, extension)) {
         ++expected;
-        exportOne(comparisonWorkbookPath(folder, extension),
-                  [&] { return exportComparisonWorkbook(session->db(), folder, extension); });
+        exportOne(added.path, [&] { return added.write({}); });
     }
     if (written < expected) {
         return context.fail(

@@ -1,6 +1,8 @@
 #include "compare/ComparisonExport.h"
 
 #include "compare/ComparisonTables.h"
+#include "compare/ExamComparison.h"
+#include "exchange/AddedWorkbooks.h"
 
 #include <QDir>
 
@@ -34,6 +36,16 @@ ExportResult exportComparisonWorkbook(Database &db, const QString &folder, const
     if (sheets.isEmpty())
         return ExportResult::noData(noData);
     return writeExportWorkbook(db, sheets, comparisonWorkbookPath(folder, extension), noData, progress);
+}
+
+QList<AddedWorkbook> addedExportAllWorkbooks(Database &db, const QString &folder, const QString &extension)
+{
+    if (!hasComparison(db))
+        return {};
+    return {{comparisonWorkbookName(), comparisonWorkbookPath(folder, extension),
+             [&db, folder, extension](const ExportProgressFn &progress) {
+                 return exportComparisonWorkbook(db, folder, extension, progress);
+             }}};
 }
 
 } // namespace tessarin

@@ -3,8 +3,7 @@
 // the core (exchange/TableExport.h, exchange/GroupExport.h).
 #include "exchange/gui/ExportCommands.h"
 
-#include "compare/ComparisonExport.h"
-#include "compare/ExamComparison.h"
+#include "exchange/AddedWorkbooks.h"
 #include "exchange/GroupExport.h"
 #include "exchange/OfficeVersion.h"
 #include "store/Session.h"
@@ -203,12 +202,10 @@ void runExportAll(const AppContext &ctx, QWidget *parent)
                        }))
             return;
     }
-    if (hasComparison(session.db()) && !exportOne(comparisonWorkbookName(), comparisonWorkbookPath(folder, extension),
-                                                  [&](const ExportProgressFn &progress) {
-                                                      return exportComparisonWorkbook(session.db(), folder, extension,
-                                                                                      progress);
-                                                  }))
-        return;
+    for (const AddedWorkbook &added : addedExportAllWorkbooks(session.db(), folder, extension)) {
+        if (!exportOne(added.name, added.path, added.write))
+            return;
+    }
 
     if (ctx.dialogs->show(parent, {QStringLiteral("所有数据导出完成！是否打开所在文件夹查看？"),
                                    DialogService::Icon::Information, QStringLiteral("导出结果提示"),
