@@ -62,12 +62,13 @@ TEST_F(ReportPdf, RegionReportShowsEverySubjectSchoolAndRegionAverage)
     const QString pdf = dir->filePath("报告.pdf");
     const CliRun run = runCli(dir->path(), {"report", pdf, "--title", "2026年秋季期末联考质量分析"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    // Title, table of contents, the region's rates, two pages per subject
-    // (rates, quality indicators and comparison; distribution), the total:
-    // its table and three charts take two pages, and the admission lines.
+    // Title, table of contents, the region's rates with the first subject
+    // under them (that page would be less than a third full) running on to
+    // the next, then a page per subject (its tables and both charts), the
+    // total: its tables and three charts take two pages, and the admission lines.
     const QStringList subjects = column("SELECT 科目名称 FROM Kmszb");
     ASSERT_EQ(subjects.size(), 9);
-    const int expectedPages = 1 + 1 + 1 + 2 * int(subjects.size()) + 2 + 1;
+    const int expectedPages = 1 + 1 + 2 + (int(subjects.size()) - 1) + 2 + 1;
     EXPECT_TRUE(run.out.contains(QStringLiteral("：%1 页").arg(expectedPages))) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains("正在整理语文")) << "progress";
     EXPECT_TRUE(
@@ -79,7 +80,8 @@ TEST_F(ReportPdf, RegionReportShowsEverySubjectSchoolAndRegionAverage)
     // The table of contents points at the pages the chapters start on.
     EXPECT_TRUE(text.contains(QRegularExpression("目\\s+录")));
     EXPECT_TRUE(text.contains(QRegularExpression("一、全片各科两率一分\\s+3\\n")));
-    EXPECT_TRUE(text.contains(QRegularExpression("1\\. 语文\\s+4\\n")));
+    EXPECT_TRUE(text.contains(QRegularExpression("1\\. 语文\\s+3\\n")));
+    EXPECT_TRUE(text.contains(QRegularExpression("2\\. 数学\\s+5\\n")));
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("三、总分分析\\s+%1\\n").arg(expectedPages - 2))));
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("四、上线与临界生\\s+%1\\n").arg(expectedPages))));
     // The region's quality indicators of every subject and of the total, as stored.

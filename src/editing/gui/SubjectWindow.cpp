@@ -1,5 +1,6 @@
 #include "editing/gui/SubjectWindow.h"
 
+#include "app/gui/WindowPlacement.h"
 #include "editing/SubjectRules.h"
 #include "store/Session.h"
 #include "store/SubjectSchema.h"
@@ -10,7 +11,6 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -60,6 +59,7 @@ SubjectWindow::SubjectWindow(const AppContext &ctx, QWidget *parent)
     , m_ctx(ctx)
 {
     setObjectName(QStringLiteral("Form2"));
+    centreWhenFirstShown(this, CentreOn::MainWindowOrScreen);
     setWindowTitle(QStringLiteral("科目设置"));
     buildControls();
     connect(m_ctx.session, &Session::databaseReplaced, this, &SubjectWindow::databaseReplacedElsewhere);
@@ -182,17 +182,6 @@ void SubjectWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     placePercentBoxes();
-    if (!m_centred) {
-        m_centred = true;
-        // Centred on the main window when it is open, else on the screen.
-        QRect area;
-        if (QWidget *owner = windows::findOpen(QStringLiteral("form1")))
-            area = owner->frameGeometry();
-        else if (QScreen *screen = QGuiApplication::primaryScreen())
-            area = screen->availableGeometry();
-        if (area.isValid())
-            move(area.center() - rect().center());
-    }
     m_name->setFocus();
 }
 

@@ -56,7 +56,6 @@ class SubjectWindow : public QWidget
     WorkingSubjects m_working;
     bool m_kmRepeated = false;
     bool m_rebuilding = false;
-    bool m_centred = false;
 
     QLineEdit *m_name = nullptr;      // Text1
     QLineEdit *m_full = nullptr;      // Text2

@@ -1,5 +1,6 @@
 #include "quality/gui/QualityWindow.h"
 
+#include "app/gui/WindowPlacement.h"
 #include "editing/gui/EditorSupport.h"
 #include "editing/gui/GridColumnsView.h"
 #include "exchange/gui/GridExportAction.h"
@@ -10,11 +11,9 @@
 #include "ui/Windows.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -29,6 +28,7 @@ QualityWindow::QualityWindow(const AppContext &ctx, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmQuality"));
     setWindowTitle(QStringLiteral("质量分析"));
+    centreWhenFirstShown(this);
     buildControls();
     connect(m_ctx.session, &Session::databaseReplaced, this, [this] {
         if (!m_ctx.session->isOpen()) {
@@ -90,16 +90,6 @@ void QualityWindow::buildControls()
     connect(m_export, &QPushButton::clicked, this,
             [this] { exportGridToWorkbook(m_ctx, this, m_grid, qualityViewTitle(currentView())); });
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
-}
-
-void QualityWindow::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_centred)
-        return;
-    m_centred = true;
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 void QualityWindow::loadChoices()

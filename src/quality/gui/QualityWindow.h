@@ -29,8 +29,6 @@ class QualityWindow : public QWidget
     void showView(QualityView view);
 
   protected:
-    void showEvent(QShowEvent *event) override;
-
   private:
     void buildControls();
     void loadChoices();
@@ -38,7 +36,6 @@ class QualityWindow : public QWidget
     QualityView currentView() const;
 
     AppContext m_ctx;
-    bool m_centred = false;
     QTabBar *m_tabs = nullptr;      // tabQuality
     QComboBox *m_school = nullptr;  // cboSchool
     QComboBox *m_subject = nullptr; // cboSubject

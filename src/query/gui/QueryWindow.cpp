@@ -1,5 +1,6 @@
 #include "query/gui/QueryWindow.h"
 
+#include "app/gui/WindowPlacement.h"
 #include "editing/gui/EditorSupport.h"
 #include "editing/gui/GridColumnsView.h"
 #include "editing/gui/WorkingGrid.h"
@@ -13,11 +14,9 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -38,6 +37,7 @@ QueryWindow::QueryWindow(const AppContext &ctx, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form9"));
     setWindowTitle(QStringLiteral("数据查询"));
+    centreWhenFirstShown(this);
     buildControls();
     connect(m_ctx.session, &Session::databaseReplaced, this, &QueryWindow::onDatabaseReplaced);
     connect(m_ctx.session, &Session::resultsChanged, this, &QueryWindow::repeatQuery);
@@ -119,16 +119,6 @@ void QueryWindow::buildControls()
     auto *quality = button(this, "cmdQuality", QStringLiteral("质量分析"));
     m_buttons->insertWidget(2, quality);
     connect(quality, &QPushButton::clicked, this, [this] { windows::openQuality(m_ctx); });
-}
-
-void QueryWindow::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_centred)
-        return;
-    m_centred = true;
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 void QueryWindow::loadChoices()

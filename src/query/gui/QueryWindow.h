@@ -33,8 +33,6 @@ class QueryWindow : public QWidget
     const RecordSet &shownRows() const;
 
   protected:
-    void showEvent(QShowEvent *event) override;
-
   private:
     void buildControls();
     void loadChoices();
@@ -53,7 +51,6 @@ class QueryWindow : public QWidget
     void onDatabaseReplaced();
 
     AppContext m_ctx;
-    bool m_centred = false;
     // The query whose rows the grid shows, with the texts it was asked with.
     std::function<Status(QueryItem *, QueryResult *)> m_shownQuery;
 

@@ -1,5 +1,6 @@
 #include "stats/gui/AnalysisWindow.h"
 
+#include "app/gui/WindowPlacement.h"
 #include "editing/HeadCounts.h"
 #include "quality/gui/QualitySettingsFrame.h"
 #include "stats/BandLists.h"
@@ -15,12 +16,10 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace tessarin {
@@ -95,6 +94,7 @@ AnalysisWindow::AnalysisWindow(const AppContext &ctx, QWidget *parent)
     , m_runner(new AnalysisRunner(this))
 {
     setObjectName(QStringLiteral("Form8"));
+    centreWhenFirstShown(this);
     setWindowTitle(WindowTitle);
     buildControls();
     connect(m_runner, &AnalysisRunner::itemStarted, m_progress, &RunProgressStrip::showItem);
@@ -226,16 +226,6 @@ void AnalysisWindow::reopen()
 bool AnalysisWindow::isRunning() const
 {
     return m_runner->isRunning();
-}
-
-void AnalysisWindow::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_centred) {
-        m_centred = true;
-        if (QScreen *screen = QGuiApplication::primaryScreen())
-            move(screen->availableGeometry().center() - rect().center());
-    }
 }
 
 void AnalysisWindow::closeEvent(QCloseEvent *event)

@@ -39,7 +39,6 @@ class AnalysisWindow : public QWidget
     bool isRunning() const;
 
   protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
   private:
@@ -84,7 +83,6 @@ class AnalysisWindow : public QWidget
     AnalysisRunner *m_runner = nullptr;
     std::unique_ptr<OtherWindowsDisabled> m_othersDisabled;
     bool m_closeAfterRun = false;
-    bool m_centred = false;
 };
 
 } // namespace tessarin

@@ -1,0 +1,51 @@
+#include "app/gui/WindowPlacement.h"
+#include "ui/Windows.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace tessarin;
+
+namespace {
+
+// Centred up to the width of the window's frame.
+void expectCentredOn(const QWidget &window, const QRect &area)
+{
+    const QPoint offset = window.geometry().center() - area.center();
+    EXPECT_LE(offset.manhattanLength(), 6) << offset.x() << "," << offset.y();
+}
+
+TEST(WindowPlacement, CentresAWindowOnItsFirstShowOnly)
+{
+    QWidget window(nullptr, Qt::Window);
+    window.resize(300, 200);
+    centreWhenFirstShown(&window);
+    window.show();
+    expectCentredOn(window, QGuiApplication::primaryScreen()->availableGeometry());
+
+    // Where the user put it, it stays.
+    window.move(10, 20);
+    window.hide();
+    window.show();
+    EXPECT_EQ(window.pos(), QPoint(10, 20));
+}
+
+TEST(WindowPlacement, CentresOnTheMainWindowWhenItIsOpen)
+{
+    auto *main = new QWidget(nullptr, Qt::Window);
+    main->setObjectName("form1");
+    main->setGeometry(40, 60, 700, 500);
+    windows::showTracked(main);
+
+    QWidget window(nullptr, Qt::Window);
+    window.resize(200, 100);
+    centreWhenFirstShown(&window, CentreOn::MainWindowOrScreen);
+    window.show();
+    expectCentredOn(window, main->frameGeometry());
+    windows::closeAllTracked();
+}
+
+} // namespace
