@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="build-essential cmake pkg-config qt6-base-dev libqt6opengl6-dev qt6-charts-dev \
-fonts-wqy-microhei libxlsxwriter-dev libzip-dev libexpat1-dev libssl-dev \
+fonts-wqy-microhei libxlsxwriter-dev libminizip-dev libzip-dev libexpat1-dev libssl-dev \
 libqt6svg6 libgtest-dev xvfb xauth"
 # Qt's own Chinese texts for the standard buttons and file dialogs (qtbase_zh_CN).
 PACKAGES="$PACKAGES qt6-translations-l10n"
@@ -12,6 +12,8 @@ PACKAGES="$PACKAGES qt6-translations-l10n"
 PACKAGES="$PACKAGES qt6-svg-dev poppler-utils"
 # The fuzzer (scripts/fuzz.sh): clang with its libFuzzer and sanitizer runtimes.
 PACKAGES="$PACKAGES clang libclang-rt-14-dev"
+# What the export benchmark compares with (bench/export_all_pandas.py).
+PACKAGES="$PACKAGES python3-pandas python3-xlsxwriter"
 BACKPORTS_PACKAGES="libsqlcipher-dev sqlcipher"
 # SQLCipher 4.6 (SQLite 3.46): window functions, DROP COLUMN, CHECK with length().
 MIN_SQLCIPHER="4.6"

@@ -1,14 +1,12 @@
 // export, export-subjects, export-by-subject and export-all: the workbooks of
 // the menu "数据输出" without a window.
 #include "cli/CliCommand.h"
-#include "exchange/AddedWorkbooks.h"
+#include "compare/ComparisonExport.h"
 #include "exchange/GroupExport.h"
 #include "exchange/OfficeVersion.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-#include <functional>
 
 namespace tessarin::cli {
 
@@ -97,29 +95,27 @@ int runExportAll(CliContext &context, const QStringList &args)
         return context.fail(noSubjectsToExportMessage());
 
     const QString extension = workbookExtensionFor(GetInstalledOfficeVersion()).extension;
-    int written = 0;
-    auto exportOne = [&](const QString &path, const std::function<ExportResult()> &write) {
-        if (QFileInfo::exists(path) && !parsed.force) {
-            context.fail(existsRefusal(path));
-            return;
-        }
-        const ExportResult result = write();
-        if (!result.ok()) {
-            context.fail(result.status().message());
-            return;
-        }
-        ++written;
-        context.print(QStringLiteral("已保存：") + QDir::toNativeSeparators(path));
-    };
-    for (int kind = 1; kind <= kGroupWorkbookCount; ++kind) {
-        exportOne(groupWorkbookPath(folder, kind, extension),
-                  [&] { return ExportGroupWorkbook(session->db(), session->subjects(), kind, folder, extension); });
+    const QList<WorkbookJob> jobs = exportAllJobs(session->db(), session->subjects(), folder, extension);
+    const qsizetype expected = jobs.size();
+    QList<WorkbookJob> toWrite;
+    for (const WorkbookJob &job : std::as_const(jobs)) {
+        if (QFileInfo::exists(job.path) && !parsed.force)
+            context.fail(existsRefusal(job.path));
+        else
+            toWrite << job;
     }
-    int expected = kGroupWorkbookCount;
-    for (const AddedWorkbook &added : addedExportAllWorkbooks(session->db(), folder, extension)) {
-        ++expected;
-        exportOne(added.path, [&] { return added.write({}); });
-    }
+    // The workbooks are written side by side; each is told as it ends.
+    qsizetype written = 0;
+    (void)writeWorkbooksInParallel(
+        toWrite, readOnlyConnections(session->databasePath(), session->settings().databaseKey), exportThreadCount(), {},
+        [&](int job, const ExportResult &result) {
+            if (!result.ok()) {
+                context.fail(result.status().message());
+                return;
+            }
+            ++written;
+            context.print(QStringLiteral("已保存：") + QDir::toNativeSeparators(toWrite[job].path));
+        });
     if (written < expected) {
         return context.fail(
             QStringLiteral("%1 个工作簿中有 %2 个没有导出（原因见上）。").arg(expected).arg(expected - written));

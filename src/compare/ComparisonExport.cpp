@@ -2,7 +2,6 @@
 
 #include "compare/ComparisonTables.h"
 #include "compare/ExamComparison.h"
-#include "exchange/AddedWorkbooks.h"
 
 #include <QDir>
 
@@ -18,8 +17,9 @@ QString comparisonWorkbookPath(const QString &folder, const QString &extension)
     return QDir(folder).filePath(comparisonWorkbookName() + extension);
 }
 
-ExportResult exportComparisonWorkbook(Database &db, const QString &folder, const QString &extension,
-                                      const ExportProgressFn &progress)
+namespace {
+
+QList<ExportSheet> comparisonSheets(Database &db)
 {
     const QStringList sheetNames{QStringLiteral("个人进退步"), QStringLiteral("学校进退步"),
                                  QStringLiteral("班级进退步"), QStringLiteral("未匹配学生")};
@@ -31,6 +31,15 @@ ExportResult exportComparisonWorkbook(Database &db, const QString &folder, const
         if (tableHasRows(db, tables[i]))
             sheets.append({tables[i], sheetNames[i], {}, false});
     }
+    return sheets;
+}
+
+} // namespace
+
+ExportResult exportComparisonWorkbook(Database &db, const QString &folder, const QString &extension,
+                                      const ExportProgressFn &progress)
+{
+    const QList<ExportSheet> sheets = comparisonSheets(db);
     const QString noData =
         comparisonWorkbookName() + QStringLiteral("中没有可导出的数据！\r\n\r\n你可能没有与往次考试比较。");
     if (sheets.isEmpty())
@@ -38,14 +47,27 @@ ExportResult exportComparisonWorkbook(Database &db, const QString &folder, const
     return writeExportWorkbook(db, sheets, comparisonWorkbookPath(folder, extension), noData, progress);
 }
 
-QList<AddedWorkbook> addedExportAllWorkbooks(Database &db, const QString &folder, const QString &extension)
+WorkbookJob comparisonWorkbookJob(Database &db, const QString &folder, const QString &extension)
 {
-    if (!hasComparison(db))
-        return {};
-    return {{comparisonWorkbookName(), comparisonWorkbookPath(folder, extension),
-             [&db, folder, extension](const ExportProgressFn &progress) {
-                 return exportComparisonWorkbook(db, folder, extension, progress);
-             }}};
+    WorkbookJob job;
+    job.name = comparisonWorkbookName();
+    job.path = comparisonWorkbookPath(folder, extension);
+    job.weight = estimatedRows(db, comparisonSheets(db));
+    job.write = [folder, extension](Database &connection, const ExportProgressFn &progress) {
+        return exportComparisonWorkbook(connection, folder, extension, progress);
+    };
+    return job;
+}
+
+QList<WorkbookJob> exportAllJobs(Database &db, const SubjectList &subjects, const QString &folder,
+                                 const QString &extension)
+{
+    QList<WorkbookJob> jobs;
+    for (int kind = 1; kind <= kGroupWorkbookCount; ++kind)
+        jobs << groupWorkbookJob(db, subjects, kind, folder, extension);
+    if (hasComparison(db))
+        jobs << comparisonWorkbookJob(db, folder, extension);
+    return jobs;
 }
 
 } // namespace tessarin

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange/TableExport.h"
+#include "exchange/GroupExport.h"
 
 namespace tessarin {
 
@@ -11,5 +11,12 @@ QString comparisonWorkbookName();
 QString comparisonWorkbookPath(const QString &folder, const QString &extension);
 ExportResult exportComparisonWorkbook(Database &db, const QString &folder, const QString &extension,
                                       const ExportProgressFn &progress = {});
+// The same workbook as a job of the parallel export of all tables.
+WorkbookJob comparisonWorkbookJob(Database &db, const QString &folder, const QString &extension);
+
+// Every workbook of the export of all tables, in the order they are named to
+// the user: the eight group workbooks, then this one when there is a comparison.
+QList<WorkbookJob> exportAllJobs(Database &db, const SubjectList &subjects, const QString &folder,
+                                 const QString &extension);
 
 } // namespace tessarin

@@ -113,6 +113,19 @@ ExportResult ExportGroupWorkbook(Database &db, const SubjectList &subjects, int 
                                groupNoDataMessage(kind), progress);
 }
 
+WorkbookJob groupWorkbookJob(Database &db, const SubjectList &subjects, int kind, const QString &folder,
+                             const QString &extension)
+{
+    WorkbookJob job;
+    job.name = groupWorkbookName(kind);
+    job.path = groupWorkbookPath(folder, kind, extension);
+    job.weight = estimatedRows(db, groupWorkbookSheets(kind, subjects));
+    job.write = [subjects, kind, folder, extension](Database &connection, const ExportProgressFn &progress) {
+        return ExportGroupWorkbook(connection, subjects, kind, folder, extension, progress);
+    };
+    return job;
+}
+
 bool isRootFolder(const QString &folder)
 {
     return QDir(QDir::cleanPath(QFileInfo(folder).absoluteFilePath())).isRoot();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange/TableExport.h"
+#include "exchange/ParallelExport.h"
 
 namespace tessarin {
 
@@ -28,6 +28,10 @@ QString noSubjectsToExportMessage();
 // groupNoDataMessage() and writes nothing.
 ExportResult ExportGroupWorkbook(Database &db, const SubjectList &subjects, int kind, const QString &folder,
                                  const QString &extension, const ExportProgressFn &progress = {});
+
+// The same workbook as a job of a parallel run, weighed by its tables' rows.
+WorkbookJob groupWorkbookJob(Database &db, const SubjectList &subjects, int kind, const QString &folder,
+                             const QString &extension);
 
 // A file system's root ("/", "C:/"): the export refuses to fill it with files.
 bool isRootFolder(const QString &folder);

@@ -197,6 +197,23 @@ bool tableHasRows(Database &db, const QString &table)
     return countRows(db, {table, {}, {}, false}, &rows) && rows > 0;
 }
 
+qint64 estimatedRows(Database &db, const QList<ExportSheet> &sheets)
+{
+    QStringList tables;
+    for (const ExportSheet &sheet : sheets) {
+        if (!tables.contains(sheet.table) && db.tableExists(sheet.table))
+            tables << sheet.table;
+    }
+    qint64 rows = 0;
+    for (const QString &table : std::as_const(tables)) {
+        RecordSet last;
+        if (db.query(QStringLiteral("SELECT max(rowid) FROM %1").arg(quoteIdentifier(table)), {}, &last) &&
+            !last.isEmpty())
+            rows += last.value(0, 0).toLongLong();
+    }
+    return rows;
+}
+
 QList<ExportSheet> subjectTableSheets(const SubjectList &subjects, const QString &suffix)
 {
     QList<ExportSheet> sheets;

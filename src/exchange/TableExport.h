@@ -88,6 +88,10 @@ ExportResult writeQueryWorkbook(Database &db, const QList<QuerySheet> &sheets, c
 // True when the table exists (exact name) and holds at least one row.
 bool tableHasRows(Database &db, const QString &table);
 
+// About how many rows the sheets hold, read from the tables' largest rowid
+// (no table scan): what a run over several workbooks weighs them by.
+qint64 estimatedRows(Database &db, const QList<ExportSheet> &sheets);
+
 // The sheets of the per-subject exports, in subject order, named after the
 // subjects: the tables <subject><suffix>, or the rows of each subject of one
 // rate table without its 序号.

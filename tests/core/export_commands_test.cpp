@@ -63,6 +63,22 @@ TEST(ExportAllCommand, WritesEveryWorkbookAndReplacesThemOnlyWhenForced)
     EXPECT_TRUE(root.err.contains(rootFolderMessage())) << root.err.toStdString();
 }
 
+TEST(ExportAllCommand, AWorkbookThatCannotBeSavedIsToldAndTheOthersWritten)
+{
+    TempStore store;
+    fillExportRegion(store.db(), true);
+    QTemporaryDir out;
+    const QString blocked = groupWorkbookPath(out.path(), 6, ".xlsx");
+    ASSERT_TRUE(QDir().mkpath(blocked)); // a folder where the workbook should go
+    const CliRun run = runCli(store.dir(), {"export-all", out.path(), "--force"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("保存工作簿 " + blocked + " 失败")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QString("%1 个工作簿中有 1 个没有导出").arg(kGroupWorkbookCount)))
+        << run.err.toStdString();
+    EXPECT_EQ(folderEntries(out.path()).size(), kGroupWorkbookCount - 1); // and no temporary file
+    EXPECT_TRUE(QDir(blocked).isEmpty());
+}
+
 TEST(ExportCommands, WriteTheMenuItemsWorkbooks)
 {
     TempStore store;

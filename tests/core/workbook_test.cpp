@@ -2,7 +2,9 @@
 // written the way other programs write them read correctly.
 #include "exchange/CompoundFile.h"
 #include "exchange/Workbook.h"
+#include "exchange/ZipDeflateLevel.h"
 
+#include "ExportData.h"
 #include "TestData.h"
 #include "WorkbookFixtures.h"
 
@@ -82,6 +84,27 @@ TEST_P(WriterRoundTrip, ReadsBackCellForCell)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, WriterRoundTrip, ::testing::Values(WorkbookFormat::Xls, WorkbookFormat::Xlsx));
+
+TEST(XlsxWriter, DeflatesEveryPartAtTheFastLevel)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("a.xlsx");
+    writeSample(path, WorkbookFormat::Xlsx);
+    EXPECT_TRUE(fastZipDeflateInUse());
+    // Each central directory entry: method 8 (deflate) and flag bits 1-2 set,
+    // which zip writers set for the fastest level.
+    const QByteArray zip = fileBytes(path);
+    int entries = 0;
+    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0 && at + 12 <= zip.size();
+         at = zip.indexOf("PK\x01\x02", at + 4)) {
+        const auto *header = reinterpret_cast<const uchar *>(zip.constData() + at);
+        EXPECT_EQ(qFromLittleEndian<quint16>(header + 10), 8) << "entry " << entries;
+        EXPECT_EQ(qFromLittleEndian<quint16>(header + 8) & 6, 6) << "entry " << entries;
+        ++entries;
+    }
+    EXPECT_GE(entries, 8); // content types, relationships, workbook, styles, two sheets...
+    EXPECT_DOUBLE_EQ(readSheet(path, 0).cell(1, 1).number, 98.5);
+}
 
 TEST(XlsWriter, SharedStringsLargerThanOneRecordAndLongTexts)
 {

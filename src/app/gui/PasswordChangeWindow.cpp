@@ -1,9 +1,9 @@
 #include "app/gui/PasswordChangeWindow.h"
 
 #include "app/Users.h"
-#include "app/gui/WindowPlacement.h"
 #include "store/Session.h"
 #include "ui/DialogService.h"
+#include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
 
 #include <QGridLayout>

@@ -1,10 +1,10 @@
 #include "app/gui/UserManagementWindow.h"
 
 #include "app/Users.h"
-#include "app/gui/WindowPlacement.h"
 #include "store/Session.h"
 #include "ui/DialogService.h"
 #include "ui/RecordSetModel.h"
+#include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
 
 #include <QComboBox>

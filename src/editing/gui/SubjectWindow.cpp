@@ -1,12 +1,12 @@
 #include "editing/gui/SubjectWindow.h"
 
-#include "app/gui/WindowPlacement.h"
 #include "editing/SubjectRules.h"
 #include "store/Session.h"
 #include "store/SubjectSchema.h"
 #include "ui/DialogService.h"
 #include "ui/DigitBox.h"
 #include "ui/RecordSetModel.h"
+#include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
 
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 // the core (exchange/TableExport.h, exchange/GroupExport.h).
 #include "exchange/gui/ExportCommands.h"
 
-#include "exchange/AddedWorkbooks.h"
+#include "compare/ComparisonExport.h"
 #include "exchange/GroupExport.h"
 #include "exchange/OfficeVersion.h"
 #include "store/Session.h"
@@ -14,8 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressDialog>
-
-#include <functional>
 
 namespace tessarin {
 
@@ -33,29 +31,32 @@ FolderOpener &folderOpener()
 }
 
 // A progress bar that appears when an export takes longer than a moment. Its
-// button stops the export; the file that was there stays as it was.
+// button stops the export; a file that was there stays as it was.
+void setUpExportProgress(QProgressDialog &dialog)
+{
+    dialog.setObjectName(QStringLiteral("exportProgress"));
+    dialog.setWindowTitle(QStringLiteral("数据导出"));
+    dialog.setCancelButtonText(QStringLiteral("停止"));
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setMinimumDuration(400);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+}
+
+// The progress of one workbook.
 class ExportProgressDialog
 {
   public:
-    ExportProgressDialog(QWidget *parent, QString workbook)
+    explicit ExportProgressDialog(QWidget *parent)
         : m_dialog(parent)
-        , m_workbook(std::move(workbook))
     {
-        m_dialog.setObjectName(QStringLiteral("exportProgress"));
-        m_dialog.setWindowTitle(QStringLiteral("数据导出"));
-        m_dialog.setCancelButtonText(QStringLiteral("停止"));
-        m_dialog.setWindowModality(Qt::WindowModal);
-        m_dialog.setMinimumDuration(400);
-        m_dialog.setAutoClose(false);
-        m_dialog.setAutoReset(false);
+        setUpExportProgress(m_dialog);
     }
 
     ExportProgressFn callback()
     {
         return [this](const ExportProgress &p) {
-            const QString label = m_workbook.isEmpty()
-                                      ? QStringLiteral("正在导出“%1”……").arg(p.sheet)
-                                      : QStringLiteral("正在导出 %1：工作表“%2”……").arg(m_workbook, p.sheet);
+            const QString label = QStringLiteral("正在导出“%1”……").arg(p.sheet);
             if (m_dialog.labelText() != label)
                 m_dialog.setLabelText(label);
             m_dialog.setMaximum(int(std::min<qint64>(p.total, INT_MAX)));
@@ -68,7 +69,36 @@ class ExportProgressDialog
 
   private:
     QProgressDialog m_dialog;
-    QString m_workbook;
+};
+
+// The progress of the export of all tables: the workbooks being written and
+// how far all of them have come. Its button stops every workbook being written.
+class ExportAllProgressDialog
+{
+  public:
+    explicit ExportAllProgressDialog(QWidget *parent)
+        : m_dialog(parent)
+    {
+        setUpExportProgress(m_dialog);
+    }
+
+    ParallelExportPoll callback()
+    {
+        return [this](const ParallelExportProgress &p) {
+            const QString label = QStringLiteral("正在导出 %1 个工作簿（已完成 %2 个）：%3")
+                                      .arg(p.workbooks)
+                                      .arg(p.finished)
+                                      .arg(p.writing.join(QStringLiteral("、")));
+            if (m_dialog.labelText() != label)
+                m_dialog.setLabelText(label);
+            m_dialog.setMaximum(p.workbooks * 1000);
+            m_dialog.setValue(p.permille); // handles pending events: the stop button is heard
+            return !m_dialog.wasCanceled();
+        };
+    }
+
+  private:
+    QProgressDialog m_dialog;
 };
 
 void tell(const AppContext &ctx, QWidget *parent, const QString &text, const QString &title = QStringLiteral("提示！"))
@@ -145,7 +175,7 @@ void runTableExport(const AppContext &ctx, QWidget *parent, const QString &menuI
 
     ExportResult result;
     {
-        ExportProgressDialog progress(parent, {});
+        ExportProgressDialog progress(parent);
         result = exportTableItem(session.db(), session.subjects(), *item, path, progress.callback());
     }
     if (!reportUnwritten(ctx, parent, result))
@@ -176,36 +206,34 @@ void runExportAll(const AppContext &ctx, QWidget *parent)
     }
 
     const QString extension = workbookExtensionFor(GetInstalledOfficeVersion()).extension;
-    // One workbook: asked before an existing file is replaced; false when the
-    // user stopped it, which stops the whole export.
-    auto exportOne = [&](const QString &name, const QString &path,
-                         const std::function<ExportResult(const ExportProgressFn &)> &write) {
-        if (QFileInfo::exists(path) &&
-            ctx.dialogs->show(parent, {existsQuestion(path), DialogService::Icon::Question, QStringLiteral("温馨提示"),
-                                       DialogService::Buttons::OkCancel}) != DialogService::Answer::Ok)
-            return true;
-        ExportResult result;
-        {
-            ExportProgressDialog progress(parent, name);
-            result = write(progress.callback());
-        }
-        if (result.outcome == ExportResult::Outcome::Stopped)
-            return false;
+    const QList<WorkbookJob> jobs = exportAllJobs(session.db(), session.subjects(), folder, extension);
+    // Every question is asked before the first workbook is begun: the
+    // workbooks are then written side by side.
+    QList<WorkbookJob> toWrite;
+    for (const WorkbookJob &job : std::as_const(jobs)) {
+        if (!QFileInfo::exists(job.path) ||
+            ctx.dialogs->show(parent, {existsQuestion(job.path), DialogService::Icon::Question,
+                                       QStringLiteral("温馨提示"), DialogService::Buttons::OkCancel}) ==
+                DialogService::Answer::Ok)
+            toWrite << job;
+    }
+
+    QList<ExportResult> results;
+    {
+        ExportAllProgressDialog progress(parent);
+        results = writeWorkbooksInParallel(toWrite,
+                                           readOnlyConnections(session.databasePath(), session.settings().databaseKey),
+                                           exportThreadCount(), progress.callback());
+    }
+    // What the workbooks that were not written have to say, in their order;
+    // a stop ends the export without the final question.
+    bool stopped = false;
+    for (const ExportResult &result : std::as_const(results)) {
+        stopped = stopped || result.outcome == ExportResult::Outcome::Stopped;
         reportUnwritten(ctx, parent, result);
-        return true;
-    };
-    for (int kind = 1; kind <= kGroupWorkbookCount; ++kind) {
-        if (!exportOne(groupWorkbookName(kind), groupWorkbookPath(folder, kind, extension),
-                       [&](const ExportProgressFn &progress) {
-                           return ExportGroupWorkbook(session.db(), session.subjects(), kind, folder, extension,
-                                                      progress);
-                       }))
-            return;
     }
-    for (const AddedWorkbook &added : addedExportAllWorkbooks(session.db(), folder, extension)) {
-        if (!exportOne(added.name, added.path, added.write))
-            return;
-    }
+    if (stopped)
+        return;
 
     if (ctx.dialogs->show(parent, {QStringLiteral("所有数据导出完成！是否打开所在文件夹查看？"),
                                    DialogService::Icon::Information, QStringLiteral("导出结果提示"),

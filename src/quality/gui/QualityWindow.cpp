@@ -1,6 +1,5 @@
 #include "quality/gui/QualityWindow.h"
 
-#include "app/gui/WindowPlacement.h"
 #include "editing/gui/EditorSupport.h"
 #include "editing/gui/GridColumnsView.h"
 #include "exchange/gui/GridExportAction.h"
@@ -8,6 +7,7 @@
 #include "store/Session.h"
 #include "ui/DataGrid.h"
 #include "ui/RecordSetModel.h"
+#include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
 
 #include <QComboBox>

@@ -1,6 +1,5 @@
 #include "query/gui/QueryWindow.h"
 
-#include "app/gui/WindowPlacement.h"
 #include "editing/gui/EditorSupport.h"
 #include "editing/gui/GridColumnsView.h"
 #include "editing/gui/WorkingGrid.h"
@@ -9,6 +8,7 @@
 #include "ui/DataGrid.h"
 #include "ui/DialogService.h"
 #include "ui/RecordSetModel.h"
+#include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
 
 #include <QComboBox>

@@ -1,6 +1,5 @@
 #include "stats/gui/AnalysisWindow.h"
 
-#include "app/gui/WindowPlacement.h"
 #include "editing/HeadCounts.h"
 #include "quality/gui/QualitySettingsFrame.h"
 #include "stats/BandLists.h"
@@ -10,6 +9,7 @@
 #include "store/Session.h"
 #include "ui/DialogService.h"
 #include "ui/OtherWindowsDisabled.h"
+#include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
 
 #include <QCheckBox>

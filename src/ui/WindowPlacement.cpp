@@ -1,4 +1,4 @@
-#include "app/gui/WindowPlacement.h"
+#include "ui/WindowPlacement.h"
 
 #include "ui/Windows.h"
 
