@@ -5,8 +5,10 @@
 //     of the student tables with no computation at all);
 //   - the insert floor: as many rows as the run left in its result tables,
 //     written with one prepared insert in one transaction.
-// The run is timed as `tessarin-cli analyze` does it (recount, checks, every
-// item), twice: on a fresh region and again over its own results.
+// The run is timed as `tessarin-cli analyze` does it (the scores read into
+// the image, the recount from it, checks, every item), twice: on a fresh
+// region and again over its own results; its ratio to the copy floor is
+// printed with and without the last item (quality).
 //
 //   bench_analysis [--max STUDENTS] [--sizes N,N,...] [--trace]
 //
@@ -17,6 +19,7 @@
 #include "quality/QualityTables.h"
 #include "stats/AnalysisRun.h"
 #include "stats/DemoRegion.h"
+#include "stats/ExamImage.h"
 #include "store/Database.h"
 #include "store/Session.h"
 #include "store/Subjects.h"
@@ -166,11 +169,18 @@ void runSize(int students)
     auto analyse = [&](bool keepTimings) {
         QElapsedTimer timer;
         timer.start();
-        check(recountActualCounts(db), "recount");
-        if (keepTimings)
-            timings.append({QStringLiteral("recount"), double(timer.nsecsElapsed()) / 1e9});
         SubjectList subjects;
         check(loadSubjects(db, &subjects), "subjects");
+        // The recount reads the image that every item then computes from.
+        ExamSource exam(db, subjects);
+        const ExamImage *image = nullptr;
+        check(exam.image(&image), "read scores");
+        const qint64 read = timer.nsecsElapsed();
+        check(recountActualCountsFrom(exam), "recount");
+        if (keepTimings) {
+            timings.append({QStringLiteral("read scores"), double(read) / 1e9});
+            timings.append({QStringLiteral("recount"), double(timer.nsecsElapsed() - read) / 1e9});
+        }
         qint64 last = timer.nsecsElapsed();
         QString current;
         auto lap = [&](const QString &next) {
@@ -180,7 +190,7 @@ void runSize(int students)
             current = next;
             last = now;
         };
-        check(runAnalysis(db, subjects, run,
+        check(runAnalysis(exam, run,
                           [&](const QString &text) {
                               for (RunItem item : runOrder()) {
                                   if (progressText(item) == text)
@@ -208,16 +218,20 @@ void runSize(int students)
     std::printf("  %-16s %8.3f s\n", "first run", first);
     std::printf("  %-16s %8.3f s   (over its own results)\n", "whole run", again);
     // What the quality item adds to the run of the other items.
+    double quality = 0;
     for (const Timing &t : timings) {
         if (t.name == itemKey(RunItem::Quality))
-            std::printf("  %-16s %8.1f %%   of the rest of the run (goal: at most 25 %%)\n", "quality adds",
-                        100 * t.seconds / (again - t.seconds));
+            quality = t.seconds;
     }
+    std::printf("  %-16s %8.1f %%   of the rest of the run (goal: at most 25 %%)\n", "quality adds",
+                100 * quality / (again - quality));
     std::printf("  %-16s %8.3f s   (%lld result rows)\n", "insert floor", insertFloor, static_cast<long long>(rows));
     std::printf("  %-16s %8.3f s   (%lld copies of the score table)\n", "copy floor", copyFloor,
                 static_cast<long long>(subjects.size() + 1));
     std::printf("  %-16s %8.2f\n", "run / insert", again / insertFloor);
     std::printf("  %-16s %8.2f\n", "run / copy", again / copyFloor);
+    // The run without its last item, the quality analysis, which came later.
+    std::printf("  %-16s %8.2f   (without quality)\n", "run / copy", (again - quality) / copyFloor);
     std::fflush(stdout);
 }
 

@@ -2,6 +2,7 @@
 
 #include "editing/HeadCounts.h"
 #include "quality/QualitySettings.h"
+#include "stats/ExamImage.h"
 #include "store/Subjects.h"
 
 namespace tessarin {
@@ -16,17 +17,17 @@ Status loadDemoData(Database &db, const DemoRegionOptions &options, const Progre
             db, {{QStringLiteral("重点线"), QStringLiteral("800")}, {QStringLiteral("本科线"), QStringLiteral("650")}});
         !s)
         return s;
-    if (Status s = recountActualCounts(db); !s)
-        return s;
     SubjectList subjects;
     if (Status s = loadSubjects(db, &subjects); !s)
+        return s;
+    // The recount reads the image every item then computes from.
+    ExamSource exam(db, subjects);
+    if (Status s = recountActualCountsFrom(exam); !s)
         return s;
     RunOptions run;
     for (RunItem item : runOrder())
         run.items.insert(item);
-    if (Status s = checkRun(db, run); !s)
-        return s;
-    return runAnalysis(db, subjects, run, progress, notices);
+    return runAnalysis(exam, run, progress, notices);
 }
 
 } // namespace tessarin

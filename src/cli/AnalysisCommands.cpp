@@ -3,6 +3,7 @@
 #include "editing/HeadCounts.h"
 #include "stats/AnalysisRun.h"
 #include "stats/BandLists.h"
+#include "stats/ExamImage.h"
 
 #include "store/Database.h"
 
@@ -47,14 +48,16 @@ int runAnalyze(CliContext &context, const QStringList &args)
     if (!session)
         return 1;
     Database &db = session->db();
-    // As the analysis window does when it opens: 参考人数 from the score rows.
-    if (Status s = recountActualCounts(db); !s)
+    SubjectList subjects;
+    if (Status s = loadSubjects(db, &subjects); !s)
+        return context.fail(s.message());
+    // As the analysis window does when it opens: 参考人数 from the score rows,
+    // read once into the image the items then compute from.
+    ExamSource exam(db, subjects);
+    if (Status s = recountActualCountsFrom(exam); !s)
         return context.fail(s.message());
     // Also as the window does: band tables for coefficients stored without them.
     if (Status s = generateMissingBandScoreTables(db); !s)
-        return context.fail(s.message());
-    SubjectList subjects;
-    if (Status s = loadSubjects(db, &subjects); !s)
         return context.fail(s.message());
 
     // A first run over everything should not fail on bands nobody set up:
@@ -76,7 +79,7 @@ int runAnalyze(CliContext &context, const QStringList &args)
 
     QStringList notices;
     const Status run = runAnalysis(
-        db, subjects, options, [&](const QString &text) { context.print(text); }, &notices);
+        exam, options, [&](const QString &text) { context.print(text); }, &notices);
     for (const QString &notice : notices)
         context.print(notice);
     if (!run)

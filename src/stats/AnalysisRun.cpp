@@ -262,12 +262,19 @@ QString runStoppedMessage()
 Status runAnalysis(Database &db, const SubjectList &subjects, const RunOptions &options, const ProgressFn &progress,
                    QStringList *notices, const StopFn &stopRequested)
 {
-    // The checks guard every division by a head count; never run without them.
-    if (Status s = checkRun(db, options); !s)
-        return s;
     // The scores are read once, on the first item that needs them, and every
     // item after it computes from the same image.
     ExamSource exam(db, subjects);
+    return runAnalysis(exam, options, progress, notices, stopRequested);
+}
+
+Status runAnalysis(ExamSource &exam, const RunOptions &options, const ProgressFn &progress, QStringList *notices,
+                   const StopFn &stopRequested)
+{
+    Database &db = exam.db();
+    // The checks guard every division by a head count; never run without them.
+    if (Status s = checkRun(db, options); !s)
+        return s;
     // Result tables are replaced whole; their old pages are reused at once.
     FastPageRelease release(db);
     for (RunItem item : runOrder()) {

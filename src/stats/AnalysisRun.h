@@ -14,6 +14,7 @@
 namespace tessarin {
 
 class Database;
+class ExamSource;
 
 // The items of an analysis run, in the fixed order in which a run computes them.
 enum class RunItem {
@@ -88,6 +89,10 @@ using StopFn = std::function<bool()>;
 // `stopRequested` answers true before an item, the run ends with
 // runStoppedMessage().
 Status runAnalysis(Database &db, const SubjectList &subjects, const RunOptions &options, const ProgressFn &progress,
+                   QStringList *notices = nullptr, const StopFn &stopRequested = {});
+// The same on an image the caller has read already (the recount before a run
+// reads it: recountActualCountsFrom).
+Status runAnalysis(ExamSource &exam, const RunOptions &options, const ProgressFn &progress,
                    QStringList *notices = nullptr, const StopFn &stopRequested = {});
 // The failure of a run that was stopped on request between two items.
 QString runStoppedMessage();

@@ -3,6 +3,7 @@
 #include "stats/ExamImage.h"
 #include "stats/ScoreGroups.h"
 #include "store/Database.h"
+#include "store/RowStream.h"
 #include "store/SqlIdentifier.h"
 #include "store/SubjectSchema.h"
 
@@ -10,39 +11,143 @@ namespace tessarin {
 
 namespace {
 
-Status fillBase(ExamSource &source, bool withClass)
+ClassSubjectBase::Text textAt(const RowReader &row, int column)
 {
-    Database &db = source.db();
-    const SubjectList &subjects = source.subjects();
+    if (row.isNull(column))
+        return std::nullopt;
+    return std::string(row.utf8(column));
+}
+
+ClassSubjectBase::Count countAt(const RowReader &row, int column)
+{
+    if (row.isNull(column))
+        return std::nullopt;
+    return row.integer(column);
+}
+
+// The rows of BBllyfb, or of JJllyfb without the class column.
+class BaseRows : public RowSource
+{
+  public:
+    BaseRows(const ClassSubjectBase &base, bool withClass)
+        : m_base(base)
+        , m_withClass(withClass)
+    {
+        for (const Subject &s : base.subjects())
+            m_subjectNames.push_back(s.name.toStdString());
+    }
+    qint64 rowCount() const override { return qint64(m_base.rows().size()); }
+    void value(qint64 i, int column, Cell &cell) const override
+    {
+        const ClassSubjectBase::Row &row = m_base.rows()[size_t(i)];
+        const ClassSubjectBase::Record &record = m_base.records()[size_t(row.record)];
+        if (!m_withClass && column >= 3)
+            ++column; // no 班级
+        switch (column) {
+        case 0:
+            return cell.setTextOrNull(record.school);
+        case 1:
+            return cell.setText(m_subjectNames[size_t(row.subject)]);
+        case 2:
+            return cell.setTextOrNull(record.teachers[size_t(row.subject)]);
+        case 3:
+            return cell.setTextOrNull(record.cls);
+        case 4:
+            return cell.setIntegerOrNull(record.enrolled);
+        case 5:
+            return cell.setIntegerOrNull(record.evaluated);
+        case 6:
+            return cell.setInteger(row.named);
+        case 7:
+            if (row.tenths)
+                return cell.setReal(double(*row.tenths) / 10.0);
+            return cell.setNull();
+        case 8:
+            return cell.setInteger(row.excellent);
+        default:
+            return cell.setInteger(row.passed);
+        }
+    }
+
+  private:
+    const ClassSubjectBase &m_base;
+    bool m_withClass;
+    std::vector<std::string> m_subjectNames;
+};
+
+Status writeBase(Database &db, const ClassSubjectBase &base, bool withClass)
+{
     const QString table = withClass ? QStringLiteral("BBllyfb") : QStringLiteral("JJllyfb");
     if (Status s = db.exec(QStringLiteral("DELETE FROM ") + table); !s)
         return s;
-    if (subjects.isEmpty())
-        return Status::success();
-    const ExamImage *image = nullptr;
-    if (Status s = source.image(&image); !s)
+    QStringList columns{QStringLiteral("学校"), QStringLiteral("科目"), QStringLiteral("任课教师")};
+    if (withClass)
+        columns << QStringLiteral("班级");
+    columns << QStringLiteral("学生基数") << QStringLiteral("参评人数") << QStringLiteral("参考人数")
+            << QStringLiteral("分数和") << QStringLiteral("优秀人数") << QStringLiteral("及格人数");
+    return insertRows(db, table, quoteIdentifiers(columns), BaseRows(base, withClass));
+}
+
+Status fillBase(ExamSource &source, bool withClass)
+{
+    ClassSubjectBase *base = nullptr;
+    if (Status s = source.classSubjectBase(&base); !s)
         return s;
-    // The sums of every school and class of the score rows, each taken by the
-    // class records of that school and class.
-    if (Status s = writeScoreGroups(db, *image); !s)
-        return s;
-    const QString classColumn = withClass ? QStringLiteral("班级,") : QString();
-    const QString classValue = withClass ? QStringLiteral("c.班级,") : QString();
-    for (qsizetype i = 0; i < subjects.size(); ++i) {
-        const QString sql =
-            QStringLiteral("INSERT INTO %1(学校,科目,任课教师,%2学生基数,参评人数,参考人数,分数和,优秀人数,及格人数) "
-                           "SELECT c.学校, ?, c.%3, %4c.学生基数, c.参评人数, a.named, a.sum%5 / 10.0, a.exc%5, "
-                           "a.pas%5 FROM temp.score_groups a INNER JOIN Bjxxb c ON a.班级 = c.班级 AND a.学校 = c.学校 "
-                           "ORDER BY c.rowid")
-                .arg(table, classColumn, quoteIdentifier(subjectTeacherColumn(subjects[i].name)), classValue)
-                .arg(i);
-        if (Status s = db.exec(sql, {subjects[i].name}); !s)
-            return s;
-    }
-    return db.exec(QStringLiteral("DROP TABLE temp.score_groups"));
+    return withClass ? base->writeClassTable(source.db()) : base->writeTeacherTable(source.db());
 }
 
 } // namespace
+
+Status ClassSubjectBase::build(Database &db, const ExamImage &image, std::unique_ptr<ClassSubjectBase> *out)
+{
+    auto base = std::make_unique<ClassSubjectBase>();
+    base->m_subjects = image.subjects();
+    const SubjectList &subjects = base->m_subjects;
+    QStringList columns{QStringLiteral("c.学校"), QStringLiteral("c.班级"), QStringLiteral("c.学生基数"),
+                        QStringLiteral("c.参评人数")};
+    for (const Subject &s : subjects)
+        columns << QStringLiteral("c.") + quoteIdentifier(subjectTeacherColumn(s.name));
+    Status status;
+    RowReader read(db, QStringLiteral("SELECT %1 FROM Bjxxb c ORDER BY c.rowid").arg(columns.join(QLatin1Char(','))),
+                   &status);
+    if (!status)
+        return status;
+    // The score rows of a record are those of its school and class.
+    std::vector<int> groups;
+    while (read.next()) {
+        Record r{textAt(read, 0), textAt(read, 1), countAt(read, 2), countAt(read, 3), {}};
+        for (qsizetype j = 0; j < subjects.size(); ++j)
+            r.teachers.push_back(textAt(read, int(4 + j)));
+        groups.push_back(r.school && r.cls ? image.findGroup(*r.school, *r.cls) : -1);
+        base->m_records.push_back(std::move(r));
+    }
+    if (!read.status())
+        return read.status();
+
+    const GroupSums sums(image);
+    for (int j = 0; j < int(subjects.size()); ++j) {
+        for (size_t record = 0; record < groups.size(); ++record) {
+            const int g = groups[record];
+            if (g < 0)
+                continue; // a class without score rows
+            const GroupSums::Subject &s = sums.subject(g, j);
+            base->m_rows.push_back({j, int(record), sums.named(g),
+                                    s.any ? std::optional<qint64>(s.tenths) : std::nullopt, s.excellent, s.passed});
+        }
+    }
+    *out = std::move(base);
+    return Status::success();
+}
+
+Status ClassSubjectBase::writeClassTable(Database &db) const
+{
+    return writeBase(db, *this, true);
+}
+
+Status ClassSubjectBase::writeTeacherTable(Database &db) const
+{
+    return writeBase(db, *this, false);
+}
 
 Status buildClassSubjectBase(Database &db, const SubjectList &subjects)
 {

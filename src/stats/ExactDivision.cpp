@@ -22,6 +22,16 @@ QString scaledQuotientSql(const QString &numeratorSql, const QString &denominato
         .arg(numeratorSql, denominatorSql, powerOfTen(scale));
 }
 
+WideInt scaledQuotient(WideInt numerator, WideInt denominator, int scale)
+{
+    WideInt power = 1;
+    for (int i = 0; i < scale; ++i)
+        power *= 10;
+    if (numerator < 0)
+        return -((2 * -numerator * power + denominator) / (2 * denominator));
+    return (2 * numerator * power + denominator) / (2 * denominator);
+}
+
 QString fromUnitsSql(const QString &unitsSql, int scale)
 {
     return QStringLiteral("((%1) / %2.0)").arg(unitsSql, powerOfTen(scale));

@@ -15,4 +15,10 @@ QString scaledQuotientSql(const QString &numeratorSql, const QString &denominato
 // A value given in units of 10^-scale as the decimal number it stands for.
 QString fromUnitsSql(const QString &unitsSql, int scale);
 
+// The same in memory, wide enough that no product overflows.
+__extension__ typedef __int128 WideInt;
+// round(numerator / denominator × 10^scale), halves away from zero, as
+// scaledQuotientSql computes it; the denominator must be positive.
+WideInt scaledQuotient(WideInt numerator, WideInt denominator, int scale);
+
 } // namespace tessarin

@@ -1,5 +1,6 @@
 #include "stats/ExamImage.h"
 
+#include "stats/BaseAggregates.h"
 #include "store/Database.h"
 #include "store/RowStream.h"
 #include "store/SqlIdentifier.h"
@@ -162,14 +163,10 @@ Status ExamImageReader::readClassRecords(Database &db)
     while (read.next()) {
         if (read.isNull(0) || read.isNull(1))
             continue;
-        const auto it = m_textIds.find(std::string(read.utf8(0)));
-        const auto cls = m_textIds.find(std::string(read.utf8(1)));
-        if (it == m_textIds.end() || cls == m_textIds.end())
-            continue;
-        const auto group = m_groupIds.find(pairKey(it->second, cls->second));
-        if (group == m_groupIds.end())
+        const int group = m_image.findGroup(read.utf8(0), read.utf8(1));
+        if (group < 0)
             continue; // a class without score rows
-        ExamImage::Group &g = m_image.m_groups[size_t(group->second)];
+        ExamImage::Group &g = m_image.m_groups[size_t(group)];
         g.headTeacher = textId(read, 2);
         for (qsizetype j = 0; j < subjects.size(); ++j)
             g.teachers[size_t(j)] = textId(read, int(3 + j));
@@ -224,6 +221,16 @@ Status ExamImage::read(Database &db, const SubjectList &subjects, std::unique_pt
     image->m_longest = image->measureTexts();
     *out = std::move(image);
     return Status::success();
+}
+
+int ExamImage::findGroup(std::string_view school, std::string_view cls) const
+{
+    const auto s = m_textIds.find(std::string(school));
+    const auto c = m_textIds.find(std::string(cls));
+    if (s == m_textIds.end() || c == m_textIds.end())
+        return -1;
+    const auto group = m_groupIds.find(pairKey(s->second, c->second));
+    return group == m_groupIds.end() ? -1 : group->second;
 }
 
 Status ExamImage::readTeachers(Database &db)
@@ -289,6 +296,19 @@ Status ExamSource::imageWithTeachers(const ExamImage **out)
         return s;
     if (!m_image->m_teachersRead)
         return m_image->readTeachers(m_db);
+    return Status::success();
+}
+
+Status ExamSource::classSubjectBase(ClassSubjectBase **out)
+{
+    if (!m_base) {
+        const ExamImage *image = nullptr;
+        if (Status s = this->image(&image); !s)
+            return s;
+        if (Status s = ClassSubjectBase::build(m_db, *image, &m_base); !s)
+            return s;
+    }
+    *out = m_base.get();
     return Status::success();
 }
 

@@ -13,6 +13,7 @@
 
 namespace tessarin {
 
+class ClassSubjectBase;
 class Database;
 
 // A score (or total) in tenths of a mark; kNoScore where it is empty.
@@ -57,6 +58,9 @@ class ExamImage
     // The distinct (school, class) pairs of the score rows, in order of
     // appearance; a missing school or class is a value of its own (-1).
     int groupCount() const { return int(m_groups.size()); }
+    // The group of a school and class given by their bytes; -1 when no score
+    // row has that pair.
+    int findGroup(std::string_view school, std::string_view cls) const;
     int groupSchool(int g) const { return m_groups[size_t(g)].school; }
     int groupClass(int g) const { return m_groups[size_t(g)].cls; }
     // The teacher of subject `j` and the head teacher of the group's first
@@ -135,11 +139,16 @@ class ExamSource
     // The image with the teachers of each school and class (Bjxxb), for the
     // student tables.
     Status imageWithTeachers(const ExamImage **out);
+    // The per-class, per-subject base of the rate items (BaseAggregates.h),
+    // built on first need from the image and the class records and kept for
+    // the run.
+    Status classSubjectBase(ClassSubjectBase **out);
 
   private:
     Database &m_db;
     SubjectList m_subjects;
     std::unique_ptr<ExamImage> m_image;
+    std::unique_ptr<ClassSubjectBase> m_base;
 };
 
 } // namespace tessarin

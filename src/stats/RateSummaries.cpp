@@ -3,155 +3,241 @@
 #include "stats/BaseAggregates.h"
 #include "stats/ExactDivision.h"
 #include "stats/ExamImage.h"
-#include "stats/Ranking.h"
 #include "store/Database.h"
+#include "store/RowStream.h"
 #include "store/SqlIdentifier.h"
-#include "store/SubjectSchema.h"
 
-#include <QHash>
+#include <algorithm>
+#include <array>
+#include <map>
+#include <optional>
+#include <tuple>
 
 namespace tessarin {
 
 namespace {
 
-// One kind of group: its result table, the base it sums and its key columns.
+enum class Grouping { Region, School, Class, Teacher };
+
 struct Summary
 {
-    QString table;
-    QString base;
-    QStringList keys;      // in the table's column order
-    QStringList groupKeys; // in the order the rows are numbered
+    const char *table;
+    Grouping grouping;
 };
 
-const Summary &regionSummary()
+const Summary regionSummary{"Pllyfb", Grouping::Region};
+const Summary schoolSummary{"Xllyfb", Grouping::School};
+const Summary classSummary{"Bllyfb", Grouping::Class};
+const Summary teacherSummary{"Jllyfb", Grouping::Teacher};
+
+using Text = const std::string *; // null: missing
+
+Text textOf(const ClassSubjectBase::Text &text)
 {
-    static const Summary s{
-        QStringLiteral("Pllyfb"), QStringLiteral("BBllyfb"), {QStringLiteral("科目")}, {QStringLiteral("科目")}};
-    return s;
+    return text ? &*text : nullptr;
 }
 
-const Summary &schoolSummary()
+// Texts order by their bytes, as the database compares them; a missing one first.
+int compareTexts(Text a, Text b)
 {
-    static const Summary s{QStringLiteral("Xllyfb"),
-                           QStringLiteral("BBllyfb"),
-                           {QStringLiteral("学校"), QStringLiteral("科目")},
-                           {QStringLiteral("学校"), QStringLiteral("科目")}};
-    return s;
+    if (!a || !b)
+        return int(a != nullptr) - int(b != nullptr);
+    return a->compare(*b);
 }
 
-const Summary &classSummary()
+// A sum of values that may be missing: missing while nothing was added.
+struct OptionalSum
 {
-    static const Summary s{
-        QStringLiteral("Bllyfb"),
-        QStringLiteral("BBllyfb"),
-        {QStringLiteral("学校"), QStringLiteral("科目"), QStringLiteral("任课教师"), QStringLiteral("班级")},
-        {QStringLiteral("学校"), QStringLiteral("科目"), QStringLiteral("班级"), QStringLiteral("任课教师")}};
-    return s;
-}
+    qint64 value = 0;
+    bool any = false;
 
-const Summary &teacherSummary()
-{
-    static const Summary s{QStringLiteral("Jllyfb"),
-                           QStringLiteral("JJllyfb"),
-                           {QStringLiteral("学校"), QStringLiteral("科目"), QStringLiteral("任课教师")},
-                           {QStringLiteral("学校"), QStringLiteral("科目"), QStringLiteral("任课教师")}};
-    return s;
-}
-
-// Average and rates go through six decimals first, then to the column's two.
-QString sixThenTwo(const QString &numerator, const QString &denominator, bool percent)
-{
-    const QString six = scaledQuotientSql(numerator, denominator, 6);
-    // A six-decimal fraction is a percentage with four decimals.
-    const QString two = percent ? scaledQuotientSql(six, QStringLiteral("10000"), 2)
-                                : scaledQuotientSql(six, QStringLiteral("1000000"), 2);
-    return QStringLiteral("CASE WHEN d > 0 THEN %1 END").arg(fromUnitsSql(two, 2));
-}
-
-// Fills the summary's table from its base in one statement: the group sums,
-// the three values and their ranks within each subject (the region's subjects
-// are ranked against each other).
-Status fillSummary(Database &db, const Summary &summary, HeadCountBasis basis)
-{
-    if (Status s = db.exec(QStringLiteral("DELETE FROM ") + summary.table); !s)
-        return s;
-    const QString keys = quoteIdentifiers(summary.keys).join(QLatin1Char(','));
-    const QString groupKeys = quoteIdentifiers(summary.groupKeys).join(QLatin1Char(','));
-    const QString teacherListColumn = summary.table == QLatin1String("Jllyfb") ? QStringLiteral(",班级") : QString();
-    const QString teacherListValue = summary.table == QLatin1String("Jllyfb") ? QStringLiteral(",''") : QString();
-    const QStringList scope =
-        summary.table == QLatin1String("Pllyfb") ? QStringList() : QStringList{QStringLiteral("科目")};
-    const QString sql =
-        QStringLiteral(
-            "INSERT INTO "
-            "%1(序号,%2%3,学生基数,参评人数,参考人数,平均分,优秀率,及格率,平均分排名,优秀率排名,及格率排名) "
-            "WITH g AS (SELECT %4, sum(学生基数) AS n1, sum(参评人数) AS n2, sum(参考人数) AS n3, "
-            "sum(CAST(round(分数和 * 10) AS INTEGER)) AS tenths, sum(优秀人数) AS exc, sum(及格人数) AS pas, "
-            "sum(%5) AS d FROM %6 GROUP BY %4), "
-            "v AS (SELECT *, row_number() OVER (ORDER BY %4) AS seq, %7 AS avg, %8 AS exr, %9 AS par FROM g) "
-            "SELECT seq, %2%10, n1, n2, n3, avg, exr, par, %11, %12, %13 FROM v ORDER BY seq")
-            .arg(summary.table, keys, teacherListColumn, groupKeys, quoteIdentifier(basisColumn(basis)), summary.base,
-                 sixThenTwo(QStringLiteral("tenths"), QStringLiteral("d * 10"), false),
-                 sixThenTwo(QStringLiteral("exc"), QStringLiteral("d"), true),
-                 sixThenTwo(QStringLiteral("pas"), QStringLiteral("d"), true))
-            .arg(teacherListValue, rankExpression(QStringLiteral("avg"), scope),
-                 rankExpression(QStringLiteral("exr"), scope), rankExpression(QStringLiteral("par"), scope));
-    return db.exec(sql);
-}
-
-// Groups whose divisor is 0 or empty keep empty values; say which they are.
-Status noteEmptyDivisors(Database &db, const Summary &summary, HeadCountBasis basis, QStringList *notices)
-{
-    if (!notices)
-        return Status::success();
-    RecordSet rows;
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE 优秀率 IS NULL ORDER BY 序号")
-                            .arg(quoteIdentifiers(summary.keys).join(QLatin1Char(',')), summary.table);
-    if (Status s = db.query(sql, {}, &rows); !s)
-        return s;
-    for (int i = 0; i < rows.rowCount(); ++i) {
-        QStringList key;
-        for (int c = 0; c < rows.columnCount(); ++c)
-            key << rows.text(i, c);
-        notices->append(QStringLiteral("%1：%2之和为0，平均分、优秀率和及格率无法计算，已留空！")
-                            .arg(key.join(QLatin1Char(' ')), basisColumn(basis)));
+    void add(const std::optional<qint64> &v)
+    {
+        if (v) {
+            value += *v;
+            any = true;
+        }
     }
-    return Status::success();
+    void add(const OptionalSum &other)
+    {
+        value += other.value;
+        any = any || other.any;
+    }
+    std::optional<qint64> get() const { return any ? std::optional<qint64>(value) : std::nullopt; }
+};
+
+// 平均分, 优秀率, 及格率.
+constexpr int kValues = 3;
+
+// One row of a summary: the base rows of equal keys (keys the grouping does
+// not use stay missing).
+struct Group
+{
+    Text school = nullptr;
+    int subject = 0;
+    Text cls = nullptr;
+    Text teacher = nullptr;
+    OptionalSum enrolled;
+    OptionalSum evaluated;
+    qint64 named = 0;
+    OptionalSum tenths;
+    qint64 excellent = 0;
+    qint64 passed = 0;
+    std::array<std::optional<qint64>, kValues> hundredths; // empty: no value
+    std::array<qint64, kValues> ranks{};                   // 0: no rank
+    std::string classList;                                 // Jllyfb only
+
+    void add(const Group &row)
+    {
+        enrolled.add(row.enrolled);
+        evaluated.add(row.evaluated);
+        named += row.named;
+        tenths.add(row.tenths);
+        excellent += row.excellent;
+        passed += row.passed;
+    }
+};
+
+class Groups
+{
+  public:
+    Groups(const ClassSubjectBase &base, Grouping grouping);
+
+    std::vector<Group> &rows() { return m_groups; }
+    const std::vector<Group> &rows() const { return m_groups; }
+    Grouping grouping() const { return m_grouping; }
+    const std::string &subjectName(int j) const { return m_subjectNames[size_t(j)]; }
+
+    void computeValues(HeadCountBasis basis);
+    void rank();
+    void addClassLists(const ClassSubjectBase &base);
+    // The key texts in the table's column order (missing: null).
+    std::vector<Text> tableKeys(const Group &g) const;
+
+  private:
+    // The order of GROUP BY 学校, 科目[, 班级][, 任课教师].
+    int compare(const Group &a, const Group &b) const;
+
+    Grouping m_grouping;
+    std::vector<std::string> m_subjectNames;
+    std::vector<Group> m_groups;
+};
+
+Groups::Groups(const ClassSubjectBase &base, Grouping grouping)
+    : m_grouping(grouping)
+{
+    for (const Subject &s : base.subjects())
+        m_subjectNames.push_back(s.name.toStdString());
+    std::vector<Group> rows;
+    rows.reserve(base.rows().size());
+    for (const ClassSubjectBase::Row &row : base.rows()) {
+        const ClassSubjectBase::Record &record = base.records()[size_t(row.record)];
+        Group g;
+        g.subject = row.subject;
+        if (grouping != Grouping::Region)
+            g.school = textOf(record.school);
+        if (grouping == Grouping::Class)
+            g.cls = textOf(record.cls);
+        if (grouping == Grouping::Class || grouping == Grouping::Teacher)
+            g.teacher = textOf(record.teachers[size_t(row.subject)]);
+        g.enrolled.add(record.enrolled);
+        g.evaluated.add(record.evaluated);
+        g.named = row.named;
+        g.tenths.add(row.tenths);
+        g.excellent = row.excellent;
+        g.passed = row.passed;
+        rows.push_back(std::move(g));
+    }
+    // Sorted by reference: a group is too large to move around.
+    std::vector<const Group *> order;
+    order.reserve(rows.size());
+    for (const Group &row : rows)
+        order.push_back(&row);
+    std::sort(order.begin(), order.end(), [this](const Group *a, const Group *b) { return compare(*a, *b) < 0; });
+    for (const Group *row : order) {
+        if (m_groups.empty() || compare(m_groups.back(), *row) != 0)
+            m_groups.push_back(*row);
+        else
+            m_groups.back().add(*row);
+    }
 }
 
-Status calcRates(ExamSource &source, const Summary &summary, HeadCountBasis basis, QStringList *notices)
+int Groups::compare(const Group &a, const Group &b) const
 {
-    Database &db = source.db();
-    Transaction tx(db);
-    if (!tx.status())
-        return tx.status();
-    const bool teacher = summary.base == QLatin1String("JJllyfb");
-    if (Status s = teacher ? buildTeacherClassBaseFrom(source) : buildClassSubjectBaseFrom(source); !s)
-        return s;
-    if (Status s = fillSummary(db, summary, basis); !s)
-        return s;
-    if (teacher) {
-        if (Status s = fillTeacherClassLists(db, source.subjects()); !s)
-            return s;
+    if (const int c = compareTexts(a.school, b.school); c != 0)
+        return c;
+    if (a.subject != b.subject) {
+        if (const int c = compareTexts(&m_subjectNames[size_t(a.subject)], &m_subjectNames[size_t(b.subject)]); c != 0)
+            return c;
     }
-    QStringList found;
-    if (Status s = noteEmptyDivisors(db, summary, basis, &found); !s)
-        return s;
-    if (Status s = tx.commit(); !s)
-        return s;
-    if (notices)
-        notices->append(found);
-    return Status::success();
+    if (const int c = compareTexts(a.cls, b.cls); c != 0)
+        return c;
+    return compareTexts(a.teacher, b.teacher);
+}
+
+// Each value to six decimals first, then to the column's two.
+void Groups::computeValues(HeadCountBasis basis)
+{
+    auto sixThenTwo = [](WideInt numerator, WideInt denominator, bool percent) {
+        const WideInt six = scaledQuotient(numerator, denominator, 6);
+        // A six-decimal fraction is a percentage with four decimals.
+        return qint64(scaledQuotient(six, percent ? 10000 : 1000000, 2));
+    };
+    for (Group &g : m_groups) {
+        const std::optional<qint64> divisor = basis == HeadCountBasis::Enrolled    ? g.enrolled.get()
+                                              : basis == HeadCountBasis::Evaluated ? g.evaluated.get()
+                                                                                   : std::optional<qint64>(g.named);
+        if (!divisor || *divisor <= 0)
+            continue;
+        if (g.tenths.any)
+            g.hundredths[0] = sixThenTwo(g.tenths.value, WideInt(*divisor) * 10, false);
+        g.hundredths[1] = sixThenTwo(g.excellent, *divisor, true);
+        g.hundredths[2] = sixThenTwo(g.passed, *divisor, true);
+    }
+}
+
+// The region's subjects are ranked against each other, every other group
+// within its subject: 1 plus the groups of the scope with a greater value.
+void Groups::rank()
+{
+    const bool perSubject = m_grouping != Grouping::Region;
+    for (size_t v = 0; v < kValues; ++v) {
+        std::vector<Group *> ranked;
+        for (Group &g : m_groups) {
+            if (g.hundredths[v])
+                ranked.push_back(&g);
+        }
+        std::sort(ranked.begin(), ranked.end(), [&](const Group *a, const Group *b) {
+            if (perSubject && a->subject != b->subject)
+                return a->subject < b->subject;
+            return *a->hundredths[v] > *b->hundredths[v];
+        });
+        size_t scopeStart = 0;
+        for (size_t i = 0; i < ranked.size(); ++i) {
+            Group &g = *ranked[i];
+            if (i > 0 && perSubject && ranked[i - 1]->subject != g.subject)
+                scopeStart = i;
+            const bool tied = i > scopeStart && *ranked[i - 1]->hundredths[v] == *g.hundredths[v];
+            g.ranks[v] = tied ? ranked[i - 1]->ranks[v] : qint64(i - scopeStart) + 1;
+        }
+    }
+}
+
+// Length in characters, as the column's check counts it.
+qsizetype characters(const std::string &utf8)
+{
+    return std::count_if(utf8.begin(), utf8.end(),
+                         [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
 }
 
 // "[1班][3班]…", cut after the last whole "[…]" within `limit` characters.
-QString classList(const QStringList &classes, int limit)
+std::string classList(const std::vector<Text> &classes, qsizetype limit)
 {
-    QString list;
+    std::string list;
     qsizetype length = 0;
-    for (const QString &c : classes) {
-        const QString item = QLatin1Char('[') + c + QLatin1Char(']');
-        const qsizetype itemLength = item.toUcs4().size();
+    for (Text c : classes) {
+        const std::string item = '[' + (c ? *c : std::string()) + ']';
+        const qsizetype itemLength = characters(item);
         if (length + itemLength > limit)
             break;
         list += item;
@@ -160,26 +246,207 @@ QString classList(const QStringList &classes, int limit)
     return list;
 }
 
+void Groups::addClassLists(const ClassSubjectBase &base)
+{
+    constexpr qsizetype listLimit = 50; // Jllyfb.班级 varchar(50)
+    auto named = [](Text t) { return t && !t->empty(); };
+    // Per subject, school and teacher: every class of the class table.
+    std::map<std::tuple<int, std::string, std::string>, std::vector<Text>> classes;
+    for (const ClassSubjectBase::Record &r : base.records()) {
+        for (size_t j = 0; j < r.teachers.size(); ++j) {
+            if (r.school && named(textOf(r.teachers[j])))
+                classes[{int(j), *r.school, *r.teachers[j]}].push_back(textOf(r.cls));
+        }
+    }
+    for (Group &g : m_groups) {
+        if (!g.school || !named(g.teacher))
+            continue;
+        const auto it = classes.find({g.subject, *g.school, *g.teacher});
+        if (it != classes.end())
+            g.classList = classList(it->second, listLimit);
+    }
+}
+
+std::vector<Text> Groups::tableKeys(const Group &g) const
+{
+    const Text subject = &m_subjectNames[size_t(g.subject)];
+    switch (m_grouping) {
+    case Grouping::Region:
+        return {subject};
+    case Grouping::School:
+        return {g.school, subject};
+    case Grouping::Class:
+        return {g.school, subject, g.teacher, g.cls};
+    case Grouping::Teacher:
+        break;
+    }
+    return {g.school, subject, g.teacher};
+}
+
+int keyCount(Grouping grouping)
+{
+    switch (grouping) {
+    case Grouping::Region:
+        return 1;
+    case Grouping::School:
+        return 2;
+    case Grouping::Class:
+        return 4;
+    case Grouping::Teacher:
+        break;
+    }
+    return 3;
+}
+
+QStringList tableColumns(const Summary &summary)
+{
+    static const QStringList keys{QStringLiteral("学校"), QStringLiteral("科目"), QStringLiteral("任课教师"),
+                                  QStringLiteral("班级")};
+    QStringList columns{QStringLiteral("序号")};
+    if (summary.grouping == Grouping::Region)
+        columns << QStringLiteral("科目");
+    else
+        columns << keys.mid(0, keyCount(summary.grouping));
+    if (summary.grouping == Grouping::Teacher)
+        columns << QStringLiteral("班级");
+    columns << QStringLiteral("学生基数") << QStringLiteral("参评人数") << QStringLiteral("参考人数")
+            << QStringLiteral("平均分") << QStringLiteral("优秀率") << QStringLiteral("及格率")
+            << QStringLiteral("平均分排名") << QStringLiteral("优秀率排名") << QStringLiteral("及格率排名");
+    return columns;
+}
+
+// The rows of a summary table in the order of their numbers.
+class SummaryRows : public RowSource
+{
+  public:
+    explicit SummaryRows(const Groups &groups)
+        : m_groups(groups)
+    {
+        for (const Group &g : groups.rows())
+            m_keys.push_back(groups.tableKeys(g));
+        m_keyCount = keyCount(groups.grouping());
+        m_withList = groups.grouping() == Grouping::Teacher;
+    }
+    qint64 rowCount() const override { return qint64(m_groups.rows().size()); }
+    void value(qint64 row, int column, Cell &cell) const override
+    {
+        const Group &g = m_groups.rows()[size_t(row)];
+        if (column == 0)
+            return cell.setInteger(row + 1);
+        column -= 1;
+        if (column < m_keyCount) {
+            const Text key = m_keys[size_t(row)][size_t(column)];
+            return key ? cell.setText(*key) : cell.setNull();
+        }
+        column -= m_keyCount;
+        if (m_withList) {
+            if (column == 0)
+                return cell.setText(g.classList);
+            column -= 1;
+        }
+        switch (column) {
+        case 0:
+            return cell.setIntegerOrNull(g.enrolled.get());
+        case 1:
+            return cell.setIntegerOrNull(g.evaluated.get());
+        case 2:
+            return cell.setInteger(g.named);
+        case 3:
+        case 4:
+        case 5: {
+            const std::optional<qint64> &v = g.hundredths[size_t(column - 3)];
+            return v ? cell.setReal(double(*v) / 100.0) : cell.setNull();
+        }
+        default: {
+            const qint64 rank = g.ranks[size_t(column - 6)];
+            return rank > 0 ? cell.setInteger(rank) : cell.setNull();
+        }
+        }
+    }
+
+  private:
+    const Groups &m_groups;
+    std::vector<std::vector<Text>> m_keys;
+    int m_keyCount = 0;
+    bool m_withList = false;
+};
+
+// Groups whose divisor is 0 or empty keep empty values; say which they are.
+QStringList emptyDivisorNotices(const Groups &groups, HeadCountBasis basis)
+{
+    QStringList found;
+    for (const Group &g : groups.rows()) {
+        if (g.hundredths[1])
+            continue;
+        QStringList key;
+        for (Text t : groups.tableKeys(g))
+            key << (t ? QString::fromStdString(*t) : QString());
+        found << QStringLiteral("%1：%2之和为0，平均分、优秀率和及格率无法计算，已留空！")
+                     .arg(key.join(QLatin1Char(' ')), basisColumn(basis));
+    }
+    return found;
+}
+
+Status calcRates(ExamSource &source, const Summary &summary, HeadCountBasis basis, QStringList *notices)
+{
+    Database &db = source.db();
+    Transaction tx(db);
+    if (!tx.status())
+        return tx.status();
+    ClassSubjectBase *base = nullptr;
+    if (Status s = source.classSubjectBase(&base); !s)
+        return s;
+    const bool teacher = summary.grouping == Grouping::Teacher;
+    const bool writeClassTable = !teacher && !base->classTableWritten();
+    if (writeClassTable) {
+        if (Status s = base->writeClassTable(db); !s)
+            return s;
+    }
+    if (teacher) {
+        if (Status s = base->writeTeacherTable(db); !s)
+            return s;
+    }
+    Groups groups(*base, summary.grouping);
+    groups.computeValues(basis);
+    groups.rank();
+    if (teacher)
+        groups.addClassLists(*base);
+    const QString table = QString::fromLatin1(summary.table);
+    if (Status s = db.exec(QStringLiteral("DELETE FROM ") + table); !s)
+        return s;
+    const SummaryRows rows(groups);
+    if (Status s = insertRows(db, table, quoteIdentifiers(tableColumns(summary)), rows); !s)
+        return s;
+    const QStringList found = notices ? emptyDivisorNotices(groups, basis) : QStringList();
+    if (Status s = tx.commit(); !s)
+        return s;
+    if (writeClassTable)
+        base->setClassTableWritten();
+    if (notices)
+        notices->append(found);
+    return Status::success();
+}
+
 } // namespace
 
 Status calcRegionRatesFrom(ExamSource &source, HeadCountBasis basis, QStringList *notices)
 {
-    return calcRates(source, regionSummary(), basis, notices);
+    return calcRates(source, regionSummary, basis, notices);
 }
 
 Status calcSchoolRatesFrom(ExamSource &source, HeadCountBasis basis, QStringList *notices)
 {
-    return calcRates(source, schoolSummary(), basis, notices);
+    return calcRates(source, schoolSummary, basis, notices);
 }
 
 Status calcClassRatesFrom(ExamSource &source, HeadCountBasis basis, QStringList *notices)
 {
-    return calcRates(source, classSummary(), basis, notices);
+    return calcRates(source, classSummary, basis, notices);
 }
 
 Status calcTeacherRatesFrom(ExamSource &source, HeadCountBasis basis, QStringList *notices)
 {
-    return calcRates(source, teacherSummary(), basis, notices);
+    return calcRates(source, teacherSummary, basis, notices);
 }
 
 Status calcRegionRates(Database &db, const SubjectList &subjects, HeadCountBasis basis, QStringList *notices)
@@ -204,53 +471,6 @@ Status calcTeacherRates(Database &db, const SubjectList &subjects, HeadCountBasi
 {
     ExamSource source(db, subjects);
     return calcTeacherRatesFrom(source, basis, notices);
-}
-
-Status fillTeacherClassLists(Database &db, const SubjectList &subjects)
-{
-    constexpr int listLimit = 50; // Jllyfb.班级 varchar(50)
-    // The rows of Jllyfb by school, subject and teacher, each written by its row id.
-    RecordSet groups;
-    if (Status s = db.query(QStringLiteral("SELECT rowid, 学校, 科目, 任课教师 FROM Jllyfb "
-                                           "WHERE 学校 IS NOT NULL AND 任课教师 IS NOT NULL AND 任课教师 <> ''"),
-                            {}, &groups);
-        !s)
-        return s;
-    QHash<QStringList, QList<qint64>> rowsOf;
-    for (int i = 0; i < groups.rowCount(); ++i)
-        rowsOf[{groups.text(i, 1), groups.text(i, 2), groups.text(i, 3)}].append(groups.value(i, 0).toLongLong());
-    Status status;
-    Statement update = db.prepare(QStringLiteral("UPDATE Jllyfb SET 班级 = ? WHERE rowid = ?"), &status);
-    if (!status)
-        return status;
-    for (const Subject &subject : subjects) {
-        // Every class of the teacher in the school, with or without scores, in
-        // the order of the class table.
-        RecordSet rows;
-        const QString teacher = quoteIdentifier(subjectTeacherColumn(subject.name));
-        if (Status s = db.query(QStringLiteral("SELECT 学校, %1, 班级 FROM Bjxxb WHERE %1 IS NOT NULL AND %1 <> '' "
-                                               "AND 学校 IS NOT NULL ORDER BY rowid")
-                                    .arg(teacher),
-                                {}, &rows);
-            !s)
-            return s;
-        QList<QPair<QString, QString>> order;
-        QHash<QPair<QString, QString>, QStringList> classes;
-        for (int i = 0; i < rows.rowCount(); ++i) {
-            const QPair<QString, QString> key{rows.text(i, 0), rows.text(i, 1)};
-            if (!classes.contains(key))
-                order.append(key);
-            classes[key].append(rows.text(i, 2));
-        }
-        for (const auto &key : order) {
-            const QString list = classList(classes.value(key), listLimit);
-            for (qint64 row : rowsOf.value({key.first, subject.name, key.second})) {
-                if (Status s = update.execute({list, row}); !s)
-                    return s;
-            }
-        }
-    }
-    return Status::success();
 }
 
 } // namespace tessarin

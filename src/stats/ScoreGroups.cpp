@@ -44,6 +44,8 @@ Status writePairs(Database &db, const ExamImage &image, const QString &table, co
     return Status::success();
 }
 
+} // namespace
+
 std::vector<qint64> namedPerGroup(const ExamImage &image)
 {
     std::vector<qint64> named(size_t(image.groupCount()), 0);
@@ -54,33 +56,20 @@ std::vector<qint64> namedPerGroup(const ExamImage &image)
     return named;
 }
 
-} // namespace
-
-Status writeScoreGroups(Database &db, const ExamImage &image)
+GroupSums::GroupSums(const ExamImage &image)
+    : m_width(size_t(image.subjects().size()))
+    , m_named(namedPerGroup(image))
+    , m_subjects(size_t(image.groupCount()) * m_width)
 {
-    const size_t groups = size_t(image.groupCount());
-    const int subjects = int(image.subjects().size());
-    const std::vector<qint64> named = namedPerGroup(image);
-    // Per subject and group: sum, whether any score, excellent, passed.
-    struct Sums
-    {
-        qint64 tenths = 0;
-        bool any = false;
-        qint64 excellent = 0;
-        qint64 passed = 0;
-    };
-    std::vector<Sums> sums(groups * size_t(subjects));
-    QStringList columns{QStringLiteral("named")};
-    for (int j = 0; j < subjects; ++j) {
-        columns << QStringLiteral("sum%1").arg(j) << QStringLiteral("exc%1").arg(j) << QStringLiteral("pas%1").arg(j);
-        const double excellent = image.subjects()[j].excellent;
-        const double pass = image.subjects()[j].pass;
-        const std::vector<qint32> &scores = image.scores(j);
+    for (size_t j = 0; j < m_width; ++j) {
+        const double excellent = image.subjects()[qsizetype(j)].excellent;
+        const double pass = image.subjects()[qsizetype(j)].pass;
+        const std::vector<qint32> &scores = image.scores(int(j));
         for (qint64 i = 0; i < image.studentCount(); ++i) {
             const qint32 t = scores[size_t(i)];
             if (t == kNoScore)
                 continue;
-            Sums &s = sums[size_t(image.group(i)) * size_t(subjects) + size_t(j)];
+            Subject &s = m_subjects[size_t(image.group(i)) * m_width + j];
             s.tenths += t;
             s.any = true;
             // The same comparison as the database makes with the stored score.
@@ -89,10 +78,19 @@ Status writeScoreGroups(Database &db, const ExamImage &image)
             s.passed += score >= pass ? 1 : 0;
         }
     }
+}
+
+Status writeScoreGroups(Database &db, const ExamImage &image)
+{
+    const int subjects = int(image.subjects().size());
+    const GroupSums sums(image);
+    QStringList columns{QStringLiteral("named")};
+    for (int j = 0; j < subjects; ++j)
+        columns << QStringLiteral("sum%1").arg(j) << QStringLiteral("exc%1").arg(j) << QStringLiteral("pas%1").arg(j);
     return writePairs(db, image, QStringLiteral("score_groups"), columns, [&](int g) {
-        QVariantList values{named[size_t(g)]};
+        QVariantList values{sums.named(g)};
         for (int j = 0; j < subjects; ++j) {
-            const Sums &s = sums[size_t(g) * size_t(subjects) + size_t(j)];
+            const GroupSums::Subject &s = sums.subject(g, j);
             values << (s.any ? QVariant(s.tenths) : QVariant()) << s.excellent << s.passed;
         }
         return values;

@@ -18,10 +18,35 @@ class ExamImage;
 // class or school records as they would join the score rows. The caller drops
 // the table.
 
-// temp.score_groups(学校, 班级, named, sum0, exc0, pas0, sum1, …): per pair the
-// rows with a name, and per subject in list order the sum of the scores in
-// tenths (empty when no row has a score), and how many scores reach the
-// excellent and the pass threshold.
+// Per pair (the image's groups): its rows with a name.
+std::vector<qint64> namedPerGroup(const ExamImage &image);
+
+// Per pair (the image's groups) the rows with a name, and per subject in list
+// order the sum of the scores in tenths, whether any row has a score, and how
+// many scores reach the excellent and the pass threshold (both inclusive).
+class GroupSums
+{
+  public:
+    struct Subject
+    {
+        qint64 tenths = 0;
+        bool any = false;
+        qint64 excellent = 0;
+        qint64 passed = 0;
+    };
+
+    explicit GroupSums(const ExamImage &image);
+    qint64 named(int group) const { return m_named[size_t(group)]; }
+    const Subject &subject(int group, int j) const { return m_subjects[size_t(group) * m_width + size_t(j)]; }
+
+  private:
+    size_t m_width = 0;
+    std::vector<qint64> m_named;
+    std::vector<Subject> m_subjects;
+};
+
+// temp.score_groups(学校, 班级, named, sum0, exc0, pas0, sum1, …): the sums
+// above, a sum empty when no row has a score.
 Status writeScoreGroups(Database &db, const ExamImage &image);
 
 // One band: the values (tenths, kNoScore where empty) counted when

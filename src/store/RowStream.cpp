@@ -200,6 +200,22 @@ void Cell::setText(std::string_view utf8)
     sqlite3_result_text(m_context, utf8.data(), int(utf8.size()), SQLITE_STATIC);
 }
 
+void Cell::setIntegerOrNull(const std::optional<qint64> &value)
+{
+    if (value)
+        setInteger(*value);
+    else
+        setNull();
+}
+
+void Cell::setTextOrNull(const std::optional<std::string> &utf8)
+{
+    if (utf8)
+        setText(*utf8);
+    else
+        setNull();
+}
+
 RowReader::RowReader(Database &db, const QString &sql, Status *status)
     : m_db(db)
 {
@@ -241,6 +257,11 @@ std::string_view RowReader::utf8(int column) const
 double RowReader::real(int column) const
 {
     return sqlite3_column_double(m_stmt, column);
+}
+
+qint64 RowReader::integer(int column) const
+{
+    return sqlite3_column_int64(m_stmt, column);
 }
 
 int registerRowStream(sqlite3 *db)

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 struct sqlite3;
@@ -28,6 +30,9 @@ class Cell
     // The bytes are UTF-8 and must stay unchanged until the insert has ended;
     // they are not copied.
     void setText(std::string_view utf8);
+    // NULL for a missing value.
+    void setIntegerOrNull(const std::optional<qint64> &value);
+    void setTextOrNull(const std::optional<std::string> &utf8);
 
   private:
     sqlite3_context *m_context;
@@ -83,6 +88,7 @@ class RowReader
     // UTF-8 bytes, valid until the next step.
     std::string_view utf8(int column) const;
     double real(int column) const;
+    qint64 integer(int column) const;
 
   private:
     Database &m_db;

@@ -1,6 +1,7 @@
 #include "EditingData.h"
 
 #include "editing/HeadCounts.h"
+#include "stats/ExamImage.h"
 #include "store/Database.h"
 
 #include <gtest/gtest.h>
@@ -96,4 +97,30 @@ TEST_F(HeadCounts, FailedRecountChangesNothing)
         db().exec("CREATE TABLE BBjxxb(序号 text, 学校 text, 班级 text, 参考人数 integer CHECK(参考人数 < 5))").ok());
     EXPECT_FALSE(recountActualCounts(db()).ok());
     EXPECT_EQ(satOf("一中", "1").toInt(), 30);
+}
+
+TEST_F(HeadCounts, RecountFromARunsImageAndDespiteScoresTheRunRefuses)
+{
+    insertClass(db(), "1", "一中", "1", 50, 48, 30);
+    insertClass(db(), "1", "一中", "1", 50, 48, 30); // entered twice under one 序号: its rows are joined twice
+    insertClass(db(), "2", "一中", "2", 50, 48, 30);
+    addScores("一中", "1", 5);
+    addScores("一中", "2", 3);
+    SubjectList subjects;
+    ASSERT_TRUE(loadSubjects(db(), &subjects).ok());
+    ExamSource exam(db(), subjects);
+    ASSERT_TRUE(recountActualCountsFrom(exam).ok());
+    EXPECT_EQ(columnTexts(db(), "SELECT 序号 || ':' || 参考人数 FROM BBjxxb ORDER BY rowid"),
+              (QStringList{"1:10", "2:3"}));
+    EXPECT_EQ(columnTexts(db(), "SELECT 参考人数 FROM Bjxxb ORDER BY rowid"), (QStringList{"10", "10", "3"}));
+
+    // A subject without its score column: the image is refused, the counts are not.
+    addScores("一中", "2", 1, "t");
+    subjects.append(subjects.first());
+    subjects.last().name = QStringLiteral("化学");
+    ExamSource broken(db(), subjects);
+    ASSERT_TRUE(recountActualCountsFrom(broken).ok());
+    EXPECT_EQ(satOf("一中", "2").toInt(), 4);
+    const ExamImage *image = nullptr;
+    EXPECT_FALSE(broken.image(&image).ok());
 }

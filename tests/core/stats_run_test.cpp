@@ -1,8 +1,10 @@
 #include "SampleRegion.h"
 #include "TestData.h"
 
+#include "editing/HeadCounts.h"
 #include "stats/AnalysisRun.h"
 #include "stats/BandSettings.h"
+#include "stats/DemoRegion.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,61 @@ TEST(StatsRun, ItemsRunInTheFixedOrderAndAFailureStopsTheRun)
     // The run refuses what the checks refuse.
     EXPECT_EQ(runAnalysis(db, region.subjects(), {HeadCountBasis::Sat, {}}, progress).message(),
               "你没有选择任何分析统计的项目！");
+}
+
+// The rate items share one base per run and write BBllyfb only once: each one
+// run on its own (or with others before it) must leave the same tables.
+TEST(StatsRun, EachRateItemAloneWritesWhatTheWholeRunWrites)
+{
+    TempStore store;
+    Database &db = store.db();
+    DemoRegionOptions options;
+    options.schools = 2;
+    options.classesPerSchool = 3;
+    options.students = 120;
+    ASSERT_TRUE(fillDemoRegion(db, options).ok());
+    // A class without score rows, one without head counts, a subject without scores in one class.
+    ASSERT_TRUE(
+        db.exec("INSERT INTO Bjxxb(序号,学校,班级,学生基数,参评人数) VALUES('99','城关中学','9班',30,28)").ok());
+    ASSERT_TRUE(db.exec("UPDATE Bjxxb SET 学生基数 = NULL, 参评人数 = NULL WHERE rowid = 2").ok());
+    ASSERT_TRUE(db.exec("UPDATE Fszb SET 数学 = NULL WHERE 班级 = (SELECT 班级 FROM Bjxxb WHERE rowid = 3)").ok());
+    ASSERT_TRUE(recountActualCounts(db).ok());
+    SubjectList subjects;
+    ASSERT_TRUE(loadSubjects(db, &subjects).ok());
+
+    const QStringList tables{"Pllyfb", "Xllyfb", "Bllyfb", "Jllyfb", "BBllyfb", "JJllyfb"};
+    auto dump = [&](const QString &table) {
+        QStringList columns;
+        for (const QString &c : db.columnNames(table))
+            columns << QStringLiteral("quote(%1)").arg(c);
+        return columnTexts(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(columns.join("||'|'||"), table));
+    };
+    ASSERT_TRUE(runAnalysis(db, subjects, {HeadCountBasis::Enrolled, items("region,school,class,teacher")}, {}).ok());
+    QMap<QString, QStringList> whole;
+    for (const QString &t : tables) {
+        whole[t] = dump(t);
+        EXPECT_FALSE(whole[t].isEmpty()) << t.toStdString();
+    }
+
+    const struct
+    {
+        const char *item;
+        QStringList written;
+    } cases[] = {
+        {"class", {"Bllyfb", "BBllyfb"}},
+        {"school", {"Xllyfb", "BBllyfb"}},
+        {"teacher", {"Jllyfb", "JJllyfb"}},
+        {"school,class", {"Xllyfb", "Bllyfb", "BBllyfb"}},
+        {"region,teacher", {"Pllyfb", "Jllyfb", "BBllyfb", "JJllyfb"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        for (const QString &t : tables)
+            ASSERT_TRUE(db.exec("DELETE FROM " + t).ok());
+        ASSERT_TRUE(runAnalysis(db, subjects, {HeadCountBasis::Enrolled, items(c.item)}, {}).ok());
+        for (const QString &t : tables)
+            EXPECT_EQ(dump(t), c.written.contains(t) ? whole[t] : QStringList()) << t.toStdString();
+    }
 }
 
 TEST(StatsRun, ItemListsOfTheBatchTool)
