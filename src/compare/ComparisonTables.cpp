@@ -300,12 +300,6 @@ std::unordered_map<std::string, const GroupAverage *> indexGroups(const std::vec
     return index;
 }
 
-double ratioToRegion(double average, double region)
-{
-    return hasValue(average) && hasValue(region) && region != 0 ? roundHalfAwayFromZero(average / region * 100.0, 2)
-                                                                : kNoValue;
-}
-
 // The rows of Xjtb (byClass false) or Bjtb, each as its values in column order.
 std::vector<QVariantList> groupChangeRows(const ComparisonInput &in, const SubjectRankColumns &ranks, bool byClass)
 {

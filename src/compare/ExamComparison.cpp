@@ -39,8 +39,22 @@ qint64 countUnmatched(const std::vector<Unmatched> &reasons)
     return qint64(std::count_if(reasons.begin(), reasons.end(), [](Unmatched u) { return u != Unmatched::No; }));
 }
 
-// Reads the earlier exam through a connection that cannot write.
-Status readEarlierExam(const QString &path, const QByteArray &key, ExamResults *out, QString *name)
+} // namespace
+
+Status checkEarlierExamPath(Session &session, const QString &earlierPath, QString *absolutePath)
+{
+    const QString path = QFileInfo(earlierPath).absoluteFilePath();
+    if (!QFileInfo(path).isFile())
+        return Status::failure(QStringLiteral("文件“%1”不存在！").arg(QDir::toNativeSeparators(path)));
+    if (QFileInfo(path).canonicalFilePath() == QFileInfo(session.databasePath()).canonicalFilePath())
+        return Status::failure(
+            QStringLiteral("“%1”就是正在使用的本次考试，请选择以前的考试！").arg(QDir::toNativeSeparators(path)));
+    *absolutePath = path;
+    return Status::success();
+}
+
+Status readEarlierExam(const QString &path, const QByteArray &key, const QString &which, SubjectScores scores,
+                       ExamResults *out, QString *name)
 {
     Status opened;
     std::unique_ptr<Database> db = Database::open(path, key, &opened, Database::OpenMode::ReadOnly);
@@ -49,10 +63,8 @@ Status readEarlierExam(const QString &path, const QByteArray &key, ExamResults *
     if (Status s = checkSystemTables(*db, path); !s)
         return s;
     *name = readExamLabel(*db, path).name;
-    return readExamResults(*db, QStringLiteral("上次"), out);
+    return readExamResults(*db, which.isEmpty() ? QStringLiteral("“%1”").arg(*name) : which, out, scores);
 }
-
-} // namespace
 
 Status compareWithEarlierExam(Session &session, const QString &earlierPath, KeyChoice choice,
                               ComparisonSummary *summary, const ComparisonProgress &progress)
@@ -61,12 +73,9 @@ Status compareWithEarlierExam(Session &session, const QString &earlierPath, KeyC
         if (progress)
             progress(text);
     };
-    const QString path = QFileInfo(earlierPath).absoluteFilePath();
-    if (!QFileInfo(path).isFile())
-        return refuse(QStringLiteral("文件“%1”不存在！").arg(QDir::toNativeSeparators(path)));
-    if (QFileInfo(path).canonicalFilePath() == QFileInfo(session.databasePath()).canonicalFilePath())
-        return refuse(
-            QStringLiteral("“%1”就是正在使用的本次考试，请选择以前的考试！").arg(QDir::toNativeSeparators(path)));
+    QString path;
+    if (Status s = checkEarlierExamPath(session, earlierPath, &path); !s)
+        return refuse(s.message());
     if (Status s = session.openConnection(); !s)
         return s;
 
@@ -76,8 +85,10 @@ Status compareWithEarlierExam(Session &session, const QString &earlierPath, KeyC
     ExamResults earlier;
     ComparisonSummary result;
     Status earlierRead;
-    std::thread reader(
-        [&] { earlierRead = readEarlierExam(path, session.settings().databaseKey, &earlier, &result.earlierName); });
+    std::thread reader([&] {
+        earlierRead = readEarlierExam(path, session.settings().databaseKey, QStringLiteral("上次"), SubjectScores::Skip,
+                                      &earlier, &result.earlierName);
+    });
     ExamResults current;
     const Status currentRead = readExamResults(session.db(), QStringLiteral("本次"), &current);
     reader.join();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compare/ExamResults.h"
 #include "compare/StudentMatching.h"
 #include "store/Status.h"
 
@@ -26,6 +27,17 @@ struct ComparisonSummary
     QStringList notCompared;  // the subjects only one exam has
     QStringList withoutRanks; // common subjects whose ranking table one exam lacks
 };
+
+// The earlier exam a user names must be an existing file other than data.dat
+// itself; `absolutePath` receives its absolute path.
+Status checkEarlierExamPath(Session &session, const QString &earlierPath, QString *absolutePath);
+
+// Reads an earlier exam's results through a connection that cannot write.
+// Refused when the file is not this system's database or is under another
+// key, or when the exam has no ranked totals ("<which>考试还没有…"; `which`
+// empty names the exam by its label). `name` receives the exam's label.
+Status readEarlierExam(const QString &path, const QByteArray &key, const QString &which, SubjectScores scores,
+                       ExamResults *out, QString *name);
 
 // Called before each step with a text for the progress display.
 using ComparisonProgress = std::function<void(const QString &step)>;

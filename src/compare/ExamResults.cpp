@@ -4,6 +4,7 @@
 #include "store/RowStream.h"
 #include "store/SqlIdentifier.h"
 #include "store/SubjectSchema.h"
+#include "store/TableLayout.h"
 
 #include <functional>
 
@@ -71,28 +72,36 @@ Status readStudents(Database &db, StudentTable *out)
 
 // A ranking table is read against the student table: while its rows carry the
 // students' texts in the same order, only the ranks are kept.
-Status readSubjectRanks(Database &db, const QString &subject, const StudentTable &students, SubjectRanks *out)
+Status readSubjectRanks(Database &db, const QString &subject, const StudentTable &students, SubjectScores scores,
+                        SubjectRanks *out)
 {
     const QString table = subjectRankingTableName(subject);
-    out->exists = db.tableExists(table) && db.columnNames(table).contains(QStringLiteral("片名次"));
+    if (db.tableExists(table)) {
+        const QStringList columns = db.columnNames(table);
+        out->exists = columns.contains(QStringLiteral("片名次")) && columns.contains(subject);
+    }
     if (!out->exists)
         return Status::success();
     bool aligned = true;
-    Status s = readRows(
-        db, table,
-        QStringLiteral("SELECT 学校, 班级, 考号, 姓名, 片名次 FROM %1 ORDER BY rowid").arg(quoteIdentifier(table)),
-        [&](RowReader &row) {
-            const qint64 i = qint64(out->regionRank.size());
-            if (aligned && (i >= students.size() || !sameKeys(students, i, row))) {
-                aligned = false;
-                for (qint64 k = 0; k < i; ++k)
-                    appendKeys(out->keys, students.school[size_t(k)], students.cls[size_t(k)],
-                               students.examNumber[size_t(k)], students.name[size_t(k)]);
-            }
-            if (!aligned)
-                appendKeys(out->keys, text(row, 0), text(row, 1), text(row, 2), text(row, 3));
-            out->regionRank.push_back(rank(row, 4));
-        });
+    Status s =
+        readRows(db, table,
+                 QStringLiteral("SELECT 学校, 班级, 考号, 姓名, 片名次%1 FROM %2 ORDER BY rowid")
+                     .arg(scores == SubjectScores::Read ? QStringLiteral(", ") + quoteIdentifier(subject) : QString(),
+                          quoteIdentifier(table)),
+                 [&](RowReader &row) {
+                     const qint64 i = qint64(out->regionRank.size());
+                     if (aligned && (i >= students.size() || !sameKeys(students, i, row))) {
+                         aligned = false;
+                         for (qint64 k = 0; k < i; ++k)
+                             appendKeys(out->keys, students.school[size_t(k)], students.cls[size_t(k)],
+                                        students.examNumber[size_t(k)], students.name[size_t(k)]);
+                     }
+                     if (!aligned)
+                         appendKeys(out->keys, text(row, 0), text(row, 1), text(row, 2), text(row, 3));
+                     out->regionRank.push_back(rank(row, 4));
+                     if (scores == SubjectScores::Read)
+                         out->score.push_back(number(row, 5));
+                 });
     const qint64 read = qint64(out->regionRank.size());
     if (aligned && read != students.size()) {
         for (qint64 k = 0; k < read; ++k)
@@ -184,12 +193,19 @@ bool hasRankedTotals(Database &db)
 
 } // namespace
 
+double ratioToRegion(double value, double regionAverage)
+{
+    return hasValue(value) && hasValue(regionAverage) && regionAverage != 0
+               ? roundHalfAwayFromZero(value / regionAverage * 100.0, 2)
+               : kNoValue;
+}
+
 QString missingRanksMessage(const QString &which)
 {
     return which + QStringLiteral("考试还没有统计个人总分和排名！");
 }
 
-Status readExamResults(Database &db, const QString &which, ExamResults *out)
+Status readExamResults(Database &db, const QString &which, ExamResults *out, SubjectScores scores)
 {
     *out = ExamResults();
     if (Status s = loadSubjects(db, &out->subjects); !s)
@@ -200,7 +216,9 @@ Status readExamResults(Database &db, const QString &which, ExamResults *out)
         return s;
     out->subjectRanks.resize(size_t(out->subjects.size()));
     for (qsizetype j = 0; j < out->subjects.size(); ++j) {
-        if (Status s = readSubjectRanks(db, out->subjects[j].name, out->students, &out->subjectRanks[size_t(j)]); !s)
+        if (Status s =
+                readSubjectRanks(db, out->subjects[j].name, out->students, scores, &out->subjectRanks[size_t(j)]);
+            !s)
             return s;
     }
     return readGroups(db, out);

@@ -35,7 +35,7 @@ struct StudentTable
     qint64 size() const { return qint64(school.size()); }
 };
 
-// One subject's ranking table: each row's 片名次 (0: empty) and its key texts.
+// One subject's ranking table: each row's 片名次 (0: empty), score and key texts.
 // When the rows carry the same 学校, 班级, 考号 and 姓名 as the student table,
 // row for row (as a run writes them), `aligned` is set and the texts are not kept.
 struct SubjectRanks
@@ -43,7 +43,8 @@ struct SubjectRanks
     bool exists = false;
     bool aligned = false;
     std::vector<qint32> regionRank;
-    StudentTable keys; // only the texts, and only when not aligned
+    std::vector<double> score; // kNoValue where empty; only when read with SubjectScores::Read
+    StudentTable keys;         // only the texts, and only when not aligned
 };
 
 // A row of a rate or total-average table: a school (cls empty) or a class.
@@ -69,10 +70,18 @@ struct ExamResults
     qsizetype totalIndex() const { return subjects.size(); }
 };
 
+// 比均率: `value` / the region's average × 100, two decimals; no value when
+// either is missing or the region's average is 0.
+double ratioToRegion(double value, double regionAverage);
+
+// Whether the ranking tables' scores are read (the comparison needs only ranks).
+enum class SubjectScores { Skip, Read };
+
 // Reads the results of the exam open in `db`. `which` ("本次" or "上次") names
 // the exam in the refusal when Zfmcb is missing or holds no rank:
 // "<which>考试还没有统计个人总分和排名！".
-Status readExamResults(Database &db, const QString &which, ExamResults *out);
+Status readExamResults(Database &db, const QString &which, ExamResults *out,
+                       SubjectScores scores = SubjectScores::Skip);
 
 // The message of an exam without ranked totals.
 QString missingRanksMessage(const QString &which);

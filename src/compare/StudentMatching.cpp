@@ -189,4 +189,25 @@ std::vector<qint32> subjectRanksByStudent(const SubjectRanks &ranks, const Stude
     return found;
 }
 
+qint64 rankingRowOf(const SubjectRanks &ranks, const StudentTable &students, qint64 row, MatchKey key)
+{
+    if (!ranks.exists || row < 0 || row >= students.size())
+        return -1;
+    if (ranks.aligned)
+        return row < qint64(ranks.regionRank.size()) ? row : -1;
+    std::string wanted;
+    if (!makeKey(key, students, row, &wanted))
+        return -1;
+    qint64 found = -1;
+    std::string candidate;
+    for (qint64 i = 0; i < ranks.keys.size(); ++i) {
+        if (!makeKey(key, ranks.keys, i, &candidate) || candidate != wanted)
+            continue;
+        if (found >= 0)
+            return -1;
+        found = i;
+    }
+    return found;
+}
+
 } // namespace tessarin

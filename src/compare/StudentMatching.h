@@ -51,4 +51,9 @@ StudentMatching matchStudents(const StudentTable &current, const StudentTable &e
 // repeated there). Only the students that have a unique key need be right.
 std::vector<qint32> subjectRanksByStudent(const SubjectRanks &ranks, const StudentTable &students, MatchKey key);
 
+// The row of `ranks` that holds student `row` of `students`, found by `key`
+// (the same row when the table is aligned); -1 when the table is missing or
+// the key is empty, absent or repeated there.
+qint64 rankingRowOf(const SubjectRanks &ranks, const StudentTable &students, qint64 row, MatchKey key);
+
 } // namespace tessarin

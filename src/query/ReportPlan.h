@@ -2,6 +2,7 @@
 
 #include "query/BoxPlotData.h"
 #include "query/ChartData.h"
+#include "query/TrendData.h"
 #include "stats/AnalysisRun.h"
 #include "store/Status.h"
 #include "store/Subjects.h"
@@ -29,7 +30,7 @@ struct ReportTable
     QList<QStringList> rows;
 };
 
-using ReportChart = std::variant<Distribution, Comparison, BandStructure, BoxPlot>;
+using ReportChart = std::variant<Distribution, Comparison, BandStructure, BoxPlot, Trend>;
 
 struct ReportBlock
 {

@@ -127,12 +127,20 @@ double roundHalfAwayFromZero(double value, int scale)
 {
     if (!std::isfinite(value))
         return value;
+    const double factor = std::pow(10.0, scale);
+    // Away from a half the binary value rounds as its decimal text does: the
+    // two differ far less than the margin, so the text is needed only near one.
+    {
+        const double scaled = std::fabs(value) * factor;
+        const double frac = scaled - std::floor(scaled);
+        if (std::fabs(frac - 0.5) > 1e-6 * std::max(1.0, scaled))
+            return std::copysign(std::floor(scaled + 0.5) / factor, value);
+    }
     // Decide on the shortest decimal text that reads back as `value`, so that a
     // binary neighbour of a half (2.675 is 2.67499999...) still rounds up.
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.15g", value);
     const double decimalValue = std::strtod(buffer, nullptr);
-    const double factor = std::pow(10.0, scale);
     const double scaled = std::fabs(decimalValue) * factor;
     double rounded = std::floor(scaled + 0.5);
     // Guard against the product itself landing just below a half.

@@ -5,6 +5,25 @@
 
 namespace tessarin::test {
 
+struct ExamStudent
+{
+    const char *number, *name, *school, *cls;
+    QVariantList scores; // in subject order; a null QVariant is an empty score
+};
+
+struct ExamClass
+{
+    const char *school, *cls;
+    QStringList teachers;
+    const char *head;
+};
+
+// Fills `db` with one exam and runs the analysis that a comparison reads
+// (rates, total averages, total and subject ranks). Head counts are the
+// students present, so every average is the plain mean.
+void fillExam(Database &db, const SubjectList &subjects, const QList<ExamClass> &classes,
+              const QList<ExamStudent> &students);
+
 // Two small exams of the same region, analysed, for the comparison tests.
 // The earlier one has 语文, 数学 and 物理; this one 语文 and 数学. Between them:
 // changed scores, 孙八 renamed 孙捌 (same 考号 006), 钱七 only in the earlier

@@ -5,10 +5,12 @@
 #include <QBarSet>
 #include <QBoxPlotSeries>
 #include <QBoxSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPercentBarSeries>
@@ -19,6 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 namespace tessarin::charts {
 
@@ -283,8 +287,110 @@ QChart *buildBoxPlotChart(const BoxPlot &data)
     return chart;
 }
 
+QChart *buildTrendChart(const Trend &data)
+{
+    QChart *chart = newChart(data.title);
+    const int exams = int(data.exams.size());
+    auto *x = new QCategoryAxis;
+    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    x->setLabelsFont(chartFont(8.5));
+    x->setTruncateLabels(false);
+    x->setStartValue(-0.5);
+    for (int e = 0; e < exams; ++e)
+        x->append(data.exams[e], e);
+    x->setRange(-0.4, std::max(0.4, exams - 0.6));
+    x->setGridLineVisible(false);
+    if (!data.note.isEmpty()) {
+        x->setTitleText(data.note);
+        x->setTitleFont(chartFont(8.5));
+    }
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (const TrendSeries &s : data.series) {
+        for (const double v : s.values) {
+            if (!std::isnan(v)) {
+                low = std::min(low, v);
+                high = std::max(high, v);
+            }
+        }
+    }
+    if (!std::isfinite(low))
+        low = high = 0;
+    QValueAxis *y = nullptr;
+    if (data.lowerIsBetter) {
+        // Ranks run downwards from 1 (no rank 0), labelled at whole steps.
+        const double pad = std::max(0.5, (high - low) * 0.08);
+        y = valueAxis(data.measureName, 0, 1);
+        y->setRange(std::max(0.5, low - pad), high + pad);
+        const double rough = (high + pad - std::max(0.5, low - pad)) / 6;
+        double step = 1;
+        for (const double candidate : {1.0, 2.0, 5.0, 10.0, 20.0, 50.0, 100.0, 200.0, 500.0, 1000.0, 2000.0, 5000.0}) {
+            step = candidate;
+            if (candidate >= rough)
+                break;
+        }
+        y->setTickType(QValueAxis::TicksDynamic);
+        y->setTickAnchor(0);
+        y->setTickInterval(step);
+        y->setReverse(true);
+    } else {
+        const double pad = std::max(1.0, (high - low) * 0.08);
+        y = valueAxis(data.measureName, low - pad, high + pad);
+        y->setLabelFormat(QStringLiteral("%.1f"));
+    }
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+
+    const QColor palette[] = {QColor(0x2c3e50), QColor(0xc0392b), QColor(0x2980b9), QColor(0x27ae60),
+                              QColor(0x8e44ad), QColor(0xd35400), QColor(0x16a085), QColor(0x7f8c8d),
+                              QColor(0xf1c40f), QColor(0xe84393), QColor(0x6c5ce7)};
+    const qsizetype colours = qsizetype(std::size(palette));
+    for (qsizetype i = 0; i < data.series.size(); ++i) {
+        const TrendSeries &s = data.series[i];
+        QStringList hover;
+        for (int e = 0; e < exams; ++e) {
+            const double v = s.values.value(e, std::nan(""));
+            hover << QStringLiteral("%1 %2 %3：%4")
+                         .arg(data.exams[e], s.name, data.measureName,
+                              std::isnan(v) ? QStringLiteral("无")
+                                            : (data.lowerIsBetter ? QStringLiteral("第 %1 名").arg(v) : number(v)));
+        }
+        QPen pen(palette[i % colours]);
+        pen.setWidthF(i == 0 ? 3 : 2); // the first series (总分) stands out
+        // A gap breaks the line: each run of values is a line of its own, the
+        // first one carrying the series' name in the legend.
+        bool named = false;
+        QLineSeries *run = nullptr;
+        for (int e = 0; e <= exams; ++e) {
+            const double v = e < exams ? s.values.value(e, std::nan("")) : std::nan("");
+            if (std::isnan(v)) {
+                run = nullptr;
+                continue;
+            }
+            if (!run) {
+                run = new QLineSeries;
+                run->setName(s.name);
+                run->setPen(pen);
+                run->setPointsVisible(true);
+                run->setProperty(HoverTexts, hover);
+                chart->addSeries(run);
+                run->attachAxis(x);
+                run->attachAxis(y);
+                const QList<QLegendMarker *> markers = chart->legend()->markers(run);
+                for (QLegendMarker *m : markers)
+                    m->setVisible(!named);
+                named = true;
+            }
+            run->append(e, v);
+        }
+    }
+    return chart;
+}
+
 QChart *buildChart(const ReportChart &data, bool percent, bool valueLabels)
 {
+    if (const auto *t = std::get_if<Trend>(&data))
+        return buildTrendChart(*t);
     if (const auto *d = std::get_if<Distribution>(&data))
         return buildDistributionChart(*d);
     if (const auto *c = std::get_if<Comparison>(&data))

@@ -30,6 +30,10 @@ QChart *buildComparisonChart(const Comparison &data, bool valueLabels = true);
 QChart *buildBandChart(const BandStructure &data, bool percent);
 // One box per school or class: lowest, quartiles, median, highest.
 QChart *buildBoxPlotChart(const BoxPlot &data);
+// One line per series across the exams, broken where an exam has no value;
+// a rank axis runs downwards so that up is better. Each line carries the
+// hover texts of its exams.
+QChart *buildTrendChart(const Trend &data);
 QChart *buildChart(const ReportChart &data, bool percent = false, bool valueLabels = true);
 
 // The size at which a chart is laid out before it is scaled to its target.

@@ -1,6 +1,5 @@
 #include "query/gui/ChartWindow.h"
 
-#include "compare/ProgressChart.h"
 #include "query/gui/ChartBuilder.h"
 #include "store/Session.h"
 #include "ui/DialogService.h"
@@ -20,6 +19,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineSeries>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -60,7 +60,11 @@ ChartWindow::ChartWindow(const AppContext &ctx, QWidget *parent)
     setWindowTitle(QStringLiteral("图表分析"));
     buildControls();
     reloadChoices();
-    connect(ctx.session, &Session::databaseReplaced, this, [this] { reloadChoices(); });
+    connect(ctx.session, &Session::databaseReplaced, this, [this] {
+        for (const auto &kind : m_extensions)
+            kind->reset();
+        reloadChoices();
+    });
     resize(1000, 680);
 }
 
@@ -70,8 +74,13 @@ void ChartWindow::buildControls()
     m_kind->addItem(QStringLiteral("成绩分布"), int(Kind::Distribution));
     m_kind->addItem(QStringLiteral("对比（平均分、优秀率、及格率）"), int(Kind::Comparison));
     m_kind->addItem(QStringLiteral("分段结构"), int(Kind::Bands));
-    m_kind->addItem(QStringLiteral("进退步"), int(Kind::Progress));
     m_kind->addItem(QStringLiteral("箱线图（分数的离散程度）"), int(Kind::Boxes));
+    m_extensions = makeChartKindExtensions(m_ctx, this, [this] { updateControls(); });
+    for (size_t i = 0; i < m_extensions.size(); ++i) {
+        const ChartKindExtension &kind = *m_extensions[i];
+        const int after = kind.listedAfter().isEmpty() ? -1 : m_kind->findText(kind.listedAfter());
+        m_kind->insertItem(after < 0 ? m_kind->count() : after + 1, kind.name(), int(Kind::Extension) + int(i));
+    }
     m_subject = combo("cboSubject", this);
     m_scope = combo("cboScope", this);
     m_school = combo("cboSchool", this);
@@ -106,6 +115,11 @@ void ChartWindow::buildControls()
     controls->addWidget(m_percent, 1, 6, 1, 2);
     controls->addWidget(m_valueLabels, 1, 8);
     controls->setColumnStretch(9, 1);
+    // The panels of the subsystems' kinds, each shown only for its kind.
+    for (const auto &kind : m_extensions) {
+        if (QWidget *panel = kind->panel())
+            controls->addWidget(panel, controls->rowCount(), 0, 1, 10);
+    }
 
     m_view = new QChartView(this);
     m_view->setObjectName(QStringLiteral("chartView"));
@@ -187,7 +201,8 @@ void ChartWindow::reloadChoices()
 
 ChartWindow::Kind ChartWindow::kind() const
 {
-    return Kind(m_kind->currentData().toInt());
+    const int k = m_kind->currentData().toInt();
+    return k >= int(Kind::Extension) ? Kind::Extension : Kind(k);
 }
 
 QString ChartWindow::subject() const
@@ -211,16 +226,19 @@ void ChartWindow::updateControls()
         scopes = {QStringLiteral("各校"), QStringLiteral("一所学校的各班"), QStringLiteral("各任课教师")};
         break;
     case Kind::Bands:
-    case Kind::Progress:
     case Kind::Boxes:
         scopes = {QStringLiteral("各校"), QStringLiteral("一所学校的各班")};
         break;
+    case Kind::Extension:
+        break;
     }
-    // The progress chart has measures of its own (the comparison's 进退).
+    ChartKindExtension *added = extension();
+    if (added)
+        scopes = added->scopes();
+    // The subsystems' kinds have measures of their own.
     const QStringList measures =
-        kind() == Kind::Progress
-            ? QStringList{QStringLiteral("排名进退"), QStringLiteral("比均率进退")}
-            : QStringList{QStringLiteral("平均分"), QStringLiteral("优秀率"), QStringLiteral("及格率")};
+        added ? added->measures()
+              : QStringList{QStringLiteral("平均分"), QStringLiteral("优秀率"), QStringLiteral("及格率")};
     QStringList shownMeasures;
     for (int i = 0; i < m_measure->count(); ++i)
         shownMeasures << m_measure->itemText(i);
@@ -245,9 +263,16 @@ void ChartWindow::updateControls()
         m_binWidth->setProperty("forTotal", total);
     }
     const int s = m_scope->currentIndex();
-    m_school->setEnabled(s >= 1 && !(kind() == Kind::Comparison && s == 2));
-    m_class->setEnabled(kind() == Kind::Distribution && s == 2);
-    m_measure->setEnabled((kind() == Kind::Comparison && !total) || kind() == Kind::Progress);
+    m_school->setEnabled(added ? added->usesSchool(s) : s >= 1 && !(kind() == Kind::Comparison && s == 2));
+    m_class->setEnabled(added ? added->usesClass(s) : kind() == Kind::Distribution && s == 2);
+    m_measure->setEnabled(added || (kind() == Kind::Comparison && !total));
+    m_subject->setEnabled(!added || added->usesSubject());
+    for (const auto &other : m_extensions) {
+        if (QWidget *panel = other->panel())
+            panel->setVisible(other.get() == added);
+    }
+    if (added)
+        added->choicesChanged(choices());
     m_binWidth->setEnabled(kind() == Kind::Distribution);
     m_percent->setEnabled(kind() == Kind::Bands);
     m_valueLabels->setEnabled(kind() == Kind::Comparison);
@@ -290,17 +315,6 @@ Status ChartWindow::load(ReportChart *data)
         *data = c;
         return s;
     }
-    case Kind::Progress: {
-        ProgressRequest request;
-        request.subject = subject();
-        request.classesOfSchool = scope == 1;
-        request.school = m_school->currentText();
-        request.measure = ProgressMeasure(m_measure->currentData().toInt());
-        Comparison c;
-        Status s = loadProgressChart(db, request, &c);
-        *data = c;
-        return s;
-    }
     case Kind::Bands: {
         BandRequest request;
         request.subject = subject();
@@ -311,6 +325,8 @@ Status ChartWindow::load(ReportChart *data)
         *data = b;
         return s;
     }
+    case Kind::Extension:
+        return extension()->load(choices(), data);
     case Kind::Boxes: {
         BoxPlotRequest request;
         request.subject = subject();
@@ -328,6 +344,18 @@ Status ChartWindow::load(ReportChart *data)
     return Status::failure(QString());
 }
 
+ChartKindExtension *ChartWindow::extension() const
+{
+    const int index = m_kind->currentData().toInt() - int(Kind::Extension);
+    return index >= 0 && index < int(m_extensions.size()) ? m_extensions[size_t(index)].get() : nullptr;
+}
+
+ChartChoices ChartWindow::choices() const
+{
+    return {subject(), m_scope->currentIndex(), m_school->currentText(), m_class->currentText(),
+            m_measure->currentIndex()};
+}
+
 void ChartWindow::redraw()
 {
     ReportChart data;
@@ -338,6 +366,11 @@ void ChartWindow::redraw()
     m_data = data;
     QChart *chart = makeChart(data);
     for (QAbstractSeries *series : chart->series()) {
+        if (auto *line = qobject_cast<QLineSeries *>(series)) {
+            connect(line, &QLineSeries::hovered, this, [this, line](const QPointF &point, bool entered) {
+                showHover(entered, line->property("hoverTexts").toStringList().value(qRound(point.x())));
+            });
+        }
         if (auto *boxes = qobject_cast<QBoxPlotSeries *>(series)) {
             for (QBoxSet *set : boxes->boxSets()) {
                 connect(set, &QBoxSet::hovered, this, [this, set](bool entered) {

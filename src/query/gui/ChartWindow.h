@@ -1,11 +1,14 @@
 #pragma once
 
 #include "query/ReportPlan.h"
+#include "query/gui/ChartKindExtension.h"
 #include "ui/AppContext.h"
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QChart;
 class QChartView;
@@ -25,7 +28,9 @@ class ChartWindow : public QWidget
 {
     Q_OBJECT
   public:
-    enum class Kind { Distribution, Comparison, Bands, Progress, Boxes };
+    // The window's own kinds; the kinds of the subsystems above come after
+    // them as Extension + their index.
+    enum class Kind { Distribution, Comparison, Bands, Boxes, Extension = 100 };
 
     explicit ChartWindow(const AppContext &ctx, QWidget *parent = nullptr);
 
@@ -41,6 +46,9 @@ class ChartWindow : public QWidget
     void showMessage(const QString &text);
     void showHover(bool entered, const QString &text);
     Status load(ReportChart *data);
+    // The chosen kind when it is one of the subsystems' (else null).
+    ChartKindExtension *extension() const;
+    ChartChoices choices() const;
     // The chart as the controls ask for it (percent, values on bars).
     QChart *makeChart(const ReportChart &data) const;
 
@@ -60,6 +68,7 @@ class ChartWindow : public QWidget
     QSpinBox *m_binWidth = nullptr;     // spnBinWidth
     QCheckBox *m_percent = nullptr;     // chkPercent
     QCheckBox *m_valueLabels = nullptr; // chkValueLabels: values on the comparison bars
+    std::vector<std::unique_ptr<ChartKindExtension>> m_extensions;
     QStackedWidget *m_pages = nullptr;
     QChartView *m_view = nullptr;     // chartView
     QLabel *m_message = nullptr;      // lblMessage
