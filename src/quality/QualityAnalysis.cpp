@@ -3,6 +3,7 @@
 #include "quality/QualitySettings.h"
 #include "quality/QualityTables.h"
 #include "quality/StandardScores.h"
+#include "stats/ExactDivision.h"
 #include "stats/ExamImage.h"
 #include "stats/ScopeRanks.h"
 #include "store/Database.h"
@@ -21,7 +22,7 @@ namespace tessarin {
 
 namespace {
 
-__extension__ typedef __int128 Wide;
+using Wide = WideInt;
 
 // num / den to two decimals, halves away from zero, in whole numbers: the
 // value people see is the exact quotient rounded, as the rate tables round.
@@ -29,12 +30,11 @@ QVariant rounded(Wide num, Wide den)
 {
     if (den == 0)
         return {};
-    const bool negative = (num < 0) != (den < 0);
-    const Wide a = (num < 0 ? -num : num) * 100;
-    const Wide b = den < 0 ? -den : den;
-    const Wide units = (2 * a + b) / (2 * b);
-    const double value = double(units) / 100.0;
-    return units == 0 ? 0.0 : negative ? -value : value;
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    return double(scaledQuotient(num, den, 2)) / 100.0;
 }
 
 QVariant tenthsValue(qint64 tenths)
