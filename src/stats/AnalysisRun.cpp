@@ -12,6 +12,8 @@
 #include "store/Database.h"
 #include "store/PageRelease.h"
 
+#include <optional>
+
 namespace tessarin {
 
 namespace {
@@ -68,7 +70,8 @@ const ItemText &textsOf(RunItem item)
     return itemTexts[0];
 }
 
-Status computeItem(ExamSource &exam, RunItem item, const RunOptions &options, QStringList *notices)
+Status computeItem(ExamSource &exam, RunItem item, const RunOptions &options, QStringList *notices,
+                   QualityAhead *quality)
 {
     const HeadCountBasis basis = options.basis;
     switch (item) {
@@ -95,7 +98,7 @@ Status computeItem(ExamSource &exam, RunItem item, const RunOptions &options, QS
     case RunItem::SubjectRank:
         return rankSubjectScoresFrom(exam);
     case RunItem::Quality:
-        return computeQualityFrom(exam);
+        return computeQualityFrom(exam, quality);
     }
     return Status::failure(QStringLiteral("未知的分析项目！"));
 }
@@ -277,6 +280,11 @@ Status runAnalysis(ExamSource &exam, const RunOptions &options, const ProgressFn
         return s;
     // Result tables are replaced whole; their old pages are reused at once.
     FastPageRelease release(db);
+    // The quality analysis, computed from memory alone, runs on another core
+    // while the items before it write.
+    std::optional<QualityAhead> quality;
+    if (options.items.contains(RunItem::Quality))
+        quality.emplace(exam);
     for (RunItem item : runOrder()) {
         if (!options.items.contains(item))
             continue;
@@ -284,7 +292,7 @@ Status runAnalysis(ExamSource &exam, const RunOptions &options, const ProgressFn
             return Status::failure(runStoppedMessage());
         if (progress)
             progress(progressText(item));
-        if (Status s = computeItem(exam, item, options, notices); !s) {
+        if (Status s = computeItem(exam, item, options, notices, quality ? &*quality : nullptr); !s) {
             return Status::failure(
                 QStringLiteral("“%1”没有完成，它的结果表保持原样：%2").arg(itemName(item), s.message()));
         }

@@ -50,10 +50,12 @@ Status writeTotalScoreTable(ExamSource &source, bool ranked)
     TableReplacement replacement(db);
     if (Status s = replacement.create(layout); !s)
         return Status::failure(QStringLiteral("建立总分表 Zfmcb 失败：") + s.message());
-    ScopeRanks ranks;
-    if (ranked)
-        rankInScopes(image->totals(), image->rankScopes(), &ranks);
-    if (Status s = insertTotalScoreRows(db, *image, ranked ? &ranks : nullptr, layout); !s)
+    const ScopeRanks *ranks = nullptr;
+    if (ranked) {
+        if (Status s = source.totalRanks(&ranks); !s)
+            return Status::failure(failed + s.message());
+    }
+    if (Status s = insertTotalScoreRows(db, *image, ranks, layout); !s)
         return Status::failure(failed + s.message());
     if (Status s = replacement.finish(); !s)
         return s;
