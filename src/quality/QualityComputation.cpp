@@ -17,9 +17,9 @@ namespace {
 
 using Wide = WideInt;
 
-// num / den to two decimals, halves away from zero, in whole numbers: the
-// value people see is the exact quotient rounded, as the rate tables round.
-std::optional<double> rounded(Wide num, Wide den)
+// num / den in hundredths, halves away from zero, in whole numbers: the value
+// people see is the exact quotient rounded, as the rate tables round.
+std::optional<qint64> rounded(Wide num, Wide den)
 {
     if (den == 0)
         return std::nullopt;
@@ -27,12 +27,7 @@ std::optional<double> rounded(Wide num, Wide den)
         num = -num;
         den = -den;
     }
-    return double(scaledQuotient(num, den, 2)) / 100.0;
-}
-
-double tenthsValue(qint64 tenths)
-{
-    return double(tenths) / 10.0;
+    return qint64(scaledQuotient(num, den, 2));
 }
 
 // A text of the image; a missing one (-1) is NULL.
@@ -231,30 +226,33 @@ void addValues(ResultRows &row, const UnitStats &s, const UnitStats *region, con
     const qint64 n = s.spread.count();
     const qint64 sum = s.spread.sumTenths();
     const bool any = n > 0;
-    row.integer(n).integer(s.rows - n).real(any ? rounded(sum, Wide(10) * n) : std::nullopt);
+    row.integer(n).integer(s.rows - n).hundredths(any ? rounded(sum, Wide(10) * n) : std::nullopt);
     if (region) {
         const qint64 rn = region->spread.count();
         const qint64 rsum = region->spread.sumTenths();
         // Unit mean − region mean = (S·n_r − S_r·n) / (10·n·n_r).
         const Wide diff = Wide(sum) * rn - Wide(rsum) * n;
-        row.real(any && rn > 0 ? rounded(diff, Wide(10) * n * rn) : std::nullopt)
-            .real(any && rsum != 0 ? rounded(diff * 100, Wide(n) * rsum) : std::nullopt);
+        row.hundredths(any && rn > 0 ? rounded(diff, Wide(10) * n * rn) : std::nullopt)
+            .hundredths(any && rsum != 0 ? rounded(diff * 100, Wide(n) * rsum) : std::nullopt);
     }
     if (!any) {
         row.null().null().null().null().integer(0).null().null().null().null().null();
         return;
     }
+    // The deviation, an irrational number as a rule, rounds as its decimal
+    // text does; the result is a whole number of hundredths.
     const double deviation = roundHalfAwayFromZero(s.spread.deviation(), 2);
-    row.real(deviation)
-        .real(tenthsValue(s.spread.highest()))
-        .real(tenthsValue(s.spread.lowest()))
-        .real(rounded(s.medianTwice, 20))
+    row.hundredths(std::llround(deviation * 100))
+        .tenths(s.spread.highest())
+        .tenths(s.spread.lowest())
+        .hundredths(rounded(s.medianTwice, 20))
         .integer(s.low)
-        .real(rounded(Wide(s.low) * 100, n))
-        .real(column.full > 0 ? rounded(sum, Wide(10) * n * column.full) : std::nullopt)
-        .real(column.full > 0 ? rounded(s.topSum - s.bottomSum, Wide(10) * s.groupSize * column.full) : std::nullopt);
+        .hundredths(rounded(Wide(s.low) * 100, n))
+        .hundredths(column.full > 0 ? rounded(sum, Wide(10) * n * column.full) : std::nullopt)
+        .hundredths(column.full > 0 ? rounded(s.topSum - s.bottomSum, Wide(10) * s.groupSize * column.full)
+                                    : std::nullopt);
     if (column.total)
-        row.real(rounded(Wide(s.allPass) * 100, n)).real(rounded(Wide(s.allExcellent) * 100, n));
+        row.hundredths(rounded(Wide(s.allPass) * 100, n)).hundredths(rounded(Wide(s.allExcellent) * 100, n));
     else
         row.null().null();
 }
@@ -342,6 +340,10 @@ void QualityComputation::computeUnitTables()
         }
     }
 
+    const qint64 columns = qint64(m_columns.size());
+    m_out.region.reserveRows(columns);
+    m_out.schools.reserveRows(columns * m_schools.unitCount);
+    m_out.classes.reserveRows(columns * m_classes.unitCount);
     for (size_t c = 0; c < m_columns.size() && !stopped(); ++c) {
         const Column &column = m_columns[c];
         const std::vector<qint64> ascending = presentRowsByValue(*column.values);
@@ -379,6 +381,7 @@ void QualityComputation::computeLines()
     const qint32 margin = m_settings.margin * 10;
     const Scope *scopes[] = {&m_region, &m_schools, &m_classes};
     const std::string_view region = m_out.texts.keep(regionName());
+    m_out.lineCounts.reserveRows(m_settings.lines.size() * qint64(1 + m_schools.unitCount + m_classes.unitCount));
 
     for (const CutLine &line : m_settings.lines) {
         if (stopped())
@@ -422,7 +425,7 @@ void QualityComputation::computeLines()
                     .text(cls)
                     .integer(n)
                     .integer(r)
-                    .real(n > 0 ? rounded(Wide(r) * 100, n) : std::nullopt)
+                    .hundredths(n > 0 ? rounded(Wide(r) * 100, n) : std::nullopt)
                     .integer(near[size_t(k)][size_t(u)]);
             }
         }
@@ -452,8 +455,8 @@ void QualityComputation::computeLines()
                 .text(textOf(m_image, m_image.className(i)))
                 .text(examNumberText)
                 .text(nameText)
-                .real(tenthsValue(totals[size_t(i)]))
-                .real(tenthsValue(at - totals[size_t(i)]));
+                .tenths(totals[size_t(i)])
+                .tenths(at - totals[size_t(i)]);
             if (rank > 0)
                 m_out.nearLines.integer(rank);
             else

@@ -14,8 +14,10 @@ namespace tessarin {
 
 // Rows of a small result table gathered in memory, typed as the database
 // stores them, and handed to it in one insert (far cheaper than a statement
-// per row). Texts are borrowed: each must outlive the insert (the exam
-// image's texts do, and so do those kept by ResultTexts).
+// per row). Decimals are kept as whole counts of tenths or hundredths, so
+// that what is written is known exactly. Texts are borrowed: each must
+// outlive the insert (the exam image's texts do, and so do those kept by
+// ResultTexts).
 class ResultRows : public RowSource
 {
   public:
@@ -24,31 +26,37 @@ class ResultRows : public RowSource
     {
     }
 
-    ResultRows &null() { return add({}); }
-    ResultRows &integer(qint64 value) { return add({Kind::Integer, {.integer = value}, {}}); }
-    ResultRows &real(double value) { return add({Kind::Real, {.real = value}, {}}); }
-    ResultRows &real(const std::optional<double> &value) { return value ? real(*value) : null(); }
+    ResultRows &null() { return add(Kind::Null, 0); }
+    ResultRows &integer(qint64 value) { return add(Kind::Integer, value); }
+    ResultRows &tenths(qint64 count) { return add(Kind::Tenths, count); }
+    ResultRows &hundredths(qint64 count) { return add(Kind::Hundredths, count); }
+    // NULL for an empty value.
+    ResultRows &hundredths(const std::optional<qint64> &count) { return count ? hundredths(*count) : null(); }
     // A missing text (null data) is stored as NULL.
-    ResultRows &text(std::string_view utf8) { return utf8.data() ? add({Kind::Text, {}, utf8}) : null(); }
+    ResultRows &text(std::string_view utf8)
+    {
+        if (!utf8.data())
+            return null();
+        m_cells.push_back({Kind::Text, 0, utf8});
+        return *this;
+    }
 
     int columnCount() const { return m_columns; }
     qint64 rowCount() const override { return qint64(m_cells.size()) / m_columns; }
     void value(qint64 row, int column, Cell &cell) const override;
+    void reserveRows(qint64 rows) { m_cells.reserve(size_t(rows * m_columns)); }
 
   private:
-    enum class Kind : unsigned char { Null, Integer, Real, Text };
+    enum class Kind : unsigned char { Null, Integer, Tenths, Hundredths, Text };
     struct Value
     {
-        Kind kind = Kind::Null;
-        union {
-            qint64 integer;
-            double real;
-        } number{.integer = 0};
+        Kind kind;
+        qint64 number;
         std::string_view text;
     };
-    ResultRows &add(const Value &value)
+    ResultRows &add(Kind kind, qint64 number)
     {
-        m_cells.push_back(value);
+        m_cells.push_back({kind, number, {}});
         return *this;
     }
 
