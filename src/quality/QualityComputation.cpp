@@ -42,8 +42,9 @@ struct Scope
 {
     std::vector<int> unitOfRow; // -1: the row belongs to no unit
     int unitCount = 0;
-    std::vector<int> group;  // classes: the image's group of each unit
-    std::vector<int> school; // the school's text id of each unit (-1: the region)
+    std::vector<qint64> rows; // of each unit, whatever their values
+    std::vector<int> group;   // classes: the image's group of each unit
+    std::vector<int> school;  // the school's text id of each unit (-1: the region)
 };
 
 // A missing or empty school or class is no unit, as it is no ranking scope.
@@ -55,6 +56,15 @@ bool isUnit(const ExamImage &image, int text)
 bool textLess(const ExamImage &image, int a, int b)
 {
     return image.text(a) < image.text(b);
+}
+
+void countRows(Scope *s)
+{
+    s->rows.assign(size_t(s->unitCount), 0);
+    for (const int u : s->unitOfRow) {
+        if (u >= 0)
+            ++s->rows[size_t(u)];
+    }
 }
 
 Scope regionScope(const ExamImage &image)
@@ -136,87 +146,108 @@ struct UnitStats
     qint64 allExcellent = 0;
 };
 
-// The rows with a present value, ordered by value and, among equal values, by
-// row: a counting sort over the few thousand tenths a column spans.
-std::vector<qint64> presentRowsByValue(const std::vector<qint32> &values)
+// The present values of one column in ascending order, with the school and
+// the class of each: a counting sort over the few thousand tenths a column
+// spans, which keeps the rows' order among equal values.
+struct SortedColumn
 {
-    qint32 lowest = std::numeric_limits<qint32>::max();
-    qint32 highest = std::numeric_limits<qint32>::min();
-    for (const qint32 v : values) {
-        if (v != kNoScore) {
-            lowest = std::min(lowest, v);
-            highest = std::max(highest, v);
-        }
-    }
-    if (lowest > highest)
-        return {};
-    std::vector<qint64> start(size_t(qint64(highest) - lowest + 2), 0);
+    std::vector<qint32> values;
+    std::vector<int> school; // units of the school scope (-1: none)
+    std::vector<int> cls;    // units of the class scope (-1: none)
+};
+
+SortedColumn sortByValue(const std::vector<qint32> &values, const ScoreSpread &spread, const Scope &schools,
+                         const Scope &classes)
+{
+    SortedColumn sorted;
+    if (spread.count() == 0)
+        return sorted;
+    const qint32 lowest = spread.lowest();
+    std::vector<qint64> start(size_t(qint64(spread.highest()) - lowest + 2), 0);
     for (const qint32 v : values) {
         if (v != kNoScore)
-            ++start[size_t(v - lowest) + 1];
+            ++start[size_t(qint64(v) - lowest) + 1];
     }
     std::partial_sum(start.begin(), start.end(), start.begin());
-    std::vector<qint64> ordered(size_t(start.back()));
+    sorted.values.resize(size_t(spread.count()));
+    sorted.school.resize(size_t(spread.count()));
+    sorted.cls.resize(size_t(spread.count()));
     for (size_t i = 0; i < values.size(); ++i) {
-        if (values[i] != kNoScore)
-            ordered[size_t(start[size_t(values[i] - lowest)]++)] = qint64(i);
+        const qint32 v = values[i];
+        if (v == kNoScore)
+            continue;
+        const size_t at = size_t(start[size_t(qint64(v) - lowest)]++);
+        sorted.values[at] = v;
+        sorted.school[at] = schools.unitOfRow[i];
+        sorted.cls[at] = classes.unitOfRow[i];
     }
-    return ordered;
+    return sorted;
 }
 
-// The analysis of one column in every unit of one scope. `ascending` holds
-// the rows with a present value, ordered by value (ties by row).
-std::vector<UnitStats> statsOf(const Scope &scope, const Column &column, const std::vector<qint64> &ascending,
-                               const QualitySettings &settings, const std::vector<unsigned char> &allPass,
-                               const std::vector<unsigned char> &allExcellent)
+// Everything but the counts of rows from one unit's present values, ascending.
+void describeUnit(const qint32 *begin, const qint32 *end, qint32 lowBelow, int groupPercent, UnitStats *s)
 {
-    std::vector<UnitStats> stats(size_t(scope.unitCount));
-    const std::vector<qint32> &values = *column.values;
-    for (size_t i = 0; i < scope.unitOfRow.size(); ++i) {
-        const int u = scope.unitOfRow[i];
-        if (u < 0)
-            continue;
-        ++stats[size_t(u)].rows;
-        if (column.total && values[i] != kNoScore) {
-            stats[size_t(u)].allPass += allPass[i];
-            stats[size_t(u)].allExcellent += allExcellent[i];
-        }
-    }
-    // Each unit's values, ascending, side by side.
-    std::vector<qint64> start(size_t(scope.unitCount) + 1, 0);
-    for (const qint64 row : ascending) {
-        const int u = scope.unitOfRow[size_t(row)];
-        if (u >= 0)
-            ++start[size_t(u) + 1];
-    }
-    std::partial_sum(start.begin(), start.end(), start.begin());
-    std::vector<qint32> sorted(size_t(start.back()));
-    std::vector<qint64> next(start.begin(), start.end() - 1);
-    for (const qint64 row : ascending) {
-        const int u = scope.unitOfRow[size_t(row)];
-        if (u >= 0)
-            sorted[size_t(next[size_t(u)]++)] = values[size_t(row)];
-    }
+    const qint64 n = end - begin;
+    s->spread = ScoreSpread(begin, end);
+    if (n == 0)
+        return;
+    s->medianTwice = n % 2 ? 2 * qint64(begin[n / 2]) : qint64(begin[n / 2 - 1]) + begin[n / 2];
+    s->low = std::lower_bound(begin, end, lowBelow) - begin;
+    // k = n × 区分比例 / 100, halves up, at least 1.
+    s->groupSize = std::max<qint64>(1, (n * groupPercent + 50) / 100);
+    s->bottomSum = std::accumulate(begin, begin + s->groupSize, qint64(0));
+    s->topSum = std::accumulate(end - s->groupSize, end, qint64(0));
+}
+
+// The analysis of one column in every unit of one scope, from its present
+// values in ascending order and the unit of each (`unitOfValue` null: the
+// region, which holds them all).
+std::vector<UnitStats> statsOf(const Scope &scope, const Column &column, const std::vector<qint32> &ascending,
+                               const std::vector<int> *unitOfValue, const QualitySettings &settings)
+{
     // A score is low when 10 × score (tenths) < full × 低分比例 (in tenths of a
     // per cent of the full marks): below the first whole tenth at or above it.
     const qint64 lowProduct = column.full * settings.lowPercent;
     const qint32 lowBelow = qint32((lowProduct + 9) / 10);
+    std::vector<UnitStats> stats(size_t(scope.unitCount));
+    for (int u = 0; u < scope.unitCount; ++u)
+        stats[size_t(u)].rows = scope.rows[size_t(u)];
+    if (!unitOfValue) {
+        describeUnit(ascending.data(), ascending.data() + ascending.size(), lowBelow, settings.groupPercent, &stats[0]);
+        return stats;
+    }
+    // Each unit's values side by side, still ascending.
+    std::vector<qint64> start(size_t(scope.unitCount) + 1, 0);
+    for (const int u : *unitOfValue)
+        ++start[size_t(u + 1)];
+    start[0] = 0; // the values of no unit
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<qint32> sorted(size_t(start.back()));
+    std::vector<qint64> next(start.begin(), start.end() - 1);
+    for (size_t p = 0; p < ascending.size(); ++p) {
+        const int u = (*unitOfValue)[p];
+        if (u >= 0)
+            sorted[size_t(next[size_t(u)]++)] = ascending[p];
+    }
     for (int u = 0; u < scope.unitCount; ++u) {
-        UnitStats &s = stats[size_t(u)];
-        const qint32 *begin = sorted.data() + start[size_t(u)];
-        const qint32 *end = sorted.data() + start[size_t(u) + 1];
-        const qint64 n = end - begin;
-        s.spread = ScoreSpread(begin, end);
-        if (n == 0)
-            continue;
-        s.medianTwice = n % 2 ? 2 * qint64(begin[n / 2]) : qint64(begin[n / 2 - 1]) + begin[n / 2];
-        s.low = std::lower_bound(begin, end, lowBelow) - begin;
-        // k = n × 区分比例 / 100, halves up, at least 1.
-        s.groupSize = std::max<qint64>(1, (n * settings.groupPercent + 50) / 100);
-        s.bottomSum = std::accumulate(begin, begin + s.groupSize, qint64(0));
-        s.topSum = std::accumulate(end - s.groupSize, end, qint64(0));
+        describeUnit(sorted.data() + start[size_t(u)], sorted.data() + start[size_t(u) + 1], lowBelow,
+                     settings.groupPercent, &stats[size_t(u)]);
     }
     return stats;
+}
+
+// Adds to each unit its rows with a total whose every subject reaches the
+// pass (excellent) score.
+void countAllPassing(const Scope &scope, const std::vector<qint32> &totals, const std::vector<unsigned char> &allPass,
+                     const std::vector<unsigned char> &allExcellent, std::vector<UnitStats> *stats)
+{
+    for (size_t i = 0; i < totals.size(); ++i) {
+        const int u = scope.unitOfRow[i];
+        if (u < 0 || totals[i] == kNoScore)
+            continue;
+        (*stats)[size_t(u)].allPass += allPass[i];
+        (*stats)[size_t(u)].allExcellent += allExcellent[i];
+    }
 }
 
 // Appends 实考人数 … 全科优秀率 of one unit; `region` is null for the region's
@@ -322,6 +353,8 @@ void QualityComputation::prepareColumns()
     m_region = regionScope(m_image);
     m_schools = schoolScope(m_image);
     m_classes = classScope(m_image);
+    for (Scope *scope : {&m_region, &m_schools, &m_classes})
+        countRows(scope);
 }
 
 void QualityComputation::computeUnitTables()
@@ -346,19 +379,24 @@ void QualityComputation::computeUnitTables()
     m_out.classes.reserveRows(columns * m_classes.unitCount);
     for (size_t c = 0; c < m_columns.size() && !stopped(); ++c) {
         const Column &column = m_columns[c];
-        const std::vector<qint64> ascending = presentRowsByValue(*column.values);
+        const SortedColumn sorted = sortByValue(*column.values, m_regionSpreads[c], m_schools, m_classes);
+        std::vector<UnitStats> regions = statsOf(m_region, column, sorted.values, nullptr, m_settings);
+        std::vector<UnitStats> schools = statsOf(m_schools, column, sorted.values, &sorted.school, m_settings);
+        std::vector<UnitStats> classes = statsOf(m_classes, column, sorted.values, &sorted.cls, m_settings);
+        if (column.total) {
+            for (auto [scope, stats] : {std::pair{&m_region, &regions}, {&m_schools, &schools}, {&m_classes, &classes}})
+                countAllPassing(*scope, *column.values, allPass, allExcellent, stats);
+        }
 
-        const UnitStats region = statsOf(m_region, column, ascending, m_settings, allPass, allExcellent)[0];
+        const UnitStats &region = regions[0];
         m_out.region.text(column.name).integer(column.full);
         addValues(m_out.region, region, nullptr, column);
 
-        const std::vector<UnitStats> schools = statsOf(m_schools, column, ascending, m_settings, allPass, allExcellent);
         for (const int u : byMeanDescending(schools)) {
             m_out.schools.text(textOf(m_image, m_schools.school[size_t(u)])).text(column.name);
             addValues(m_out.schools, schools[size_t(u)], &region, column);
         }
 
-        const std::vector<UnitStats> classes = statsOf(m_classes, column, ascending, m_settings, allPass, allExcellent);
         for (const int u : byMeanDescending(classes)) {
             const int g = m_classes.group[size_t(u)];
             // The subject's teacher; the head teacher on the total's row.
