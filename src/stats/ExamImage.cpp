@@ -29,6 +29,7 @@ class ExamImageReader
     void addRankScopes();
 
   private:
+    void reserveRows(Database &db);
     int textId(const RowReader &row, int column);
     int textId(std::string_view text);
     int repeatedTextId(const RowReader &row, int column, int previous);
@@ -41,6 +42,9 @@ class ExamImageReader
 };
 
 namespace {
+
+// More rows than any region holds; a larger rowid is taken as a gap, not a size.
+constexpr qint64 kMaxReservedRows = qint64(1) << 26;
 
 qint64 pairKey(int school, int cls)
 {
@@ -114,6 +118,7 @@ Status ExamImageReader::readScores(Database &db)
     if (!status)
         return status;
     m_image.m_scores.assign(size_t(subjects.size()), {});
+    reserveRows(db);
     int school = -1;
     int cls = -1;
     int group = -1;
@@ -142,6 +147,27 @@ Status ExamImageReader::readScores(Database &db)
         }
     }
     return read.status();
+}
+
+// Room for every score row at once, as many as the largest rowid allows:
+// columns grown row by row are copied again at every doubling and touch
+// twice the memory (about a tenth of a second at a million rows). Room that
+// deleted rows leave unused costs address space only.
+void ExamImageReader::reserveRows(Database &db)
+{
+    RecordSet last;
+    if (!db.query(QStringLiteral("SELECT max(rowid) FROM Fszb"), {}, &last).ok() || last.isEmpty())
+        return;
+    const size_t rows = size_t(std::clamp<qint64>(last.value(0, 0).toLongLong(), 0, kMaxReservedRows));
+    for (std::vector<int> *column : {&m_image.m_school, &m_image.m_class, &m_image.m_group})
+        column->reserve(rows);
+    m_image.m_examNumber.reserve(rows);
+    m_image.m_name.reserve(rows);
+    for (std::vector<qint32> &scores : m_image.m_scores)
+        scores.reserve(rows);
+    // An exam number and a name of three Chinese characters, as most are.
+    constexpr size_t kUsualFieldBytes = 20;
+    m_image.m_bytes.reserve(rows * kUsualFieldBytes);
 }
 
 Status ExamImageReader::readClassRecords(Database &db)
@@ -218,7 +244,8 @@ Status ExamImage::read(Database &db, const SubjectList &subjects, std::unique_pt
         return s;
     reader.addTotals();
     reader.addRankScopes();
-    image->m_longest = image->measureTexts();
+    image->measureGroupTexts(&image->m_longest);
+    image->measureFieldTexts(&image->m_longest);
     *out = std::move(image);
     return Status::success();
 }
@@ -239,26 +266,30 @@ Status ExamImage::readTeachers(Database &db)
     if (Status s = reader.readClassRecords(db); !s)
         return s;
     m_teachersRead = true;
-    m_longest = measureTexts();
+    measureGroupTexts(&m_longest);
     return Status::success();
 }
 
-ExamImage::TextLengths ExamImage::measureTexts() const
+void ExamImage::measureGroupTexts(TextLengths *longest) const
 {
-    TextLengths longest;
-    longest.teachers.assign(size_t(m_subjects.size()), 0);
+    longest->school = longest->cls = longest->headTeacher = 0;
+    longest->teachers.assign(size_t(m_subjects.size()), 0);
     auto keep = [this](int id, int *length) {
         if (id >= 0)
             *length = std::max(*length, sqlTextLength(text(id)));
     };
     // Every school and class of a score row is the school and class of a group.
     for (const Group &g : m_groups) {
-        keep(g.school, &longest.school);
-        keep(g.cls, &longest.cls);
-        keep(g.headTeacher, &longest.headTeacher);
+        keep(g.school, &longest->school);
+        keep(g.cls, &longest->cls);
+        keep(g.headTeacher, &longest->headTeacher);
         for (size_t j = 0; j < g.teachers.size(); ++j)
-            keep(g.teachers[j], &longest.teachers[j]);
+            keep(g.teachers[j], &longest->teachers[j]);
     }
+}
+
+void ExamImage::measureFieldTexts(TextLengths *longest) const
+{
     auto longestField = [this](const std::vector<Field> &fields) {
         int length = 0;
         for (const Field &f : fields) {
@@ -267,9 +298,8 @@ ExamImage::TextLengths ExamImage::measureTexts() const
         }
         return length;
     };
-    longest.examNumber = longestField(m_examNumber);
-    longest.name = longestField(m_name);
-    return longest;
+    longest->examNumber = longestField(m_examNumber);
+    longest->name = longestField(m_name);
 }
 
 ExamSource::ExamSource(Database &db, SubjectList subjects)
