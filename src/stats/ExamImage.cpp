@@ -30,10 +30,10 @@ class ExamImageReader
 
   private:
     void reserveRows(Database &db);
-    int textId(const RowReader &row, int column);
+    int textId(const RowValues &row, int column);
     int textId(std::string_view text);
-    int repeatedTextId(const RowReader &row, int column, int previous);
-    ExamImage::Field bytes(const RowReader &row, int column);
+    int repeatedTextId(const RowValues &row, int column, int previous);
+    ExamImage::Field bytes(const RowValues &row, int column);
     int groupOf(int school, int cls);
 
     ExamImage &m_image;
@@ -53,7 +53,7 @@ qint64 pairKey(int school, int cls)
 
 } // namespace
 
-int ExamImageReader::textId(const RowReader &row, int column)
+int ExamImageReader::textId(const RowValues &row, int column)
 {
     if (row.isNull(column))
         return -1;
@@ -70,7 +70,7 @@ int ExamImageReader::textId(std::string_view text)
 
 // Score rows come class by class: most rows repeat the previous row's school
 // and class, which is then found without a lookup.
-int ExamImageReader::repeatedTextId(const RowReader &row, int column, int previous)
+int ExamImageReader::repeatedTextId(const RowValues &row, int column, int previous)
 {
     if (row.isNull(column))
         return -1;
@@ -80,7 +80,7 @@ int ExamImageReader::repeatedTextId(const RowReader &row, int column, int previo
     return textId(text);
 }
 
-ExamImage::Field ExamImageReader::bytes(const RowReader &row, int column)
+ExamImage::Field ExamImageReader::bytes(const RowValues &row, int column)
 {
     if (row.isNull(column))
         return {};
@@ -112,41 +112,37 @@ Status ExamImageReader::readScores(Database &db)
                         QStringLiteral("f.姓名")};
     for (const Subject &s : subjects)
         columns << QStringLiteral("f.") + quoteIdentifier(s.name);
-    Status status;
-    RowReader read(db, QStringLiteral("SELECT %1 FROM Fszb f ORDER BY f.rowid").arg(columns.join(QLatin1Char(','))),
-                   &status);
-    if (!status)
-        return status;
     m_image.m_scores.assign(size_t(subjects.size()), {});
     reserveRows(db);
     int school = -1;
     int cls = -1;
     int group = -1;
-    while (read.next()) {
-        const int previousSchool = school;
-        const int previousClass = cls;
-        school = repeatedTextId(read, 0, school);
-        cls = repeatedTextId(read, 1, cls);
-        if (group < 0 || school != previousSchool || cls != previousClass)
-            group = groupOf(school, cls);
-        m_image.m_school.push_back(school);
-        m_image.m_class.push_back(cls);
-        m_image.m_group.push_back(group);
-        m_image.m_examNumber.push_back(bytes(read, 2));
-        m_image.m_name.push_back(bytes(read, 3));
-        for (qsizetype j = 0; j < subjects.size(); ++j) {
-            qint32 tenths = kNoScore;
-            if (!read.isNull(int(4 + j))) {
-                // Scores carry one decimal, so ten times a score is whole.
-                const double scaled = std::round(read.real(int(4 + j)) * 10);
-                if (!(std::fabs(scaled) < 1e8)) // sixteen of them still add up within range
-                    return Status::failure(QStringLiteral("科目“%1”的分数超出范围！").arg(subjects[j].name));
-                tenths = qint32(scaled);
+    return forEachRow(
+        db, columns.join(QLatin1Char(',')), QStringLiteral("FROM Fszb f ORDER BY f.rowid"), [&](const RowValues &row) {
+            const int previousSchool = school;
+            const int previousClass = cls;
+            school = repeatedTextId(row, 0, school);
+            cls = repeatedTextId(row, 1, cls);
+            if (group < 0 || school != previousSchool || cls != previousClass)
+                group = groupOf(school, cls);
+            m_image.m_school.push_back(school);
+            m_image.m_class.push_back(cls);
+            m_image.m_group.push_back(group);
+            m_image.m_examNumber.push_back(bytes(row, 2));
+            m_image.m_name.push_back(bytes(row, 3));
+            for (qsizetype j = 0; j < subjects.size(); ++j) {
+                qint32 tenths = kNoScore;
+                if (!row.isNull(int(4 + j))) {
+                    // Scores carry one decimal, so ten times a score is whole.
+                    const double scaled = std::round(row.real(int(4 + j)) * 10);
+                    if (!(std::fabs(scaled) < 1e8)) // sixteen of them still add up within range
+                        return Status::failure(QStringLiteral("科目“%1”的分数超出范围！").arg(subjects[j].name));
+                    tenths = qint32(scaled);
+                }
+                m_image.m_scores[size_t(j)].push_back(tenths);
             }
-            m_image.m_scores[size_t(j)].push_back(tenths);
-        }
-    }
-    return read.status();
+            return Status::success();
+        });
 }
 
 // Room for every score row at once, as many as the largest rowid allows:
@@ -176,28 +172,23 @@ Status ExamImageReader::readClassRecords(Database &db)
     QStringList columns{QStringLiteral("c.学校"), QStringLiteral("c.班级"), QStringLiteral("c.班主任")};
     for (const Subject &s : subjects)
         columns << QStringLiteral("c.") + quoteIdentifier(subjectTeacherColumn(s.name));
-    Status status;
     // The first record of a school and class names its teachers, so that a
     // class recorded twice never counts a student twice.
-    RowReader read(
-        db,
-        QStringLiteral("SELECT %1 FROM Bjxxb c WHERE c.rowid IN (SELECT min(rowid) FROM Bjxxb GROUP BY 学校, 班级)")
-            .arg(columns.join(QLatin1Char(','))),
-        &status);
-    if (!status)
-        return status;
-    while (read.next()) {
-        if (read.isNull(0) || read.isNull(1))
-            continue;
-        const int group = m_image.findGroup(read.utf8(0), read.utf8(1));
-        if (group < 0)
-            continue; // a class without score rows
-        ExamImage::Group &g = m_image.m_groups[size_t(group)];
-        g.headTeacher = textId(read, 2);
-        for (qsizetype j = 0; j < subjects.size(); ++j)
-            g.teachers[size_t(j)] = textId(read, int(3 + j));
-    }
-    return read.status();
+    return forEachRow(
+        db, columns.join(QLatin1Char(',')),
+        QStringLiteral("FROM Bjxxb c WHERE c.rowid IN (SELECT min(rowid) FROM Bjxxb GROUP BY 学校, 班级)"),
+        [&](const RowValues &row) {
+            if (row.isNull(0) || row.isNull(1))
+                return Status::success();
+            const int group = m_image.findGroup(row.utf8(0), row.utf8(1));
+            if (group < 0)
+                return Status::success(); // a class without score rows
+            ExamImage::Group &g = m_image.m_groups[size_t(group)];
+            g.headTeacher = textId(row, 2);
+            for (qsizetype j = 0; j < subjects.size(); ++j)
+                g.teachers[size_t(j)] = textId(row, int(3 + j));
+            return Status::success();
+        });
 }
 
 // A row's total is the sum of its scores; one empty score leaves it empty.

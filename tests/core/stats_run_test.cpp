@@ -144,6 +144,13 @@ TEST(StatsRun, ItemsRunInTheFixedOrderAndAFailureStopsTheRun)
     EXPECT_EQ(shown.size(), 1);
     EXPECT_EQ(scalar(db, "SELECT 平均分 FROM Pllyfb").toDouble(), 80.0);
 
+    // A score the image cannot hold stops the read at that row, naming the subject.
+    ASSERT_TRUE(db.exec("UPDATE Fszb SET 语文 = 1e9 WHERE 考号 = '2'").ok());
+    const Status outOfRange = runAnalysis(db, region.subjects(), {HeadCountBasis::Sat, items("region")}, progress);
+    EXPECT_TRUE(outOfRange.message().endsWith("科目“语文”的分数超出范围！")) << outOfRange.message().toStdString();
+    EXPECT_EQ(scalar(db, "SELECT 平均分 FROM Pllyfb").toDouble(), 80.0);
+    ASSERT_TRUE(db.exec("UPDATE Fszb SET 语文 = 70 WHERE 考号 = '2'").ok());
+
     // The run refuses what the checks refuse.
     EXPECT_EQ(runAnalysis(db, region.subjects(), {HeadCountBasis::Sat, {}}, progress).message(),
               "你没有选择任何分析统计的项目！");
