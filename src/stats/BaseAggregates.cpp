@@ -3,9 +3,11 @@
 #include "stats/ExamImage.h"
 #include "stats/ScoreGroups.h"
 #include "store/Database.h"
+#include "store/ProvenChecks.h"
 #include "store/RowStream.h"
 #include "store/SqlIdentifier.h"
 #include "store/SubjectSchema.h"
+#include "store/TableLayout.h"
 
 namespace tessarin {
 
@@ -60,13 +62,40 @@ class BaseRows : public RowSource
             return cell.setInteger(row.named);
         case 7:
             if (row.tenths)
-                return cell.setReal(double(*row.tenths) / 10.0);
+                return cell.setReal(tenthsValue(*row.tenths));
             return cell.setNull();
         case 8:
             return cell.setInteger(row.excellent);
         default:
             return cell.setInteger(row.passed);
         }
+    }
+
+    // What each column takes, measured on the rows.
+    QList<Written> written() const
+    {
+        Written school = Written::text(), subject = Written::text(), teacher = Written::text(), cls = Written::text(),
+                tenths = Written::tenths();
+        for (const std::string &name : m_subjectNames)
+            subject.cover(name);
+        auto cover = [](Written &written, const ClassSubjectBase::Text &text) {
+            if (text)
+                written.cover(*text);
+        };
+        for (const ClassSubjectBase::Row &row : m_base.rows()) {
+            const ClassSubjectBase::Record &record = m_base.records()[size_t(row.record)];
+            cover(school, record.school);
+            cover(cls, record.cls);
+            cover(teacher, record.teachers[size_t(row.subject)]);
+            if (row.tenths)
+                tenths.cover(*row.tenths);
+        }
+        QList<Written> columns{school, subject, teacher};
+        if (m_withClass)
+            columns << cls;
+        columns << Written::whole() << Written::whole() << Written::whole() << tenths << Written::whole()
+                << Written::whole();
+        return columns;
     }
 
   private:
@@ -85,7 +114,11 @@ Status writeBase(Database &db, const ClassSubjectBase &base, bool withClass)
         columns << QStringLiteral("班级");
     columns << QStringLiteral("学生基数") << QStringLiteral("参评人数") << QStringLiteral("参考人数")
             << QStringLiteral("分数和") << QStringLiteral("优秀人数") << QStringLiteral("及格人数");
-    return insertRows(db, table, quoteIdentifiers(columns), BaseRows(base, withClass));
+    TableLayout layout;
+    if (Status s = readTableLayout(db, table, &layout); !s)
+        return s;
+    const BaseRows rows(base, withClass);
+    return insertRows(db, table, quoteIdentifiers(columns), rows, checksFor(layout, columns, rows.written()));
 }
 
 Status fillBase(ExamSource &source, bool withClass)
