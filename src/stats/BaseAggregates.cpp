@@ -137,7 +137,7 @@ Status ClassSubjectBase::build(Database &db, const ExamImage &image, std::unique
     base->m_subjects = image.subjects();
     const SubjectList &subjects = base->m_subjects;
     QStringList columns{QStringLiteral("c.学校"), QStringLiteral("c.班级"), QStringLiteral("c.学生基数"),
-                        QStringLiteral("c.参评人数")};
+                        QStringLiteral("c.参评人数"), QStringLiteral("c.班主任")};
     for (const Subject &s : subjects)
         columns << QStringLiteral("c.") + quoteIdentifier(subjectTeacherColumn(s.name));
     Status status;
@@ -145,13 +145,12 @@ Status ClassSubjectBase::build(Database &db, const ExamImage &image, std::unique
                    &status);
     if (!status)
         return status;
-    // The score rows of a record are those of its school and class.
-    std::vector<int> groups;
     while (read.next()) {
-        Record r{textAt(read, 0), textAt(read, 1), countAt(read, 2), countAt(read, 3), {}};
+        Record r{textAt(read, 0), textAt(read, 1), countAt(read, 2), countAt(read, 3), {}, textAt(read, 4), -1};
         for (qsizetype j = 0; j < subjects.size(); ++j)
-            r.teachers.push_back(textAt(read, int(4 + j)));
-        groups.push_back(r.school && r.cls ? image.findGroup(*r.school, *r.cls) : -1);
+            r.teachers.push_back(textAt(read, int(5 + j)));
+        // The score rows of a record are those of its school and class.
+        r.group = r.school && r.cls ? image.findGroup(*r.school, *r.cls) : -1;
         base->m_records.push_back(std::move(r));
     }
     if (!read.status())
@@ -159,8 +158,8 @@ Status ClassSubjectBase::build(Database &db, const ExamImage &image, std::unique
 
     const GroupSums sums(image);
     for (int j = 0; j < int(subjects.size()); ++j) {
-        for (size_t record = 0; record < groups.size(); ++record) {
-            const int g = groups[record];
+        for (size_t record = 0; record < base->m_records.size(); ++record) {
+            const int g = base->m_records[record].group;
             if (g < 0)
                 continue; // a class without score rows
             const GroupSums::Subject &s = sums.subject(g, j);

@@ -97,28 +97,20 @@ Status writeScoreGroups(Database &db, const ExamImage &image)
     });
 }
 
-Status writeBandCounts(Database &db, const ExamImage &image, const QString &table, const std::vector<BandTerm> &terms)
+GroupBandCounts::GroupBandCounts(const ExamImage &image, const std::vector<BandTerm> &terms)
+    : m_width(terms.size())
+    , m_named(namedPerGroup(image))
+    , m_counts(size_t(image.groupCount()) * m_width, 0)
 {
-    const size_t groups = size_t(image.groupCount());
-    const size_t width = terms.size();
-    const std::vector<qint64> named = namedPerGroup(image);
-    std::vector<qint64> counts(groups * width, 0);
-    QStringList columns{QStringLiteral("sat")};
-    for (size_t k = 0; k < width; ++k) {
-        columns << QStringLiteral("c%1").arg(k);
+    for (size_t k = 0; k < m_width; ++k) {
         const BandTerm &term = terms[k];
+        const std::vector<qint32> &values = *term.values;
         for (qint64 i = 0; i < image.studentCount(); ++i) {
-            const qint32 v = (*term.values)[size_t(i)];
+            const qint32 v = values[size_t(i)];
             if (v != kNoScore && v >= term.low && (term.topIncluded ? v <= term.high : v < term.high))
-                ++counts[size_t(image.group(i)) * width + k];
+                ++m_counts[size_t(image.group(i)) * m_width + k];
         }
     }
-    return writePairs(db, image, table, columns, [&](int g) {
-        QVariantList values{named[size_t(g)]};
-        for (size_t k = 0; k < width; ++k)
-            values << counts[size_t(g) * width + k];
-        return values;
-    });
 }
 
 } // namespace tessarin

@@ -59,8 +59,19 @@ struct BandTerm
     bool topIncluded = false;
 };
 
-// temp.<table>(学校, 班级, sat, c0, c1, …): per pair the rows with a name and
-// the count of each term in order.
-Status writeBandCounts(Database &db, const ExamImage &image, const QString &table, const std::vector<BandTerm> &terms);
+// Per pair (the image's groups) the rows with a name and how many rows each
+// term counts.
+class GroupBandCounts
+{
+  public:
+    GroupBandCounts(const ExamImage &image, const std::vector<BandTerm> &terms);
+    qint64 named(int group) const { return m_named[size_t(group)]; }
+    qint64 count(int group, size_t term) const { return m_counts[size_t(group) * m_width + term]; }
+
+  private:
+    size_t m_width = 0;
+    std::vector<qint64> m_named;
+    std::vector<qint64> m_counts;
+};
 
 } // namespace tessarin
