@@ -15,6 +15,7 @@
 #include <numeric>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 
 namespace tessarin {
 
@@ -38,14 +39,6 @@ using Text = const std::string *; // null: missing
 Text textOf(const ClassSubjectBase::Text &text)
 {
     return text ? &*text : nullptr;
-}
-
-// Texts order by their bytes, as the database compares them; a missing one first.
-int compareTexts(Text a, Text b)
-{
-    if (!a || !b)
-        return int(a != nullptr) - int(b != nullptr);
-    return a->compare(*b);
 }
 
 // A sum of values that may be missing: missing while nothing was added.
@@ -73,12 +66,44 @@ struct OptionalSum
 constexpr int kValues = 3;
 
 // What a group is keyed by: the keys the grouping does not use stay missing.
+// Each text also has its place in byte order, so that keys compare as numbers.
 struct GroupKey
 {
     Text school = nullptr;
     int subject = 0;
     Text cls = nullptr;
     Text teacher = nullptr;
+    std::array<int, 4> places{}; // 学校, 科目, 班级, 任课教师
+
+    bool operator<(const GroupKey &other) const { return places < other.places; }
+    bool operator==(const GroupKey &other) const { return places == other.places; }
+};
+
+// The place of every text in byte order, as the database compares them:
+// equal texts share a place, a missing one is 0 (first), the rest count from 1.
+class TextPlaces
+{
+  public:
+    void add(Text text)
+    {
+        if (text)
+            m_places.emplace(std::string_view(*text), 0);
+    }
+    // Numbers the texts added; call once, after the last add().
+    void settle()
+    {
+        std::vector<std::string_view> texts;
+        texts.reserve(m_places.size());
+        for (const auto &entry : m_places)
+            texts.push_back(entry.first);
+        std::sort(texts.begin(), texts.end());
+        for (size_t i = 0; i < texts.size(); ++i)
+            m_places[texts[i]] = int(i) + 1;
+    }
+    int place(Text text) const { return text ? m_places.find(std::string_view(*text))->second : 0; }
+
+  private:
+    std::unordered_map<std::string_view, int> m_places;
 };
 
 // One row of a summary: the base rows of equal keys.
@@ -123,9 +148,6 @@ class Groups
     std::vector<Text> tableKeys(const Group &g) const;
 
   private:
-    // The order of GROUP BY 学校, 科目[, 班级][, 任课教师].
-    int compare(const GroupKey &a, const GroupKey &b) const;
-
     Grouping m_grouping;
     std::vector<std::string> m_subjectNames;
     std::vector<Group> m_groups;
@@ -139,6 +161,9 @@ Groups::Groups(const ClassSubjectBase &base, Grouping grouping)
     const std::vector<ClassSubjectBase::Row> &rows = base.rows();
     std::vector<GroupKey> keys;
     keys.reserve(rows.size());
+    TextPlaces places;
+    for (const std::string &name : m_subjectNames)
+        places.add(&name);
     for (const ClassSubjectBase::Row &row : rows) {
         const ClassSubjectBase::Record &record = base.records()[size_t(row.record)];
         GroupKey key;
@@ -149,39 +174,33 @@ Groups::Groups(const ClassSubjectBase &base, Grouping grouping)
             key.cls = textOf(record.cls);
         if (grouping == Grouping::Class || grouping == Grouping::Teacher)
             key.teacher = textOf(record.teachers[size_t(row.subject)]);
+        for (Text text : {key.school, key.cls, key.teacher})
+            places.add(text);
         keys.push_back(key);
     }
+    places.settle();
+    // The order of GROUP BY 学校, 科目[, 班级][, 任课教师].
+    for (GroupKey &key : keys)
+        key.places = {places.place(key.school), places.place(&m_subjectNames[size_t(key.subject)]),
+                      places.place(key.cls), places.place(key.teacher)};
     // The base rows in key order, then each run of equal keys summed into one group.
     std::vector<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return compare(keys[size_t(a)], keys[size_t(b)]) < 0; });
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
     size_t groupCount = 0;
     for (size_t i = 0; i < order.size(); ++i) {
-        if (i == 0 || compare(keys[size_t(order[i - 1])], keys[size_t(order[i])]) != 0)
+        if (i == 0 || !(keys[size_t(order[i - 1])] == keys[size_t(order[i])]))
             ++groupCount;
     }
     m_groups.resize(groupCount);
     size_t g = 0;
     for (size_t i = 0; i < order.size(); ++i) {
         const size_t r = size_t(order[i]);
-        if (i > 0 && compare(keys[size_t(order[i - 1])], keys[r]) != 0)
+        if (i > 0 && !(keys[size_t(order[i - 1])] == keys[r]))
             ++g;
         m_groups[g].key = keys[r];
         m_groups[g].add(rows[r], base.records()[size_t(rows[r].record)]);
     }
-}
-
-int Groups::compare(const GroupKey &a, const GroupKey &b) const
-{
-    if (const int c = compareTexts(a.school, b.school); c != 0)
-        return c;
-    if (a.subject != b.subject) {
-        if (const int c = compareTexts(&m_subjectNames[size_t(a.subject)], &m_subjectNames[size_t(b.subject)]); c != 0)
-            return c;
-    }
-    if (const int c = compareTexts(a.cls, b.cls); c != 0)
-        return c;
-    return compareTexts(a.teacher, b.teacher);
 }
 
 // Each value to six decimals first, then to the column's two.
