@@ -1,22 +1,17 @@
 #pragma once
 
-#include "store/Status.h"
-
-#include <QString>
+#include <QtGlobal>
 
 #include <vector>
 
 namespace tessarin {
 
-class Database;
 class ExamImage;
 
 // Sums and counts of the score rows per school and class, taken from the exam
-// image and written to a scratch table of the temp schema with one row per
-// distinct (学校, 班级) pair of Fszb (a missing school or class is a pair of its
-// own). The statements that fill the result tables join these few rows to the
-// class or school records as they would join the score rows. The caller drops
-// the table.
+// image: one entry per distinct (学校, 班级) pair of Fszb (a missing school or
+// class is a pair of its own). The result tables take these few sums in place
+// of the score rows themselves.
 
 // Per pair (the image's groups): its rows with a name.
 std::vector<qint64> namedPerGroup(const ExamImage &image);
@@ -44,10 +39,6 @@ class GroupSums
     std::vector<qint64> m_named;
     std::vector<Subject> m_subjects;
 };
-
-// temp.score_groups(学校, 班级, named, sum0, exc0, pas0, sum1, …): the sums
-// above, a sum empty when no row has a score.
-Status writeScoreGroups(Database &db, const ExamImage &image);
 
 // One band: the values (tenths, kNoScore where empty) counted when
 // low <= value < high, or value <= high for the top band.
