@@ -73,10 +73,10 @@ struct GroupKey
     int subject = 0;
     Text cls = nullptr;
     Text teacher = nullptr;
-    std::array<int, 4> places{}; // 学校, 科目, 班级, 任课教师
+    WideInt order = 0; // the places of 学校, 科目, 班级 and 任课教师, 32 bits each
 
-    bool operator<(const GroupKey &other) const { return places < other.places; }
-    bool operator==(const GroupKey &other) const { return places == other.places; }
+    bool operator<(const GroupKey &other) const { return order < other.order; }
+    bool operator==(const GroupKey &other) const { return order == other.order; }
 };
 
 // The place of every text in byte order, as the database compares them:
@@ -87,7 +87,7 @@ class TextPlaces
     void add(Text text)
     {
         if (text)
-            m_places.emplace(std::string_view(*text), 0);
+            m_places.try_emplace(std::string_view(*text), 0);
     }
     // Numbers the texts added; call once, after the last add().
     void settle()
@@ -180,9 +180,11 @@ Groups::Groups(const ClassSubjectBase &base, Grouping grouping)
     }
     places.settle();
     // The order of GROUP BY 学校, 科目[, 班级][, 任课教师].
-    for (GroupKey &key : keys)
-        key.places = {places.place(key.school), places.place(&m_subjectNames[size_t(key.subject)]),
-                      places.place(key.cls), places.place(key.teacher)};
+    for (GroupKey &key : keys) {
+        for (const int place : {places.place(key.school), places.place(&m_subjectNames[size_t(key.subject)]),
+                                places.place(key.cls), places.place(key.teacher)})
+            key.order = (key.order << 32) | WideInt(place);
+    }
     // The base rows in key order, then each run of equal keys summed into one group.
     std::vector<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
