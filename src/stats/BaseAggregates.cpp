@@ -78,17 +78,12 @@ class BaseRows : public RowSource
                 tenths = Written::tenths();
         for (const std::string &name : m_subjectNames)
             subject.cover(name);
-        auto cover = [](Written &written, const ClassSubjectBase::Text &text) {
-            if (text)
-                written.cover(*text);
-        };
         for (const ClassSubjectBase::Row &row : m_base.rows()) {
             const ClassSubjectBase::Record &record = m_base.records()[size_t(row.record)];
-            cover(school, record.school);
-            cover(cls, record.cls);
-            cover(teacher, record.teachers[size_t(row.subject)]);
-            if (row.tenths)
-                tenths.cover(*row.tenths);
+            school.cover(record.school);
+            cls.cover(record.cls);
+            teacher.cover(record.teachers[size_t(row.subject)]);
+            tenths.cover(row.tenths);
         }
         QList<Written> columns{school, subject, teacher};
         if (m_withClass)

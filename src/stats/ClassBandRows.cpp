@@ -52,15 +52,11 @@ class ClassBandSource : public RowSource
     QList<Written> written(qsizetype columns) const
     {
         QList<Written> texts(3, Written::text());
-        auto cover = [](Written &w, const ClassSubjectBase::Text &text) {
-            if (text)
-                w.cover(*text);
-        };
         for (const size_t r : m_records) {
             const ClassSubjectBase::Record &record = m_base.records()[r];
-            cover(texts[0], record.school);
-            cover(texts[1], record.cls);
-            cover(texts[2], teacher(record));
+            texts[0].cover(record.school);
+            texts[1].cover(record.cls);
+            texts[2].cover(teacher(record));
         }
         return texts + QList<Written>(columns - texts.size(), Written::whole());
     }

@@ -411,10 +411,8 @@ class SummaryRows : public RowSource
         Written values = Written::hundredths();
         for (const Group &g : m_groups.rows()) {
             list.cover(g.classList);
-            for (const std::optional<qint64> &v : g.hundredths) {
-                if (v)
-                    values.cover(*v);
-            }
+            for (const std::optional<qint64> &v : g.hundredths)
+                values.cover(v);
         }
         QList<Written> columns{Written::whole()};
         columns << keys;

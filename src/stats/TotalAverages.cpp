@@ -138,12 +138,9 @@ class AverageRows : public RowSource
         QList<Written> columns(m_keyCount, Written::text());
         Written average = Written::hundredths();
         for (const AverageRow &row : m_rows) {
-            for (int c = 0; c < m_keyCount; ++c) {
-                if (row.keys[size_t(c)])
-                    columns[c].cover(*row.keys[size_t(c)]);
-            }
-            if (row.hundredths)
-                average.cover(*row.hundredths);
+            for (int c = 0; c < m_keyCount; ++c)
+                columns[c].cover(row.keys[size_t(c)]);
+            average.cover(row.hundredths);
         }
         return columns +
                QList<Written>{Written::whole(), Written::whole(), Written::whole(), average, Written::whole()};

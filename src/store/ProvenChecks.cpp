@@ -21,6 +21,18 @@ void Written::cover(qint64 units)
     bound = std::max(bound, size);
 }
 
+void Written::cover(const std::optional<std::string> &utf8)
+{
+    if (utf8)
+        cover(std::string_view(*utf8));
+}
+
+void Written::cover(const std::optional<qint64> &units)
+{
+    if (units)
+        cover(*units);
+}
+
 bool meetsCheck(const ColumnCheck &check, const Written &written)
 {
     const bool proven = written.bound <= kProvenUnits;

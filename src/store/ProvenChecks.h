@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace tessarin {
@@ -51,8 +53,13 @@ struct Written
 
     // Widen the declaration to take one more value: a text's characters, or
     // a count of tenths or hundredths by its size.
+    // An empty value (missing: NULL) takes nothing.
     void cover(std::string_view utf8);
+    void cover(const std::string &utf8) { cover(std::string_view(utf8)); }
+    void cover(const char *utf8) { cover(std::string_view(utf8)); }
     void cover(qint64 units);
+    void cover(const std::optional<std::string> &utf8);
+    void cover(const std::optional<qint64> &units);
 };
 
 // Whether every value `written` declares meets `check`.
