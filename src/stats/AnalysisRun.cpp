@@ -12,6 +12,8 @@
 #include "store/Database.h"
 #include "store/PageRelease.h"
 
+#include <optional>
+
 namespace tessarin {
 
 namespace {
@@ -99,6 +101,46 @@ Status computeItem(ExamSource &exam, RunItem item, const RunOptions &options, QS
     }
     return Status::failure(QStringLiteral("未知的分析项目！"));
 }
+
+// The items before the student tables write small tables, and a commit costs
+// a few milliseconds whatever it writes: they share one transaction. Each
+// item remains a savepoint of its own, so a failure or a stop undoes only the
+// item it met, and the items before it keep their results. The student tables
+// commit item by item: pages one of them frees must not be written again in
+// the same transaction (TableReplacement.h).
+class SharedCommit
+{
+  public:
+    explicit SharedCommit(Database &db)
+        : m_db(db)
+    {
+    }
+    // Before `item`: joins the shared transaction, or ends it before an item
+    // that commits on its own.
+    Status enter(RunItem item)
+    {
+        if (item == RunItem::TotalRank || item == RunItem::SubjectRank || item == RunItem::Quality)
+            return settle();
+        if (!m_shared)
+            m_shared.emplace(m_db);
+        return m_shared->status();
+    }
+    // Commits what the items so far have written.
+    Status settle()
+    {
+        if (!m_shared)
+            return Status::success();
+        const Status s = m_shared->commit();
+        m_shared.reset();
+        if (!s)
+            return Status::failure(QStringLiteral("分析结果没有保存：") + s.message());
+        return s;
+    }
+
+  private:
+    Database &m_db;
+    std::optional<Transaction> m_shared;
+};
 
 } // namespace
 
@@ -277,19 +319,27 @@ Status runAnalysis(ExamSource &exam, const RunOptions &options, const ProgressFn
         return s;
     // Result tables are replaced whole; their old pages are reused at once.
     FastPageRelease release(db);
+    SharedCommit commit(db);
     for (RunItem item : runOrder()) {
         if (!options.items.contains(item))
             continue;
-        if (stopRequested && stopRequested())
+        if (stopRequested && stopRequested()) {
+            if (Status s = commit.settle(); !s)
+                return s;
             return Status::failure(runStoppedMessage());
+        }
+        if (Status s = commit.enter(item); !s)
+            return s;
         if (progress)
             progress(progressText(item));
         if (Status s = computeItem(exam, item, options, notices); !s) {
+            if (Status kept = commit.settle(); !kept)
+                return kept;
             return Status::failure(
                 QStringLiteral("“%1”没有完成，它的结果表保持原样：%2").arg(itemName(item), s.message()));
         }
     }
-    return Status::success();
+    return commit.settle();
 }
 
 } // namespace tessarin

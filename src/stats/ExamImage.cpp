@@ -29,10 +29,11 @@ class ExamImageReader
     void addRankScopes();
 
   private:
-    int textId(const RowReader &row, int column);
+    void reserveRows(Database &db);
+    int textId(const RowValues &row, int column);
     int textId(std::string_view text);
-    int repeatedTextId(const RowReader &row, int column, int previous);
-    ExamImage::Field bytes(const RowReader &row, int column);
+    int repeatedTextId(const RowValues &row, int column, int previous);
+    ExamImage::Field bytes(const RowValues &row, int column);
     int groupOf(int school, int cls);
 
     ExamImage &m_image;
@@ -42,6 +43,9 @@ class ExamImageReader
 
 namespace {
 
+// More rows than any region holds; a larger rowid is taken as a gap, not a size.
+constexpr qint64 kMaxReservedRows = qint64(1) << 26;
+
 qint64 pairKey(int school, int cls)
 {
     return (qint64(school + 1) << 32) | quint32(cls + 1);
@@ -49,7 +53,7 @@ qint64 pairKey(int school, int cls)
 
 } // namespace
 
-int ExamImageReader::textId(const RowReader &row, int column)
+int ExamImageReader::textId(const RowValues &row, int column)
 {
     if (row.isNull(column))
         return -1;
@@ -66,7 +70,7 @@ int ExamImageReader::textId(std::string_view text)
 
 // Score rows come class by class: most rows repeat the previous row's school
 // and class, which is then found without a lookup.
-int ExamImageReader::repeatedTextId(const RowReader &row, int column, int previous)
+int ExamImageReader::repeatedTextId(const RowValues &row, int column, int previous)
 {
     if (row.isNull(column))
         return -1;
@@ -76,7 +80,7 @@ int ExamImageReader::repeatedTextId(const RowReader &row, int column, int previo
     return textId(text);
 }
 
-ExamImage::Field ExamImageReader::bytes(const RowReader &row, int column)
+ExamImage::Field ExamImageReader::bytes(const RowValues &row, int column)
 {
     if (row.isNull(column))
         return {};
@@ -108,40 +112,58 @@ Status ExamImageReader::readScores(Database &db)
                         QStringLiteral("f.姓名")};
     for (const Subject &s : subjects)
         columns << QStringLiteral("f.") + quoteIdentifier(s.name);
-    Status status;
-    RowReader read(db, QStringLiteral("SELECT %1 FROM Fszb f ORDER BY f.rowid").arg(columns.join(QLatin1Char(','))),
-                   &status);
-    if (!status)
-        return status;
     m_image.m_scores.assign(size_t(subjects.size()), {});
+    reserveRows(db);
     int school = -1;
     int cls = -1;
     int group = -1;
-    while (read.next()) {
-        const int previousSchool = school;
-        const int previousClass = cls;
-        school = repeatedTextId(read, 0, school);
-        cls = repeatedTextId(read, 1, cls);
-        if (group < 0 || school != previousSchool || cls != previousClass)
-            group = groupOf(school, cls);
-        m_image.m_school.push_back(school);
-        m_image.m_class.push_back(cls);
-        m_image.m_group.push_back(group);
-        m_image.m_examNumber.push_back(bytes(read, 2));
-        m_image.m_name.push_back(bytes(read, 3));
-        for (qsizetype j = 0; j < subjects.size(); ++j) {
-            qint32 tenths = kNoScore;
-            if (!read.isNull(int(4 + j))) {
-                // Scores carry one decimal, so ten times a score is whole.
-                const double scaled = std::round(read.real(int(4 + j)) * 10);
-                if (!(std::fabs(scaled) < 1e8)) // sixteen of them still add up within range
-                    return Status::failure(QStringLiteral("科目“%1”的分数超出范围！").arg(subjects[j].name));
-                tenths = qint32(scaled);
+    return forEachRow(
+        db, columns.join(QLatin1Char(',')), QStringLiteral("FROM Fszb f ORDER BY f.rowid"), [&](const RowValues &row) {
+            const int previousSchool = school;
+            const int previousClass = cls;
+            school = repeatedTextId(row, 0, school);
+            cls = repeatedTextId(row, 1, cls);
+            if (group < 0 || school != previousSchool || cls != previousClass)
+                group = groupOf(school, cls);
+            m_image.m_school.push_back(school);
+            m_image.m_class.push_back(cls);
+            m_image.m_group.push_back(group);
+            m_image.m_examNumber.push_back(bytes(row, 2));
+            m_image.m_name.push_back(bytes(row, 3));
+            for (qsizetype j = 0; j < subjects.size(); ++j) {
+                qint32 tenths = kNoScore;
+                if (!row.isNull(int(4 + j))) {
+                    // Scores carry one decimal, so ten times a score is whole.
+                    const double scaled = std::round(row.real(int(4 + j)) * 10);
+                    if (!(std::fabs(scaled) < 1e8)) // sixteen of them still add up within range
+                        return Status::failure(QStringLiteral("科目“%1”的分数超出范围！").arg(subjects[j].name));
+                    tenths = qint32(scaled);
+                }
+                m_image.m_scores[size_t(j)].push_back(tenths);
             }
-            m_image.m_scores[size_t(j)].push_back(tenths);
-        }
-    }
-    return read.status();
+            return Status::success();
+        });
+}
+
+// Room for every score row at once, as many as the largest rowid allows:
+// columns grown row by row are copied again at every doubling and touch
+// twice the memory (about a tenth of a second at a million rows). Room that
+// deleted rows leave unused costs address space only.
+void ExamImageReader::reserveRows(Database &db)
+{
+    RecordSet last;
+    if (!db.query(QStringLiteral("SELECT max(rowid) FROM Fszb"), {}, &last).ok() || last.isEmpty())
+        return;
+    const size_t rows = size_t(std::clamp<qint64>(last.value(0, 0).toLongLong(), 0, kMaxReservedRows));
+    for (std::vector<int> *column : {&m_image.m_school, &m_image.m_class, &m_image.m_group})
+        column->reserve(rows);
+    m_image.m_examNumber.reserve(rows);
+    m_image.m_name.reserve(rows);
+    for (std::vector<qint32> &scores : m_image.m_scores)
+        scores.reserve(rows);
+    // An exam number and a name of three Chinese characters, as most are.
+    constexpr size_t kUsualFieldBytes = 20;
+    m_image.m_bytes.reserve(rows * kUsualFieldBytes);
 }
 
 Status ExamImageReader::readClassRecords(Database &db)
@@ -150,28 +172,23 @@ Status ExamImageReader::readClassRecords(Database &db)
     QStringList columns{QStringLiteral("c.学校"), QStringLiteral("c.班级"), QStringLiteral("c.班主任")};
     for (const Subject &s : subjects)
         columns << QStringLiteral("c.") + quoteIdentifier(subjectTeacherColumn(s.name));
-    Status status;
     // The first record of a school and class names its teachers, so that a
     // class recorded twice never counts a student twice.
-    RowReader read(
-        db,
-        QStringLiteral("SELECT %1 FROM Bjxxb c WHERE c.rowid IN (SELECT min(rowid) FROM Bjxxb GROUP BY 学校, 班级)")
-            .arg(columns.join(QLatin1Char(','))),
-        &status);
-    if (!status)
-        return status;
-    while (read.next()) {
-        if (read.isNull(0) || read.isNull(1))
-            continue;
-        const int group = m_image.findGroup(read.utf8(0), read.utf8(1));
-        if (group < 0)
-            continue; // a class without score rows
-        ExamImage::Group &g = m_image.m_groups[size_t(group)];
-        g.headTeacher = textId(read, 2);
-        for (qsizetype j = 0; j < subjects.size(); ++j)
-            g.teachers[size_t(j)] = textId(read, int(3 + j));
-    }
-    return read.status();
+    return forEachRow(
+        db, columns.join(QLatin1Char(',')),
+        QStringLiteral("FROM Bjxxb c WHERE c.rowid IN (SELECT min(rowid) FROM Bjxxb GROUP BY 学校, 班级)"),
+        [&](const RowValues &row) {
+            if (row.isNull(0) || row.isNull(1))
+                return Status::success();
+            const int group = m_image.findGroup(row.utf8(0), row.utf8(1));
+            if (group < 0)
+                return Status::success(); // a class without score rows
+            ExamImage::Group &g = m_image.m_groups[size_t(group)];
+            g.headTeacher = textId(row, 2);
+            for (qsizetype j = 0; j < subjects.size(); ++j)
+                g.teachers[size_t(j)] = textId(row, int(3 + j));
+            return Status::success();
+        });
 }
 
 // A row's total is the sum of its scores; one empty score leaves it empty.
@@ -218,7 +235,8 @@ Status ExamImage::read(Database &db, const SubjectList &subjects, std::unique_pt
         return s;
     reader.addTotals();
     reader.addRankScopes();
-    image->m_longest = image->measureTexts();
+    image->measureGroupTexts(&image->m_longest);
+    image->measureFieldTexts(&image->m_longest);
     *out = std::move(image);
     return Status::success();
 }
@@ -239,26 +257,30 @@ Status ExamImage::readTeachers(Database &db)
     if (Status s = reader.readClassRecords(db); !s)
         return s;
     m_teachersRead = true;
-    m_longest = measureTexts();
+    measureGroupTexts(&m_longest);
     return Status::success();
 }
 
-ExamImage::TextLengths ExamImage::measureTexts() const
+void ExamImage::measureGroupTexts(TextLengths *longest) const
 {
-    TextLengths longest;
-    longest.teachers.assign(size_t(m_subjects.size()), 0);
+    longest->school = longest->cls = longest->headTeacher = 0;
+    longest->teachers.assign(size_t(m_subjects.size()), 0);
     auto keep = [this](int id, int *length) {
         if (id >= 0)
             *length = std::max(*length, sqlTextLength(text(id)));
     };
     // Every school and class of a score row is the school and class of a group.
     for (const Group &g : m_groups) {
-        keep(g.school, &longest.school);
-        keep(g.cls, &longest.cls);
-        keep(g.headTeacher, &longest.headTeacher);
+        keep(g.school, &longest->school);
+        keep(g.cls, &longest->cls);
+        keep(g.headTeacher, &longest->headTeacher);
         for (size_t j = 0; j < g.teachers.size(); ++j)
-            keep(g.teachers[j], &longest.teachers[j]);
+            keep(g.teachers[j], &longest->teachers[j]);
     }
+}
+
+void ExamImage::measureFieldTexts(TextLengths *longest) const
+{
     auto longestField = [this](const std::vector<Field> &fields) {
         int length = 0;
         for (const Field &f : fields) {
@@ -267,9 +289,8 @@ ExamImage::TextLengths ExamImage::measureTexts() const
         }
         return length;
     };
-    longest.examNumber = longestField(m_examNumber);
-    longest.name = longestField(m_name);
-    return longest;
+    longest->examNumber = longestField(m_examNumber);
+    longest->name = longestField(m_name);
 }
 
 ExamSource::ExamSource(Database &db, SubjectList subjects)

@@ -100,7 +100,10 @@ class ExamImage
 
     // Bjxxb: refused when a teacher column of the subjects is missing.
     Status readTeachers(Database &db);
-    TextLengths measureTexts() const;
+    // The longest school, class and teacher names, and of the exam numbers and
+    // names: the teachers come later, the exam numbers and names never change.
+    void measureGroupTexts(TextLengths *longest) const;
+    void measureFieldTexts(TextLengths *longest) const;
 
     const char *field(const std::vector<Field> &fields, qint64 i, int *size) const
     {

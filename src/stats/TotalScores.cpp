@@ -7,6 +7,7 @@
 
 #include "store/Database.h"
 #include "store/ListingIndexes.h"
+#include "store/PageCache.h"
 #include "store/SqlIdentifier.h"
 #include "store/SubjectSchema.h"
 #include "store/Subjects.h"
@@ -50,15 +51,18 @@ Status writeTotalScoreTable(ExamSource &source, bool ranked)
     TableReplacement replacement(db);
     if (Status s = replacement.create(layout); !s)
         return Status::failure(QStringLiteral("建立总分表 Zfmcb 失败：") + s.message());
+    if (Status s = addListingIndex(db, layout.name); !s)
+        return Status::failure(failed + s.message());
     ScopeRanks ranks;
     if (ranked)
         rankInScopes(image->totals(), image->rankScopes(), &ranks);
-    if (Status s = insertTotalScoreRows(db, *image, ranked ? &ranks : nullptr, layout); !s)
-        return Status::failure(failed + s.message());
+    {
+        const LargerPageCache cache(db, listingIndexCacheKib(image->studentCount()));
+        if (Status s = insertTotalScoreRows(db, *image, ranked ? &ranks : nullptr, layout); !s)
+            return Status::failure(failed + s.message());
+    }
     if (Status s = replacement.finish(); !s)
         return s;
-    if (Status s = addListingIndex(db, layout.name); !s)
-        return Status::failure(failed + s.message());
     return tx.commit();
 }
 

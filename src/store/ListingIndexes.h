@@ -17,8 +17,14 @@ class Database;
 //
 // Adds the index of `table` if it has one and lacks it; nothing for any
 // other table. Inside the caller's transaction; for a table written whole,
-// after its rows (one sort of the finished table costs less than keeping the
-// index up to date row by row).
+// before its rows, with the page cache at listingIndexCacheKib() while they go
+// in: keeping an index that stays in memory up to date row by row costs less
+// than having the engine sort the finished table (at a million rows the sort
+// took longer than writing the rows).
 Status addListingIndex(Database &db, const QString &table);
+
+// The page cache (KiB) that holds the listing index of a table of `rows` rows
+// besides the pages the insert itself works on.
+qint64 listingIndexCacheKib(qint64 rows);
 
 } // namespace tessarin

@@ -264,9 +264,87 @@ qint64 RowReader::integer(int column) const
     return sqlite3_column_int64(m_stmt, column);
 }
 
+bool RowValues::isNull(int column) const
+{
+    return sqlite3_value_type(m_values[column]) == SQLITE_NULL;
+}
+
+std::string_view RowValues::utf8(int column) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(m_values[column]));
+    return text ? std::string_view(text, size_t(sqlite3_value_bytes(m_values[column]))) : std::string_view();
+}
+
+double RowValues::real(int column) const
+{
+    return sqlite3_value_double(m_values[column]);
+}
+
+qint64 RowValues::integer(int column) const
+{
+    return sqlite3_value_int64(m_values[column]);
+}
+
+namespace {
+
+// The function tessarin_each(taker, values…) hands a row's values to the
+// taker bound as its first argument; like the row stream's source, it
+// travels as a typed pointer.
+const char *const kEachName = "tessarin_each";
+const char *const kTakerType = "tessarin.RowTaker";
+
+struct RowTaker
+{
+    const std::function<Status(const RowValues &)> &take;
+    Status status = Status::success();
+};
+
+void eachRow(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    auto *taker = argc > 0 ? static_cast<RowTaker *>(sqlite3_value_pointer(argv[0], kTakerType)) : nullptr;
+    if (!taker) {
+        sqlite3_result_error(context, "tessarin_each: no taker", -1);
+        return;
+    }
+    taker->status = taker->take(RowValues(argc - 1, argv + 1));
+    if (!taker->status)
+        sqlite3_result_error(context, "tessarin_each: stopped", -1);
+    else
+        sqlite3_result_null(context);
+}
+
+} // namespace
+
+Status forEachRow(Database &db, const QString &columns, const QString &rest,
+                  const std::function<Status(const RowValues &)> &take)
+{
+    const QByteArray sql =
+        (QStringLiteral("SELECT %1(?, %2) ").arg(QString::fromLatin1(kEachName), columns) + rest).toUtf8();
+    sqlite3_stmt *raw = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return Status::failure(db.errorMessage());
+    }
+    std::unique_ptr<sqlite3_stmt, StatementDeleter> stmt(raw);
+    RowTaker taker{take};
+    sqlite3_bind_pointer(raw, 1, &taker, kTakerType, nullptr);
+    int rc = SQLITE_ROW;
+    while (rc == SQLITE_ROW)
+        rc = sqlite3_step(raw);
+    if (!taker.status)
+        return taker.status;
+    if (rc != SQLITE_DONE)
+        return Status::failure(db.errorMessage());
+    return Status::success();
+}
+
 int registerRowStream(sqlite3 *db)
 {
-    return sqlite3_create_module(db, kModuleName, &kModule, nullptr);
+    if (const int rc = sqlite3_create_module(db, kModuleName, &kModule, nullptr); rc != SQLITE_OK)
+        return rc;
+    // Not for the schema or triggers: it hands values to the program.
+    return sqlite3_create_function(db, kEachName, -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, eachRow, nullptr,
+                                   nullptr);
 }
 
 Status insertRows(Database &db, const QString &table, const QStringList &columns, const RowSource &source,

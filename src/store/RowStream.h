@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 struct sqlite3;
 struct sqlite3_context;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace tessarin {
 
@@ -96,6 +98,37 @@ class RowReader
     sqlite3_stmt *m_stmt = nullptr;
     Status m_status;
 };
+
+// One row's values as forEachRow hands them over, valid during the call only.
+class RowValues
+{
+  public:
+    RowValues(int count, sqlite3_value **values)
+        : m_count(count)
+        , m_values(values)
+    {
+    }
+    int count() const { return m_count; }
+    bool isNull(int column) const;
+    // UTF-8 bytes, valid during the call.
+    std::string_view utf8(int column) const;
+    double real(int column) const;
+    qint64 integer(int column) const;
+
+  private:
+    int m_count;
+    sqlite3_value **m_values;
+};
+
+// Hands every row of "SELECT <columns> <rest>" to `take` as the engine reads
+// it, before any sorting: `rest` orders by nothing but the order a table or
+// index is read in (ORDER BY rowid costs nothing and keeps it). A failure
+// `take` returns ends the read and is returned. For passes over a whole
+// table: the connection is serialized, so each value read from a statement
+// takes its lock, which a row's values handed over together do not (a tenth
+// of a million-row read).
+Status forEachRow(Database &db, const QString &columns, const QString &rest,
+                  const std::function<Status(const RowValues &)> &take);
 
 // Makes the row stream known to a connection; done once when it opens.
 int registerRowStream(sqlite3 *db);

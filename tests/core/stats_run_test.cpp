@@ -6,6 +6,8 @@
 #include "stats/BandSettings.h"
 #include "stats/DemoRegion.h"
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 using namespace tessarin;
@@ -143,6 +145,34 @@ TEST(StatsRun, ItemsRunInTheFixedOrderAndAFailureStopsTheRun)
     EXPECT_TRUE(failed.message().startsWith("“分片统计各科两率一分”没有完成")) << failed.message().toStdString();
     EXPECT_EQ(shown.size(), 1);
     EXPECT_EQ(scalar(db, "SELECT 平均分 FROM Pllyfb").toDouble(), 80.0);
+
+    // A score the image cannot hold stops the read at that row, naming the subject.
+    ASSERT_TRUE(db.exec("UPDATE Fszb SET 语文 = 1e9 WHERE 考号 = '2'").ok());
+    const Status outOfRange = runAnalysis(db, region.subjects(), {HeadCountBasis::Sat, items("region")}, progress);
+    EXPECT_TRUE(outOfRange.message().endsWith("科目“语文”的分数超出范围！")) << outOfRange.message().toStdString();
+    EXPECT_EQ(scalar(db, "SELECT 平均分 FROM Pllyfb").toDouble(), 80.0);
+    ASSERT_TRUE(db.exec("UPDATE Fszb SET 语文 = 70 WHERE 考号 = '2'").ok());
+
+    // Stopped after its first item, a run keeps that item's results and leaves
+    // no transaction open; the same when a later item fails.
+    ASSERT_TRUE(db.exec("DELETE FROM Pllyfb").ok());
+    int asked = 0;
+    const Status stopped = runAnalysis(db, region.subjects(), {HeadCountBasis::Sat, items("region,school,class")},
+                                       progress, nullptr, [&] { return ++asked > 1; });
+    EXPECT_EQ(stopped.message(), runStoppedMessage());
+    EXPECT_EQ(scalar(db, "SELECT 平均分 FROM Pllyfb").toDouble(), 80.0);
+    EXPECT_EQ(sqlite3_get_autocommit(db.handle()), 1);
+    ASSERT_TRUE(db.exec("DELETE FROM Pllyfb").ok());
+    ASSERT_TRUE(db.exec("DELETE FROM Xllyfb").ok());
+    ASSERT_TRUE(db.exec("ALTER TABLE Bllyfb RENAME TO Bllyfb_away").ok());
+    const Status classFailed =
+        runAnalysis(db, region.subjects(), {HeadCountBasis::Sat, items("region,school,class")}, progress);
+    EXPECT_TRUE(classFailed.message().startsWith("“分班统计各科两率一分”没有完成"))
+        << classFailed.message().toStdString();
+    EXPECT_EQ(scalar(db, "SELECT 平均分 FROM Pllyfb").toDouble(), 80.0);
+    EXPECT_EQ(scalar(db, "SELECT count(*) FROM Xllyfb").toInt(), 1);
+    EXPECT_EQ(sqlite3_get_autocommit(db.handle()), 1);
+    ASSERT_TRUE(db.exec("ALTER TABLE Bllyfb_away RENAME TO Bllyfb").ok());
 
     // The run refuses what the checks refuse.
     EXPECT_EQ(runAnalysis(db, region.subjects(), {HeadCountBasis::Sat, {}}, progress).message(),

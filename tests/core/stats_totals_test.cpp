@@ -108,6 +108,29 @@ TEST_F(TotalRanksTest, TiesScopesAndSpecialRows)
                       }));
 }
 
+// The listing by region rank reads a narrow index on 片名次; it belongs to
+// the table of the latest run, not to the one that run replaced.
+TEST_F(TotalRanksTest, EachRunLeavesTheRankIndexOnItsOwnTable)
+{
+    Database &db = store.db();
+    const QString indexOwner = "SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND sql LIKE '%片名次%'";
+    for (int run = 0; run < 2; ++run) {
+        expectOk(computeTotalScoreRanks(db));
+        RecordSet owners;
+        expectOk(db.query(indexOwner, {}, &owners));
+        ASSERT_EQ(owners.rowCount(), 1);
+        EXPECT_EQ(owners.text(0, 0), "Zfmcb");
+        EXPECT_EQ(scalar(db, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'tessarin_replaced%'").toInt(), 0);
+        RecordSet plan;
+        expectOk(db.query("EXPLAIN QUERY PLAN SELECT rowid, 片名次 FROM Zfmcb", {}, &plan));
+        EXPECT_TRUE(plan.text(plan.rowCount() - 1, plan.columnCount() - 1).contains("COVERING INDEX"));
+    }
+    EXPECT_EQ(scalar(db, "SELECT group_concat(片名次, ',') FROM (SELECT 片名次 FROM Zfmcb WHERE 片名次 IS NOT NULL "
+                         "ORDER BY 片名次 LIMIT 4)")
+                  .toString(),
+              "1,1,3,4");
+}
+
 TEST_F(TotalRanksTest, BuildAloneLeavesRanksEmpty)
 {
     Database &db = store.db();

@@ -4,6 +4,7 @@
 #include "store/BaseSchema.h"
 #include "store/Database.h"
 #include "store/PasswordHash.h"
+#include "store/RowStream.h"
 #include "store/SqlIdentifier.h"
 #include "store/TableLayout.h"
 #include "store/TableReplacement.h"
@@ -228,6 +229,35 @@ TEST(Store, ReplacedTablesNeverTakeTheOldRowsPages)
     EXPECT_EQ(scalar(db, "SELECT min(分数) FROM 结果").toDouble(), 2.1);
     EXPECT_EQ(scalar(db, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'tessarin_replaced%'").toInt(), 0);
     EXPECT_EQ(scalar(db, "SELECT sql FROM sqlite_master WHERE name = '结果'").toString(), layout.createSql());
+}
+
+// A whole-table read hands each row's values over in the order the table is
+// read; the first failure ends it and comes back as it was.
+TEST(Store, RowsHandedOverUntilTheFirstFailure)
+{
+    TempStore store;
+    Database &db = store.db();
+    ASSERT_TRUE(
+        db.execScript("CREATE TABLE t(a, b); INSERT INTO t VALUES(1, '甲'), (2, NULL), (3, 'x'), (4, 'y');").ok());
+    QStringList seen;
+    const Status read = forEachRow(db, "a, b", "FROM t ORDER BY rowid", [&](const RowValues &row) {
+        seen << QString::number(row.integer(0)) +
+                    (row.isNull(1) ? QStringLiteral("-")
+                                   : QString::fromUtf8(row.utf8(1).data(), int(row.utf8(1).size())));
+        return row.integer(0) == 2 ? Status::failure("第二行有误") : Status::success();
+    });
+    EXPECT_EQ(read.message(), "第二行有误");
+    EXPECT_EQ(seen, (QStringList{"1甲", "2-"}));
+
+    seen.clear();
+    EXPECT_TRUE(forEachRow(db, "a, b", "FROM t", [&](const RowValues &row) {
+                    seen << QString::number(row.real(0));
+                    return Status::success();
+                }).ok());
+    EXPECT_EQ(seen, (QStringList{"1", "2", "3", "4"}));
+    // The function takes nothing that SQL text could make up.
+    EXPECT_FALSE(db.exec("SELECT tessarin_each(1, a) FROM t").ok());
+    EXPECT_FALSE(forEachRow(db, "a", "FROM no_such_table", [](const RowValues &) { return Status::success(); }).ok());
 }
 
 TEST(Store, PasswordHashesFitTheColumnAndCompareExactly)
