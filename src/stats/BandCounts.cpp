@@ -1,6 +1,8 @@
 #include "stats/BandCounts.h"
 
 #include "stats/BandSettings.h"
+#include "stats/BaseAggregates.h"
+#include "stats/ClassBandRows.h"
 #include "stats/ExamImage.h"
 #include "stats/ScoreGroups.h"
 
@@ -81,48 +83,40 @@ Status countSubjectBandsFrom(ExamSource &source)
     const ExamImage *image = nullptr;
     if (Status s = source.image(&image); !s)
         return s;
-    std::vector<BandTerm> terms;
-    QList<QStringList> bandColumnsOf; // the scratch columns of each subject's bands
-    for (int j = 0; j < int(subjects.size()); ++j) {
-        const size_t first = terms.size();
-        addBandTerms(*image, j, boundariesOf[j], &terms);
-        QStringList columns;
-        for (size_t k = first; k < terms.size(); ++k)
-            columns << QStringLiteral("c%1").arg(k);
-        bandColumnsOf << columns;
+    ClassSubjectBase *base = nullptr;
+    if (Status s = source.classSubjectBase(&base); !s) {
+        // Name the first table that cannot be filled: a subject without its
+        // teacher column in the class table.
+        const QStringList classColumns = db.columnNames(QStringLiteral("Bjxxb"));
+        for (const Subject &subject : subjects) {
+            if (!classColumns.contains(subjectTeacherColumn(subject.name), Qt::CaseInsensitive))
+                return Status::failure(
+                    QStringLiteral("统计“%1”失败：%2").arg(subjectBandTableName(subject.name), s.message()));
+        }
+        return s;
     }
+    // Every band of every subject is counted per school and class in memory;
+    // each subject's table then takes its counts.
+    std::vector<BandTerm> terms;
+    std::vector<size_t> firstTerm; // of each subject
+    for (int j = 0; j < int(subjects.size()); ++j) {
+        firstTerm.push_back(terms.size());
+        addBandTerms(*image, j, boundariesOf[j], &terms);
+    }
+    const GroupBandCounts counts(*image, terms);
 
     Transaction tx(db);
     if (!tx.status())
         return tx.status();
-    // Every band of every subject is counted per school and class in memory;
-    // each subject's table then takes its columns, one row per class record
-    // with score rows, in the order of the class list.
-    Status s = writeBandCounts(db, *image, QStringLiteral("band_counts"), terms);
-    if (!s)
-        return Status::failure(QStringLiteral("分班统计各科各分数段人数失败：") + s.message());
-    for (qsizetype j = 0; j < subjects.size(); ++j) {
+    for (int j = 0; j < int(subjects.size()); ++j) {
         const QString table = subjectBandTableName(subjects[j].name);
-        QStringList bandColumns;
-        for (const QString &band : bandNamesOf[j])
-            bandColumns << quoteIdentifier(band);
-        s = db.exec(QStringLiteral("DELETE FROM ") + quoteIdentifier(table));
+        Status s = db.exec(QStringLiteral("DELETE FROM ") + quoteIdentifier(table));
         if (s)
-            s = db.exec(QStringLiteral("INSERT INTO %1(%2, %3) "
-                                       "SELECT b.学校, b.班级, b.%4, b.学生基数, b.参评人数, a.sat, %5 "
-                                       "FROM Bjxxb b INNER JOIN temp.band_counts a "
-                                       "ON a.学校 = b.学校 AND a.班级 = b.班级 ORDER BY b.rowid")
-                            .arg(quoteIdentifier(table), kHead.join(QLatin1Char(',')),
-                                 bandColumns.join(QLatin1Char(',')),
-                                 quoteIdentifier(subjectTeacherColumn(subjects[j].name)),
-                                 QStringLiteral("a.") + bandColumnsOf[j].join(QStringLiteral(",a."))));
-        if (!s) {
-            (void)db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.band_counts"));
+            s = insertClassBandRows(db, table, kHead + bandNamesOf[j], *base, j, counts, firstTerm[size_t(j)],
+                                    size_t(bandNamesOf[j].size()));
+        if (!s)
             return Status::failure(QStringLiteral("统计“%1”失败：%2").arg(table, s.message()));
-        }
     }
-    if (Status s = db.exec(QStringLiteral("DROP TABLE temp.band_counts")); !s)
-        return s;
     return tx.commit();
 }
 

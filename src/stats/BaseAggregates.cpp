@@ -3,9 +3,11 @@
 #include "stats/ExamImage.h"
 #include "stats/ScoreGroups.h"
 #include "store/Database.h"
+#include "store/ProvenChecks.h"
 #include "store/RowStream.h"
 #include "store/SqlIdentifier.h"
 #include "store/SubjectSchema.h"
+#include "store/TableLayout.h"
 
 namespace tessarin {
 
@@ -60,13 +62,35 @@ class BaseRows : public RowSource
             return cell.setInteger(row.named);
         case 7:
             if (row.tenths)
-                return cell.setReal(double(*row.tenths) / 10.0);
+                return cell.setReal(tenthsValue(*row.tenths));
             return cell.setNull();
         case 8:
             return cell.setInteger(row.excellent);
         default:
             return cell.setInteger(row.passed);
         }
+    }
+
+    // What each column takes, measured on the rows.
+    QList<Written> written() const
+    {
+        Written school = Written::text(), subject = Written::text(), teacher = Written::text(), cls = Written::text(),
+                tenths = Written::tenths();
+        for (const std::string &name : m_subjectNames)
+            subject.cover(name);
+        for (const ClassSubjectBase::Row &row : m_base.rows()) {
+            const ClassSubjectBase::Record &record = m_base.records()[size_t(row.record)];
+            school.cover(record.school);
+            cls.cover(record.cls);
+            teacher.cover(record.teachers[size_t(row.subject)]);
+            tenths.cover(row.tenths);
+        }
+        QList<Written> columns{school, subject, teacher};
+        if (m_withClass)
+            columns << cls;
+        columns << Written::whole() << Written::whole() << Written::whole() << tenths << Written::whole()
+                << Written::whole();
+        return columns;
     }
 
   private:
@@ -85,7 +109,11 @@ Status writeBase(Database &db, const ClassSubjectBase &base, bool withClass)
         columns << QStringLiteral("班级");
     columns << QStringLiteral("学生基数") << QStringLiteral("参评人数") << QStringLiteral("参考人数")
             << QStringLiteral("分数和") << QStringLiteral("优秀人数") << QStringLiteral("及格人数");
-    return insertRows(db, table, quoteIdentifiers(columns), BaseRows(base, withClass));
+    TableLayout layout;
+    if (Status s = readTableLayout(db, table, &layout); !s)
+        return s;
+    const BaseRows rows(base, withClass);
+    return insertRows(db, table, quoteIdentifiers(columns), rows, checksFor(layout, columns, rows.written()));
 }
 
 Status fillBase(ExamSource &source, bool withClass)
@@ -104,7 +132,7 @@ Status ClassSubjectBase::build(Database &db, const ExamImage &image, std::unique
     base->m_subjects = image.subjects();
     const SubjectList &subjects = base->m_subjects;
     QStringList columns{QStringLiteral("c.学校"), QStringLiteral("c.班级"), QStringLiteral("c.学生基数"),
-                        QStringLiteral("c.参评人数")};
+                        QStringLiteral("c.参评人数"), QStringLiteral("c.班主任")};
     for (const Subject &s : subjects)
         columns << QStringLiteral("c.") + quoteIdentifier(subjectTeacherColumn(s.name));
     Status status;
@@ -112,13 +140,12 @@ Status ClassSubjectBase::build(Database &db, const ExamImage &image, std::unique
                    &status);
     if (!status)
         return status;
-    // The score rows of a record are those of its school and class.
-    std::vector<int> groups;
     while (read.next()) {
-        Record r{textAt(read, 0), textAt(read, 1), countAt(read, 2), countAt(read, 3), {}};
+        Record r{textAt(read, 0), textAt(read, 1), countAt(read, 2), countAt(read, 3), {}, textAt(read, 4), -1};
         for (qsizetype j = 0; j < subjects.size(); ++j)
-            r.teachers.push_back(textAt(read, int(4 + j)));
-        groups.push_back(r.school && r.cls ? image.findGroup(*r.school, *r.cls) : -1);
+            r.teachers.push_back(textAt(read, int(5 + j)));
+        // The score rows of a record are those of its school and class.
+        r.group = r.school && r.cls ? image.findGroup(*r.school, *r.cls) : -1;
         base->m_records.push_back(std::move(r));
     }
     if (!read.status())
@@ -126,8 +153,8 @@ Status ClassSubjectBase::build(Database &db, const ExamImage &image, std::unique
 
     const GroupSums sums(image);
     for (int j = 0; j < int(subjects.size()); ++j) {
-        for (size_t record = 0; record < groups.size(); ++record) {
-            const int g = groups[record];
+        for (size_t record = 0; record < base->m_records.size(); ++record) {
+            const int g = base->m_records[record].group;
             if (g < 0)
                 continue; // a class without score rows
             const GroupSums::Subject &s = sums.subject(g, j);

@@ -34,6 +34,8 @@ class ClassSubjectBase
         Count enrolled;             // 学生基数
         Count evaluated;            // 参评人数
         std::vector<Text> teachers; // per subject
+        Text headTeacher;           // 班主任
+        int group = -1;             // the image's group of its school and class; -1: no score rows
     };
     struct Row
     {

@@ -4,14 +4,18 @@
 #include "stats/ExactDivision.h"
 #include "stats/ExamImage.h"
 #include "store/Database.h"
+#include "store/ProvenChecks.h"
 #include "store/RowStream.h"
 #include "store/SqlIdentifier.h"
+#include "store/TableLayout.h"
 
 #include <algorithm>
 #include <array>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 
 namespace tessarin {
 
@@ -35,14 +39,6 @@ using Text = const std::string *; // null: missing
 Text textOf(const ClassSubjectBase::Text &text)
 {
     return text ? &*text : nullptr;
-}
-
-// Texts order by their bytes, as the database compares them; a missing one first.
-int compareTexts(Text a, Text b)
-{
-    if (!a || !b)
-        return int(a != nullptr) - int(b != nullptr);
-    return a->compare(*b);
 }
 
 // A sum of values that may be missing: missing while nothing was added.
@@ -69,14 +65,51 @@ struct OptionalSum
 // 平均分, 优秀率, 及格率.
 constexpr int kValues = 3;
 
-// One row of a summary: the base rows of equal keys (keys the grouping does
-// not use stay missing).
-struct Group
+// What a group is keyed by: the keys the grouping does not use stay missing.
+// Each text also has its place in byte order, so that keys compare as numbers.
+struct GroupKey
 {
     Text school = nullptr;
     int subject = 0;
     Text cls = nullptr;
     Text teacher = nullptr;
+    WideInt order = 0; // the places of 学校, 科目, 班级 and 任课教师, 32 bits each
+
+    bool operator<(const GroupKey &other) const { return order < other.order; }
+    bool operator==(const GroupKey &other) const { return order == other.order; }
+};
+
+// The place of every text in byte order, as the database compares them:
+// equal texts share a place, a missing one is 0 (first), the rest count from 1.
+class TextPlaces
+{
+  public:
+    void add(Text text)
+    {
+        if (text)
+            m_places.try_emplace(std::string_view(*text), 0);
+    }
+    // Numbers the texts added; call once, after the last add().
+    void settle()
+    {
+        std::vector<std::string_view> texts;
+        texts.reserve(m_places.size());
+        for (const auto &entry : m_places)
+            texts.push_back(entry.first);
+        std::sort(texts.begin(), texts.end());
+        for (size_t i = 0; i < texts.size(); ++i)
+            m_places[texts[i]] = int(i) + 1;
+    }
+    int place(Text text) const { return text ? m_places.find(std::string_view(*text))->second : 0; }
+
+  private:
+    std::unordered_map<std::string_view, int> m_places;
+};
+
+// One row of a summary: the base rows of equal keys.
+struct Group
+{
+    GroupKey key;
     OptionalSum enrolled;
     OptionalSum evaluated;
     qint64 named = 0;
@@ -87,10 +120,10 @@ struct Group
     std::array<qint64, kValues> ranks{};                   // 0: no rank
     std::string classList;                                 // Jllyfb only
 
-    void add(const Group &row)
+    void add(const ClassSubjectBase::Row &row, const ClassSubjectBase::Record &record)
     {
-        enrolled.add(row.enrolled);
-        evaluated.add(row.evaluated);
+        enrolled.add(record.enrolled);
+        evaluated.add(record.evaluated);
         named += row.named;
         tenths.add(row.tenths);
         excellent += row.excellent;
@@ -115,9 +148,6 @@ class Groups
     std::vector<Text> tableKeys(const Group &g) const;
 
   private:
-    // The order of GROUP BY 学校, 科目[, 班级][, 任课教师].
-    int compare(const Group &a, const Group &b) const;
-
     Grouping m_grouping;
     std::vector<std::string> m_subjectNames;
     std::vector<Group> m_groups;
@@ -128,51 +158,51 @@ Groups::Groups(const ClassSubjectBase &base, Grouping grouping)
 {
     for (const Subject &s : base.subjects())
         m_subjectNames.push_back(s.name.toStdString());
-    std::vector<Group> rows;
-    rows.reserve(base.rows().size());
-    for (const ClassSubjectBase::Row &row : base.rows()) {
+    const std::vector<ClassSubjectBase::Row> &rows = base.rows();
+    std::vector<GroupKey> keys;
+    keys.reserve(rows.size());
+    TextPlaces places;
+    for (const std::string &name : m_subjectNames)
+        places.add(&name);
+    for (const ClassSubjectBase::Row &row : rows) {
         const ClassSubjectBase::Record &record = base.records()[size_t(row.record)];
-        Group g;
-        g.subject = row.subject;
+        GroupKey key;
+        key.subject = row.subject;
         if (grouping != Grouping::Region)
-            g.school = textOf(record.school);
+            key.school = textOf(record.school);
         if (grouping == Grouping::Class)
-            g.cls = textOf(record.cls);
+            key.cls = textOf(record.cls);
         if (grouping == Grouping::Class || grouping == Grouping::Teacher)
-            g.teacher = textOf(record.teachers[size_t(row.subject)]);
-        g.enrolled.add(record.enrolled);
-        g.evaluated.add(record.evaluated);
-        g.named = row.named;
-        g.tenths.add(row.tenths);
-        g.excellent = row.excellent;
-        g.passed = row.passed;
-        rows.push_back(std::move(g));
+            key.teacher = textOf(record.teachers[size_t(row.subject)]);
+        for (Text text : {key.school, key.cls, key.teacher})
+            places.add(text);
+        keys.push_back(key);
     }
-    // Sorted by reference: a group is too large to move around.
-    std::vector<const Group *> order;
-    order.reserve(rows.size());
-    for (const Group &row : rows)
-        order.push_back(&row);
-    std::sort(order.begin(), order.end(), [this](const Group *a, const Group *b) { return compare(*a, *b) < 0; });
-    for (const Group *row : order) {
-        if (m_groups.empty() || compare(m_groups.back(), *row) != 0)
-            m_groups.push_back(*row);
-        else
-            m_groups.back().add(*row);
+    places.settle();
+    // The order of GROUP BY 学校, 科目[, 班级][, 任课教师].
+    for (GroupKey &key : keys) {
+        for (const int place : {places.place(key.school), places.place(&m_subjectNames[size_t(key.subject)]),
+                                places.place(key.cls), places.place(key.teacher)})
+            key.order = (key.order << 32) | WideInt(place);
     }
-}
-
-int Groups::compare(const Group &a, const Group &b) const
-{
-    if (const int c = compareTexts(a.school, b.school); c != 0)
-        return c;
-    if (a.subject != b.subject) {
-        if (const int c = compareTexts(&m_subjectNames[size_t(a.subject)], &m_subjectNames[size_t(b.subject)]); c != 0)
-            return c;
+    // The base rows in key order, then each run of equal keys summed into one group.
+    std::vector<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    size_t groupCount = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i == 0 || !(keys[size_t(order[i - 1])] == keys[size_t(order[i])]))
+            ++groupCount;
     }
-    if (const int c = compareTexts(a.cls, b.cls); c != 0)
-        return c;
-    return compareTexts(a.teacher, b.teacher);
+    m_groups.resize(groupCount);
+    size_t g = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const size_t r = size_t(order[i]);
+        if (i > 0 && !(keys[size_t(order[i - 1])] == keys[r]))
+            ++g;
+        m_groups[g].key = keys[r];
+        m_groups[g].add(rows[r], base.records()[size_t(rows[r].record)]);
+    }
 }
 
 // Each value to six decimals first, then to the column's two.
@@ -208,14 +238,14 @@ void Groups::rank()
                 ranked.push_back(&g);
         }
         std::sort(ranked.begin(), ranked.end(), [&](const Group *a, const Group *b) {
-            if (perSubject && a->subject != b->subject)
-                return a->subject < b->subject;
+            if (perSubject && a->key.subject != b->key.subject)
+                return a->key.subject < b->key.subject;
             return *a->hundredths[v] > *b->hundredths[v];
         });
         size_t scopeStart = 0;
         for (size_t i = 0; i < ranked.size(); ++i) {
             Group &g = *ranked[i];
-            if (i > 0 && perSubject && ranked[i - 1]->subject != g.subject)
+            if (i > 0 && perSubject && ranked[i - 1]->key.subject != g.key.subject)
                 scopeStart = i;
             const bool tied = i > scopeStart && *ranked[i - 1]->hundredths[v] == *g.hundredths[v];
             g.ranks[v] = tied ? ranked[i - 1]->ranks[v] : qint64(i - scopeStart) + 1;
@@ -259,9 +289,10 @@ void Groups::addClassLists(const ClassSubjectBase &base)
         }
     }
     for (Group &g : m_groups) {
-        if (!g.school || !named(g.teacher))
+        const GroupKey &key = g.key;
+        if (!key.school || !named(key.teacher))
             continue;
-        const auto it = classes.find({g.subject, *g.school, *g.teacher});
+        const auto it = classes.find({key.subject, *key.school, *key.teacher});
         if (it != classes.end())
             g.classList = classList(it->second, listLimit);
     }
@@ -269,18 +300,19 @@ void Groups::addClassLists(const ClassSubjectBase &base)
 
 std::vector<Text> Groups::tableKeys(const Group &g) const
 {
-    const Text subject = &m_subjectNames[size_t(g.subject)];
+    const GroupKey &key = g.key;
+    const Text subject = &m_subjectNames[size_t(key.subject)];
     switch (m_grouping) {
     case Grouping::Region:
         return {subject};
     case Grouping::School:
-        return {g.school, subject};
+        return {key.school, subject};
     case Grouping::Class:
-        return {g.school, subject, g.teacher, g.cls};
+        return {key.school, subject, key.teacher, key.cls};
     case Grouping::Teacher:
         break;
     }
-    return {g.school, subject, g.teacher};
+    return {key.school, subject, key.teacher};
 }
 
 int keyCount(Grouping grouping)
@@ -322,10 +354,13 @@ class SummaryRows : public RowSource
     explicit SummaryRows(const Groups &groups)
         : m_groups(groups)
     {
-        for (const Group &g : groups.rows())
-            m_keys.push_back(groups.tableKeys(g));
         m_keyCount = keyCount(groups.grouping());
         m_withList = groups.grouping() == Grouping::Teacher;
+        m_keys.reserve(groups.rows().size() * size_t(m_keyCount));
+        for (const Group &g : groups.rows()) {
+            for (Text key : groups.tableKeys(g))
+                m_keys.push_back(key);
+        }
     }
     qint64 rowCount() const override { return qint64(m_groups.rows().size()); }
     void value(qint64 row, int column, Cell &cell) const override
@@ -335,7 +370,7 @@ class SummaryRows : public RowSource
             return cell.setInteger(row + 1);
         column -= 1;
         if (column < m_keyCount) {
-            const Text key = m_keys[size_t(row)][size_t(column)];
+            const Text key = m_keys[size_t(row) * size_t(m_keyCount) + size_t(column)];
             return key ? cell.setText(*key) : cell.setNull();
         }
         column -= m_keyCount;
@@ -355,7 +390,7 @@ class SummaryRows : public RowSource
         case 4:
         case 5: {
             const std::optional<qint64> &v = g.hundredths[size_t(column - 3)];
-            return v ? cell.setReal(double(*v) / 100.0) : cell.setNull();
+            return v ? cell.setReal(hundredthsValue(*v)) : cell.setNull();
         }
         default: {
             const qint64 rank = g.ranks[size_t(column - 6)];
@@ -363,10 +398,34 @@ class SummaryRows : public RowSource
         }
         }
     }
+    // What each column takes, measured on the rows: 序号, the keys, the class
+    // list, three head counts, three values in hundredths and their ranks.
+    QList<Written> written() const
+    {
+        QList<Written> keys(m_keyCount, Written::text());
+        for (size_t i = 0; i < m_keys.size(); ++i) {
+            if (m_keys[i])
+                keys[qsizetype(i % size_t(m_keyCount))].cover(*m_keys[i]);
+        }
+        Written list = Written::text();
+        Written values = Written::hundredths();
+        for (const Group &g : m_groups.rows()) {
+            list.cover(g.classList);
+            for (const std::optional<qint64> &v : g.hundredths)
+                values.cover(v);
+        }
+        QList<Written> columns{Written::whole()};
+        columns << keys;
+        if (m_withList)
+            columns << list;
+        columns << Written::whole() << Written::whole() << Written::whole() << values << values << values
+                << Written::whole() << Written::whole() << Written::whole();
+        return columns;
+    }
 
   private:
     const Groups &m_groups;
-    std::vector<std::vector<Text>> m_keys;
+    std::vector<Text> m_keys; // keyCount per row
     int m_keyCount = 0;
     bool m_withList = false;
 };
@@ -414,8 +473,13 @@ Status calcRates(ExamSource &source, const Summary &summary, HeadCountBasis basi
     const QString table = QString::fromLatin1(summary.table);
     if (Status s = db.exec(QStringLiteral("DELETE FROM ") + table); !s)
         return s;
+    TableLayout layout;
+    if (Status s = readTableLayout(db, table, &layout); !s)
+        return s;
     const SummaryRows rows(groups);
-    if (Status s = insertRows(db, table, quoteIdentifiers(tableColumns(summary)), rows); !s)
+    const QStringList columns = tableColumns(summary);
+    if (Status s = insertRows(db, table, quoteIdentifiers(columns), rows, checksFor(layout, columns, rows.written()));
+        !s)
         return s;
     const QStringList found = notices ? emptyDivisorNotices(groups, basis) : QStringList();
     if (Status s = tx.commit(); !s)

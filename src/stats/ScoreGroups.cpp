@@ -1,50 +1,8 @@
 #include "stats/ScoreGroups.h"
 
 #include "stats/ExamImage.h"
-#include "store/Database.h"
-#include "store/SqlIdentifier.h"
 
 namespace tessarin {
-
-namespace {
-
-QVariant textValue(const ExamImage &image, int id)
-{
-    if (id < 0)
-        return {};
-    const std::string_view text = image.text(id);
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-// Creates temp.<table>(学校, 班级, <columns>) and adds one row per pair: its
-// school and class, then rowValues(group).
-template <typename RowValues>
-Status writePairs(Database &db, const ExamImage &image, const QString &table, const QStringList &columns,
-                  RowValues rowValues)
-{
-    const QString name = QStringLiteral("temp.") + quoteIdentifier(table);
-    if (Status s = db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + name); !s)
-        return s;
-    if (Status s = db.exec(QStringLiteral("CREATE TABLE %1(学校, 班级, %2)").arg(name, columns.join(QLatin1Char(','))));
-        !s)
-        return s;
-    Status status;
-    Statement insert =
-        db.prepare(QStringLiteral("INSERT INTO %1 VALUES(%2)")
-                       .arg(name, QStringList(columns.size() + 2, QStringLiteral("?")).join(QLatin1Char(','))),
-                   &status);
-    if (!status)
-        return status;
-    for (int g = 0; g < image.groupCount(); ++g) {
-        QVariantList row{textValue(image, image.groupSchool(g)), textValue(image, image.groupClass(g))};
-        row << rowValues(g);
-        if (Status s = insert.execute(row); !s)
-            return s;
-    }
-    return Status::success();
-}
-
-} // namespace
 
 std::vector<qint64> namedPerGroup(const ExamImage &image)
 {
@@ -80,45 +38,20 @@ GroupSums::GroupSums(const ExamImage &image)
     }
 }
 
-Status writeScoreGroups(Database &db, const ExamImage &image)
+GroupBandCounts::GroupBandCounts(const ExamImage &image, const std::vector<BandTerm> &terms)
+    : m_width(terms.size())
+    , m_named(namedPerGroup(image))
+    , m_counts(size_t(image.groupCount()) * m_width, 0)
 {
-    const int subjects = int(image.subjects().size());
-    const GroupSums sums(image);
-    QStringList columns{QStringLiteral("named")};
-    for (int j = 0; j < subjects; ++j)
-        columns << QStringLiteral("sum%1").arg(j) << QStringLiteral("exc%1").arg(j) << QStringLiteral("pas%1").arg(j);
-    return writePairs(db, image, QStringLiteral("score_groups"), columns, [&](int g) {
-        QVariantList values{sums.named(g)};
-        for (int j = 0; j < subjects; ++j) {
-            const GroupSums::Subject &s = sums.subject(g, j);
-            values << (s.any ? QVariant(s.tenths) : QVariant()) << s.excellent << s.passed;
-        }
-        return values;
-    });
-}
-
-Status writeBandCounts(Database &db, const ExamImage &image, const QString &table, const std::vector<BandTerm> &terms)
-{
-    const size_t groups = size_t(image.groupCount());
-    const size_t width = terms.size();
-    const std::vector<qint64> named = namedPerGroup(image);
-    std::vector<qint64> counts(groups * width, 0);
-    QStringList columns{QStringLiteral("sat")};
-    for (size_t k = 0; k < width; ++k) {
-        columns << QStringLiteral("c%1").arg(k);
+    for (size_t k = 0; k < m_width; ++k) {
         const BandTerm &term = terms[k];
+        const std::vector<qint32> &values = *term.values;
         for (qint64 i = 0; i < image.studentCount(); ++i) {
-            const qint32 v = (*term.values)[size_t(i)];
+            const qint32 v = values[size_t(i)];
             if (v != kNoScore && v >= term.low && (term.topIncluded ? v <= term.high : v < term.high))
-                ++counts[size_t(image.group(i)) * width + k];
+                ++m_counts[size_t(image.group(i)) * m_width + k];
         }
     }
-    return writePairs(db, image, table, columns, [&](int g) {
-        QVariantList values{named[size_t(g)]};
-        for (size_t k = 0; k < width; ++k)
-            values << counts[size_t(g) * width + k];
-        return values;
-    });
 }
 
 } // namespace tessarin

@@ -1,22 +1,17 @@
 #pragma once
 
-#include "store/Status.h"
-
-#include <QString>
+#include <QtGlobal>
 
 #include <vector>
 
 namespace tessarin {
 
-class Database;
 class ExamImage;
 
 // Sums and counts of the score rows per school and class, taken from the exam
-// image and written to a scratch table of the temp schema with one row per
-// distinct (学校, 班级) pair of Fszb (a missing school or class is a pair of its
-// own). The statements that fill the result tables join these few rows to the
-// class or school records as they would join the score rows. The caller drops
-// the table.
+// image: one entry per distinct (学校, 班级) pair of Fszb (a missing school or
+// class is a pair of its own). The result tables take these few sums in place
+// of the score rows themselves.
 
 // Per pair (the image's groups): its rows with a name.
 std::vector<qint64> namedPerGroup(const ExamImage &image);
@@ -45,10 +40,6 @@ class GroupSums
     std::vector<Subject> m_subjects;
 };
 
-// temp.score_groups(学校, 班级, named, sum0, exc0, pas0, sum1, …): the sums
-// above, a sum empty when no row has a score.
-Status writeScoreGroups(Database &db, const ExamImage &image);
-
 // One band: the values (tenths, kNoScore where empty) counted when
 // low <= value < high, or value <= high for the top band.
 struct BandTerm
@@ -59,8 +50,19 @@ struct BandTerm
     bool topIncluded = false;
 };
 
-// temp.<table>(学校, 班级, sat, c0, c1, …): per pair the rows with a name and
-// the count of each term in order.
-Status writeBandCounts(Database &db, const ExamImage &image, const QString &table, const std::vector<BandTerm> &terms);
+// Per pair (the image's groups) the rows with a name and how many rows each
+// term counts.
+class GroupBandCounts
+{
+  public:
+    GroupBandCounts(const ExamImage &image, const std::vector<BandTerm> &terms);
+    qint64 named(int group) const { return m_named[size_t(group)]; }
+    qint64 count(int group, size_t term) const { return m_counts[size_t(group) * m_width + term]; }
+
+  private:
+    size_t m_width = 0;
+    std::vector<qint64> m_named;
+    std::vector<qint64> m_counts;
+};
 
 } // namespace tessarin

@@ -3,6 +3,7 @@
 #include "stats/ExamImage.h"
 #include "stats/ScopeRanks.h"
 #include "store/Database.h"
+#include "store/ProvenChecks.h"
 #include "store/RowStream.h"
 #include "store/SqlIdentifier.h"
 #include "store/TableLayout.h"
@@ -57,7 +58,7 @@ class StudentRowSource : public RowSource
         if (tenths == kNoScore)
             cell.setNull();
         else
-            cell.setReal(tenths / 10.0);
+            cell.setReal(tenthsValue(tenths));
     }
     static void rankCell(qint32 rank, Cell &cell)
     {
@@ -131,60 +132,22 @@ class TotalScoreRows : public StudentRowSource
     const ScopeRanks *m_ranks;
 };
 
-// What the image writes into a column: a text of at most `length`
-// characters, a score in tenths, or a rank.
-struct Written
-{
-    enum Kind {
-        Text,
-        Tenths,
-        Rank,
-    };
-    Kind kind;
-    int length = 0;
-};
-
 // The values of the leading columns 学校, 班级, 考号, 姓名.
 QList<Written> leadingValues(const ExamImage::TextLengths &longest)
 {
-    return {{Written::Text, longest.school},
-            {Written::Text, longest.cls},
-            {Written::Text, longest.examNumber},
-            {Written::Text, longest.name}};
+    return {Written::text(longest.school), Written::text(longest.cls), Written::text(longest.examNumber),
+            Written::text(longest.name)};
 }
 
-bool meetsCheck(const ColumnCheck &check, const Written &written)
+// Scores or totals in tenths, as large as the largest of `values`.
+Written tenthsOf(const std::vector<qint32> &values)
 {
-    switch (check.kind) {
-    case ColumnCheck::None:
-        return true;
-    case ColumnCheck::MaxLength:
-        return written.kind == Written::Text && written.length <= check.limit;
-    case ColumnCheck::Scale:
-        // Tenths divided by ten print back exactly at one decimal.
-        return written.kind == Written::Rank || (written.kind == Written::Tenths && check.limit >= 1);
-    case ColumnCheck::Integer:
-        return written.kind == Written::Rank;
-    case ColumnCheck::Number:
-        return written.kind != Written::Text;
+    Written written = Written::tenths();
+    for (const qint32 v : values) {
+        if (v != kNoScore)
+            written.cover(v);
     }
-    return false;
-}
-
-// The insert fills the first columns of `layout` in order and leaves the rest
-// empty. When every value it writes meets its column's check, as it does
-// whenever the exam's texts fit the widths they came from, the engine need
-// not check 1.2 million rows one value at a time; otherwise it checks them
-// and refuses the first value that does not fit, naming its column.
-RowChecks checksFor(const TableLayout &layout, const QList<Written> &written)
-{
-    if (written.size() > layout.columns.size())
-        return RowChecks::ByEngine;
-    for (qsizetype i = 0; i < written.size(); ++i) {
-        if (!meetsCheck(columnCheck(layout.columns[i]), written[i]))
-            return RowChecks::ByEngine;
-    }
-    return RowChecks::Proven;
+    return written;
 }
 
 QStringList quotedColumns(const TableLayout &layout, qsizetype count)
@@ -199,11 +162,8 @@ Status insertSubjectRankRows(Database &db, const ExamImage &image, int j, const 
 {
     const ExamImage::TextLengths &longest = image.longestTexts();
     const QList<Written> written =
-        leadingValues(longest) + QList<Written>{{Written::Tenths},
-                                                {Written::Rank},
-                                                {Written::Rank},
-                                                {Written::Rank},
-                                                {Written::Text, longest.teachers[size_t(j)]}};
+        leadingValues(longest) + QList<Written>{tenthsOf(image.scores(j)), Written::whole(), Written::whole(),
+                                                Written::whole(), Written::text(longest.teachers[size_t(j)])};
     return insertRows(db, quoteIdentifier(layout.name), quotedColumns(layout, written.size()),
                       SubjectRankRows(image, j, ranks), checksFor(layout, written));
 }
@@ -212,11 +172,11 @@ Status insertTotalScoreRows(Database &db, const ExamImage &image, const ScopeRan
 {
     const ExamImage::TextLengths &longest = image.longestTexts();
     QList<Written> written = leadingValues(longest);
-    for (qsizetype j = 0; j <= image.subjects().size(); ++j) // every score and 总分
-        written.append(Written{Written::Tenths});
+    for (int j = 0; j < int(image.subjects().size()); ++j)
+        written.append(tenthsOf(image.scores(j)));
+    written.append(tenthsOf(image.totals()));
     if (ranks)
-        written << Written{Written::Rank} << Written{Written::Rank} << Written{Written::Rank}
-                << Written{Written::Text, longest.headTeacher};
+        written << Written::whole() << Written::whole() << Written::whole() << Written::text(longest.headTeacher);
     return insertRows(db, quoteIdentifier(layout.name), quotedColumns(layout, written.size()),
                       TotalScoreRows(image, ranks), checksFor(layout, written));
 }

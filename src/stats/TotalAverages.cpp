@@ -2,39 +2,163 @@
 
 #include "stats/ExactDivision.h"
 #include "stats/ExamImage.h"
-#include "stats/Ranking.h"
 #include "stats/ScoreGroups.h"
 #include "store/Database.h"
+#include "store/ProvenChecks.h"
+#include "store/RowStream.h"
 #include "store/SqlIdentifier.h"
+#include "store/TableLayout.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace tessarin {
 
 namespace {
 
-// The group's total in tenths: the sum over the subjects of the group's sum of
-// scores (f: the rows of temp.score_groups). A subject without any score in
-// the group leaves the total empty.
-QString totalTenthsSql(const SubjectList &subjects)
+// One row of an average table: its keys and head counts as the scratch table
+// (Xcprsb, Bcprsb) has them, and the sums of the score rows it matches.
+struct AverageRow
 {
-    QStringList terms;
-    for (qsizetype j = 0; j < subjects.size(); ++j)
-        terms << QStringLiteral("sum(f.sum%1)").arg(j);
-    return terms.isEmpty() ? QStringLiteral("NULL") : terms.join(QLatin1Char('+'));
+    std::vector<std::optional<std::string>> keys;
+    std::optional<qint64> enrolled;   // 学生基数
+    std::optional<qint64> evaluated;  // 参评人数
+    qint64 named = 0;                 // 参考人数
+    std::optional<qint64> tenths;     // the total; empty when some subject has no score
+    std::optional<qint64> hundredths; // 总分平均分
+    qint64 rank = 0;                  // 0: no rank
+};
+
+// The sums of a set of score-row groups, subject by subject.
+struct TotalSums
+{
+    qint64 named = 0;
+    std::vector<GroupSums::Subject> subjects;
+
+    void add(const GroupSums &sums, int group)
+    {
+        named += sums.named(group);
+        for (size_t j = 0; j < subjects.size(); ++j) {
+            const GroupSums::Subject &s = sums.subject(group, int(j));
+            subjects[j].tenths += s.tenths;
+            subjects[j].any = subjects[j].any || s.any;
+        }
+    }
+    // The sum over the subjects; empty when a subject has no score at all.
+    std::optional<qint64> total() const
+    {
+        qint64 sum = 0;
+        for (const GroupSums::Subject &s : subjects) {
+            if (!s.any)
+                return std::nullopt;
+            sum += s.tenths;
+        }
+        return sum;
+    }
+};
+
+// Reads the scratch table's rows in order: `keyCount` texts, then 学生基数 and 参评人数.
+Status readHeadCounts(Database &db, const QString &sql, int keyCount, std::vector<AverageRow> *rows)
+{
+    Status status;
+    RowReader read(db, sql, &status);
+    if (!status)
+        return status;
+    while (read.next()) {
+        AverageRow row;
+        for (int c = 0; c < keyCount; ++c)
+            row.keys.push_back(read.isNull(c) ? std::nullopt : std::optional<std::string>(read.utf8(c)));
+        if (!read.isNull(keyCount))
+            row.enrolled = read.integer(keyCount);
+        if (!read.isNull(keyCount + 1))
+            row.evaluated = read.integer(keyCount + 1);
+        rows->push_back(std::move(row));
+    }
+    return read.status();
 }
 
-// The divisor: the head counts of the scratch table, or the named score rows.
-QString divisorSql(HeadCountBasis basis)
+// The average to two decimals, halves away from zero, empty without a
+// positive divisor; then the ranks over all rows.
+void computeAverages(std::vector<AverageRow> &rows, HeadCountBasis basis)
 {
-    if (basis == HeadCountBasis::Sat)
-        return QStringLiteral("sum(f.named)");
-    return QStringLiteral("h.") + quoteIdentifier(basisColumn(basis));
+    for (AverageRow &row : rows) {
+        const std::optional<qint64> divisor = basis == HeadCountBasis::Enrolled    ? row.enrolled
+                                              : basis == HeadCountBasis::Evaluated ? row.evaluated
+                                                                                   : std::optional<qint64>(row.named);
+        if (row.tenths && divisor && *divisor > 0)
+            row.hundredths = qint64(scaledQuotient(*row.tenths, WideInt(*divisor) * 10, 2));
+    }
+    std::vector<AverageRow *> ranked;
+    for (AverageRow &row : rows) {
+        if (row.hundredths)
+            ranked.push_back(&row);
+    }
+    std::sort(ranked.begin(), ranked.end(),
+              [](const AverageRow *a, const AverageRow *b) { return *a->hundredths > *b->hundredths; });
+    for (size_t i = 0; i < ranked.size(); ++i) {
+        const bool tied = i > 0 && *ranked[i - 1]->hundredths == *ranked[i]->hundredths;
+        ranked[i]->rank = tied ? ranked[i - 1]->rank : qint64(i) + 1;
+    }
 }
 
-// The average to two decimals, halves away from zero; empty without a divisor.
-QString averageSql()
+// The rows of Xzfsjfb or Bzfsjfb: the keys, 学生基数, 参评人数, 参考人数,
+// 总分平均分 and 平均分排名.
+class AverageRows : public RowSource
 {
-    return QStringLiteral("CASE WHEN d > 0 THEN %1 END")
-        .arg(fromUnitsSql(scaledQuotientSql(QStringLiteral("tenths"), QStringLiteral("d * 10"), 2), 2));
+  public:
+    AverageRows(const std::vector<AverageRow> &rows, int keyCount)
+        : m_rows(rows)
+        , m_keyCount(keyCount)
+    {
+    }
+    qint64 rowCount() const override { return qint64(m_rows.size()); }
+    void value(qint64 i, int column, Cell &cell) const override
+    {
+        const AverageRow &row = m_rows[size_t(i)];
+        if (column < m_keyCount)
+            return cell.setTextOrNull(row.keys[size_t(column)]);
+        switch (column - m_keyCount) {
+        case 0:
+            return cell.setIntegerOrNull(row.enrolled);
+        case 1:
+            return cell.setIntegerOrNull(row.evaluated);
+        case 2:
+            return cell.setInteger(row.named);
+        case 3:
+            return row.hundredths ? cell.setReal(hundredthsValue(*row.hundredths)) : cell.setNull();
+        default:
+            return row.rank > 0 ? cell.setInteger(row.rank) : cell.setNull();
+        }
+    }
+    QList<Written> written() const
+    {
+        QList<Written> columns(m_keyCount, Written::text());
+        Written average = Written::hundredths();
+        for (const AverageRow &row : m_rows) {
+            for (int c = 0; c < m_keyCount; ++c)
+                columns[c].cover(row.keys[size_t(c)]);
+            average.cover(row.hundredths);
+        }
+        return columns +
+               QList<Written>{Written::whole(), Written::whole(), Written::whole(), average, Written::whole()};
+    }
+
+  private:
+    const std::vector<AverageRow> &m_rows;
+    int m_keyCount;
+};
+
+Status insertAverages(Database &db, const QString &table, const QStringList &columns,
+                      const std::vector<AverageRow> &rows, int keyCount)
+{
+    TableLayout layout;
+    if (Status s = readTableLayout(db, table, &layout); !s)
+        return s;
+    const AverageRows source(rows, keyCount);
+    return insertRows(db, table, quoteIdentifiers(columns), source, checksFor(layout, columns, source.written()));
 }
 
 Status noteEmptyDivisors(Database &db, const QString &table, const QString &keys, HeadCountBasis basis,
@@ -64,27 +188,17 @@ Status commitWithNotices(Transaction &tx, const QStringList &found, QStringList 
     return Status::success();
 }
 
-// The sums of every school and class of the score rows, for the statements
-// below to take in place of the rows themselves.
-Status prepareScoreGroups(ExamSource &source)
-{
-    const ExamImage *image = nullptr;
-    if (Status s = source.image(&image); !s)
-        return s;
-    return writeScoreGroups(source.db(), *image);
-}
-
 } // namespace
 
 Status calcSchoolTotalAveragesFrom(ExamSource &source, HeadCountBasis basis, QStringList *notices)
 {
     Database &db = source.db();
-    const SubjectList &subjects = source.subjects();
+    const ExamImage *image = nullptr;
+    if (Status s = source.image(&image); !s)
+        return s;
     Transaction tx(db);
     if (!tx.status())
         return tx.status();
-    if (Status s = prepareScoreGroups(source); !s)
-        return s;
     if (Status s = db.exec(QStringLiteral("DELETE FROM Xcprsb")); !s)
         return s;
     if (Status s = db.exec(QStringLiteral("INSERT INTO Xcprsb(学校,学生基数,参评人数) "
@@ -94,24 +208,43 @@ Status calcSchoolTotalAveragesFrom(ExamSource &source, HeadCountBasis basis, QSt
         return s;
     if (Status s = db.exec(QStringLiteral("DELETE FROM Xzfsjfb")); !s)
         return s;
-    // A school counts the score rows of its name; its head counts are those of
-    // all its classes, with or without scores.
-    const QString sql =
-        QStringLiteral("INSERT INTO Xzfsjfb(学校,学生基数,参评人数,参考人数,总分平均分,平均分排名) "
-                       "WITH g AS (SELECT h.学校 AS school, h.学生基数 AS n1, h.参评人数 AS n2, "
-                       "sum(f.named) AS n3, %1 AS tenths, %2 AS d "
-                       "FROM temp.score_groups f INNER JOIN Xcprsb h ON f.学校 = h.学校 GROUP BY h.rowid), "
-                       "v AS (SELECT *, %3 AS avg FROM g) "
-                       "SELECT school, n1, n2, n3, avg, %4 FROM v ORDER BY school")
-            .arg(totalTenthsSql(subjects), divisorSql(basis), averageSql(), rankExpression(QStringLiteral("avg"), {}));
-    if (Status s = db.exec(sql); !s)
+    // A school counts the score rows of its name, in any class or none; its
+    // head counts are those of all its classes, with or without scores.
+    std::vector<AverageRow> rows;
+    if (Status s =
+            readHeadCounts(db, QStringLiteral("SELECT 学校, 学生基数, 参评人数 FROM Xcprsb ORDER BY rowid"), 1, &rows);
+        !s)
+        return s;
+    const GroupSums sums(*image);
+    std::unordered_map<std::string_view, TotalSums> schools;
+    for (int g = 0; g < image->groupCount(); ++g) {
+        if (image->groupSchool(g) < 0)
+            continue;
+        TotalSums &school = schools[image->text(image->groupSchool(g))];
+        school.subjects.resize(size_t(image->subjects().size()));
+        school.add(sums, g);
+    }
+    std::vector<AverageRow> matched;
+    for (AverageRow &row : rows) {
+        const auto it = row.keys[0] ? schools.find(*row.keys[0]) : schools.end();
+        if (it == schools.end())
+            continue; // no score rows
+        row.named = it->second.named;
+        row.tenths = it->second.total();
+        matched.push_back(std::move(row));
+    }
+    computeAverages(matched, basis);
+    if (Status s =
+            insertAverages(db, QStringLiteral("Xzfsjfb"),
+                           {QStringLiteral("学校"), QStringLiteral("学生基数"), QStringLiteral("参评人数"),
+                            QStringLiteral("参考人数"), QStringLiteral("总分平均分"), QStringLiteral("平均分排名")},
+                           matched, 1);
+        !s)
         return s;
     QStringList found;
     const QString zeroDivisor = QStringLiteral("coalesce(%1, 0) = 0").arg(quoteIdentifier(basisColumn(basis)));
     if (Status s = noteEmptyDivisors(db, QStringLiteral("Xzfsjfb"), QStringLiteral("学校"), basis, zeroDivisor, &found);
         !s)
-        return s;
-    if (Status s = db.exec(QStringLiteral("DROP TABLE temp.score_groups")); !s)
         return s;
     return commitWithNotices(tx, found, notices);
 }
@@ -119,12 +252,12 @@ Status calcSchoolTotalAveragesFrom(ExamSource &source, HeadCountBasis basis, QSt
 Status calcClassTotalAveragesFrom(ExamSource &source, HeadCountBasis basis, QStringList *notices)
 {
     Database &db = source.db();
-    const SubjectList &subjects = source.subjects();
+    const ExamImage *image = nullptr;
+    if (Status s = source.image(&image); !s)
+        return s;
     Transaction tx(db);
     if (!tx.status())
         return tx.status();
-    if (Status s = prepareScoreGroups(source); !s)
-        return s;
     if (Status s = db.exec(QStringLiteral("DELETE FROM Bcprsb")); !s)
         return s;
     if (Status s = db.exec(QStringLiteral("INSERT INTO Bcprsb(学校,班级,班主任,学生基数,参评人数) "
@@ -134,25 +267,40 @@ Status calcClassTotalAveragesFrom(ExamSource &source, HeadCountBasis basis, QStr
         return s;
     if (Status s = db.exec(QStringLiteral("DELETE FROM Bzfsjfb")); !s)
         return s;
-    // The class ranking scope is the whole region.
-    const QString sql =
-        QStringLiteral(
-            "INSERT INTO Bzfsjfb(学校,班级,班主任,学生基数,参评人数,参考人数,总分平均分,平均分排名) "
-            "WITH g AS (SELECT h.学校 AS school, h.班级 AS class, h.班主任 AS head, h.学生基数 AS n1, "
-            "h.参评人数 AS n2, sum(f.named) AS n3, %1 AS tenths, %2 AS d "
-            "FROM temp.score_groups f INNER JOIN Bcprsb h ON f.学校 = h.学校 AND f.班级 = h.班级 GROUP BY h.rowid), "
-            "v AS (SELECT *, %3 AS avg FROM g) "
-            "SELECT school, class, head, n1, n2, n3, avg, %4 FROM v ORDER BY school, class, head")
-            .arg(totalTenthsSql(subjects), divisorSql(basis), averageSql(), rankExpression(QStringLiteral("avg"), {}));
-    if (Status s = db.exec(sql); !s)
+    // A class counts the score rows of its school and class; a class listed
+    // under two head teachers counts them under each. The ranking scope is
+    // the whole region.
+    std::vector<AverageRow> rows;
+    if (Status s = readHeadCounts(
+            db, QStringLiteral("SELECT 学校, 班级, 班主任, 学生基数, 参评人数 FROM Bcprsb ORDER BY rowid"), 3, &rows);
+        !s)
+        return s;
+    const GroupSums sums(*image);
+    std::vector<AverageRow> matched;
+    for (AverageRow &row : rows) {
+        const int g = row.keys[0] && row.keys[1] ? image->findGroup(*row.keys[0], *row.keys[1]) : -1;
+        if (g < 0)
+            continue; // no score rows
+        TotalSums total;
+        total.subjects.resize(size_t(image->subjects().size()));
+        total.add(sums, g);
+        row.named = total.named;
+        row.tenths = total.total();
+        matched.push_back(std::move(row));
+    }
+    computeAverages(matched, basis);
+    if (Status s = insertAverages(db, QStringLiteral("Bzfsjfb"),
+                                  {QStringLiteral("学校"), QStringLiteral("班级"), QStringLiteral("班主任"),
+                                   QStringLiteral("学生基数"), QStringLiteral("参评人数"), QStringLiteral("参考人数"),
+                                   QStringLiteral("总分平均分"), QStringLiteral("平均分排名")},
+                                  matched, 3);
+        !s)
         return s;
     QStringList found;
     const QString zeroDivisor = QStringLiteral("coalesce(%1, 0) = 0").arg(quoteIdentifier(basisColumn(basis)));
     if (Status s =
             noteEmptyDivisors(db, QStringLiteral("Bzfsjfb"), QStringLiteral("学校, 班级"), basis, zeroDivisor, &found);
         !s)
-        return s;
-    if (Status s = db.exec(QStringLiteral("DROP TABLE temp.score_groups")); !s)
         return s;
     return commitWithNotices(tx, found, notices);
 }

@@ -1,4 +1,6 @@
 #include "stats/BandSettings.h"
+#include "stats/BaseAggregates.h"
+#include "stats/ClassBandRows.h"
 #include "stats/ExamImage.h"
 #include "stats/ScoreGroups.h"
 #include "stats/TotalScoreColumns.h"
@@ -66,27 +68,21 @@ Status countBands(ExamSource &source, bool rebuildTotalTable)
     const ExamImage *image = nullptr;
     if (Status s = source.image(&image); !s)
         return s;
+    ClassSubjectBase *base = nullptr;
+    if (Status s = source.classSubjectBase(&base); !s)
+        return s;
     // One term per band: the first band includes both ends, every later band
-    // only its lower end. A missing total is in no band.
+    // only its lower end. A missing total is in no band. The students are
+    // counted per school and class, then each class record with students
+    // takes its counts, in the order of the class list.
     std::vector<BandTerm> terms;
-    QStringList counted;
-    for (qsizetype i = 0; i + 1 < points.size(); ++i) {
+    for (qsizetype i = 0; i + 1 < points.size(); ++i)
         terms.push_back({&image->totals(), qint64(points[i + 1]) * 10, qint64(points[i]) * 10, i == 0});
-        counted << QStringLiteral("a.c%1").arg(i);
-    }
-    // The students are counted per school and class, then each class record
-    // with students takes its counts, in the order of the class list.
-    Status s = writeBandCounts(db, *image, QStringLiteral("total_band_counts"), terms);
+    const GroupBandCounts counts(*image, terms);
+    Status s = db.exec(QStringLiteral("DELETE FROM Zffdfstjb"));
     if (s)
-        s = db.exec(QStringLiteral("DELETE FROM Zffdfstjb"));
-    if (s)
-        s = db.exec(QStringLiteral("INSERT INTO Zffdfstjb(%1, %2) "
-                                   "SELECT b.学校, b.班级, b.班主任, b.学生基数, b.参评人数, a.sat, %3 "
-                                   "FROM Bjxxb b INNER JOIN temp.total_band_counts a "
-                                   "ON a.学校 = b.学校 AND a.班级 = b.班级 ORDER BY b.rowid")
-                        .arg(kClassHead.join(QLatin1Char(',')), bandColumns.join(QLatin1Char(',')),
-                             counted.join(QLatin1Char(','))));
-    (void)db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.total_band_counts"));
+        s = insertClassBandRows(db, QStringLiteral("Zffdfstjb"), kClassHead + bands, *base, -1, counts, 0,
+                                terms.size());
     if (!s)
         return Status::failure(QStringLiteral("分班统计总分各分数段人数失败：") + s.message());
     if (Status s = db.exec(QStringLiteral("DELETE FROM XZffdfstjb")); !s)

@@ -11,7 +11,7 @@ namespace tessarin {
 
 namespace {
 
-// The table-valued function tessarin_rows(source): columns c0 … c63 and the
+// The table-valued function tessarin_rows(source): columns c0, c1, … and the
 // hidden argument. The source travels as a typed pointer, so SQL text can never make
 // one up.
 const char *const kModuleName = "tessarin_rows";

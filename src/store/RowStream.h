@@ -51,8 +51,9 @@ class RowSource
     virtual void value(qint64 row, int column, Cell &cell) const = 0;
 };
 
-// The most columns one insert can take from a source.
-constexpr int kMaxStreamColumns = 64;
+// The most columns one insert can take from a source (a band table takes one
+// column per band).
+constexpr int kMaxStreamColumns = 256;
 
 // Who checks the rows against the table's CHECK constraints.
 enum class RowChecks {

@@ -116,6 +116,21 @@ QString TableLayout::createSql() const
            QLatin1Char(')');
 }
 
+Status readTableLayout(Database &db, const QString &table, TableLayout *out)
+{
+    RecordSet rows;
+    if (Status s = db.query(QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"), {table}, &rows);
+        !s)
+        return s;
+    if (rows.isEmpty())
+        return Status::failure(QStringLiteral("表“%1”不存在！").arg(table));
+    TableLayout layout{table, {}};
+    for (int i = 0; i < rows.rowCount(); ++i)
+        layout.columns.append({rows.text(i, 0), rows.text(i, 1)});
+    *out = layout;
+    return Status::success();
+}
+
 Status recreateTable(Database &db, const TableLayout &layout)
 {
     if (Status s = db.dropTableIfExists(layout.name); !s)

@@ -61,6 +61,10 @@ int sqlTextLength(std::string_view text);
 // The SQL column definition of one column (quoted name, type, constraint).
 QString columnDefinition(const ColumnLayout &column);
 
+// The layout of `table` as the database declares it: its columns and the
+// types they were created with.
+Status readTableLayout(Database &db, const QString &table, TableLayout *out);
+
 // Creates `layout` in `db`, dropping a table of the same name first.
 Status recreateTable(Database &db, const TableLayout &layout);
 

@@ -240,6 +240,25 @@ TEST_F(SubjectBandsTest, RefusalsLeaveThePreviousCountsWhole)
     EXPECT_EQ(countSubjectBands(db).message(), "没有设置分段系数，不能进行此项统计分析！");
 }
 
+// A teacher's name written into the class table past its own check (seven
+// characters where six fit) is not taken on trust: the engine checks that
+// subject's rows and refuses it naming the column; nothing changes.
+TEST_F(SubjectBandsTest, TeacherTooLongForItsColumnIsRefused)
+{
+    Database &db = store.db();
+    expectOk(countSubjectBands(db));
+    const QStringList before = rowTexts(db, "SELECT * FROM 语文单科分段人数表");
+    expectOk(db.execScript("PRAGMA ignore_check_constraints = ON; "
+                           "UPDATE Bjxxb SET 数学教师 = '七个字的名字啊' WHERE 班级 = '2班'; "
+                           "PRAGMA ignore_check_constraints = OFF;"));
+    const Status failed = countSubjectBands(db);
+    EXPECT_FALSE(failed.ok());
+    EXPECT_TRUE(failed.message().contains("数学单科分段人数表") && failed.message().contains("任课教师"))
+        << failed.message().toStdString();
+    EXPECT_EQ(rowTexts(db, "SELECT * FROM 语文单科分段人数表"), before);
+    EXPECT_EQ(rowTexts(db, "SELECT 任课教师 FROM 数学单科分段人数表"), (QStringList{"张数", "张数"}));
+}
+
 namespace {
 
 // Points 700-600-500 over two subjects of 500.

@@ -212,3 +212,37 @@ TEST(StatsRates, FailureKeepsThePreviousResults)
               QStringList{"语文/95.00|100.00|100.00"});
     EXPECT_EQ(scalar(store.db(), "SELECT count(*) FROM BBllyfb").toInt(), 1);
 }
+
+// A text written into the class table past its own check (one character too
+// long) is not taken on trust: the engine checks the rows, refuses it naming
+// its column, and the previous results stay.
+TEST(StatsRates, TextTooLongForItsColumnIsRefusedAndNothingChanges)
+{
+    TempStore store;
+    Database &db = store.db();
+    SampleRegion region(db);
+    region.setSubjects({subject("语文", 100, 90, 60)});
+    region.addClass("一中", "1班", 1, 1, 1, {"张"});
+    region.addStudent("一中", "1班", "1", "甲", {95});
+    using Calc = Status (*)(Database &, const SubjectList &, HeadCountBasis, QStringList *);
+    const struct
+    {
+        const char *table;
+        Calc calc;
+    } items[] = {{"Pllyfb", &calcRegionRates}, {"Bllyfb", &calcClassRates}, {"Jllyfb", &calcTeacherRates}};
+    for (const auto &item : items)
+        ASSERT_TRUE(item.calc(db, region.subjects(), HeadCountBasis::Evaluated, nullptr).ok()) << item.table;
+    ASSERT_TRUE(db.execScript("PRAGMA ignore_check_constraints = ON; UPDATE Bjxxb SET 语文教师 = '七个字的名字啊'; "
+                              "PRAGMA ignore_check_constraints = OFF;")
+                    .ok());
+    for (const auto &item : items) {
+        SCOPED_TRACE(item.table);
+        const Status failed = item.calc(db, region.subjects(), HeadCountBasis::Evaluated, nullptr);
+        ASSERT_FALSE(failed.ok());
+        EXPECT_TRUE(failed.message().contains("任课教师")) << failed.message().toStdString();
+        EXPECT_EQ(columnTexts(db, QStringLiteral("SELECT 科目||'/'||%1 FROM %2").arg(valuesSql, item.table)),
+                  QStringList{"语文/95.00|100.00|100.00"});
+    }
+    EXPECT_EQ(columnTexts(db, "SELECT 任课教师 FROM BBllyfb UNION ALL SELECT 任课教师 FROM JJllyfb"),
+              (QStringList{"张", "张"}));
+}
