@@ -87,7 +87,8 @@ Status QualityWriter::writeSmallTable(const TableLayout &layout, const ResultRow
         return Status::failure(QStringLiteral("建立表 %1 失败：%2").arg(layout.name, s.message()));
     if (rows.rowCount() == 0)
         return Status::success();
-    return insertRows(m_db, quoteIdentifier(layout.name), quoteIdentifiers(layout.columnNames()), rows);
+    return insertRows(m_db, quoteIdentifier(layout.name), quoteIdentifiers(layout.columnNames()), rows,
+                      rows.checksFor(layout));
 }
 
 // The student table goes aside (see TableReplacement).

@@ -12,6 +12,8 @@
 
 namespace tessarin {
 
+struct TableLayout;
+
 // Rows of a small result table gathered in memory, typed as the database
 // stores them, and handed to it in one insert (far cheaper than a statement
 // per row). Decimals are kept as whole counts of tenths or hundredths, so
@@ -45,6 +47,11 @@ class ResultRows : public RowSource
     qint64 rowCount() const override { return qint64(m_cells.size()) / m_columns; }
     void value(qint64 row, int column, Cell &cell) const override;
     void reserveRows(qint64 rows) { m_cells.reserve(size_t(rows * m_columns)); }
+    // How the engine must check these rows against `layout`, whose columns
+    // they fill in order: not at all when every value is shown to meet its
+    // column's check (store/ProvenChecks.h), as the rows' kinds and sizes
+    // tell.
+    RowChecks checksFor(const TableLayout &layout) const;
 
   private:
     enum class Kind : unsigned char { Null, Integer, Tenths, Hundredths, Text };

@@ -4,15 +4,19 @@
 #include "quality/QualityAnalysis.h"
 #include "quality/QualitySettings.h"
 #include "quality/QualityTables.h"
+#include "quality/ResultRows.h"
 #include "quality/StandardScores.h"
 #include "stats/AnalysisRun.h"
 #include "stats/DemoRegion.h"
 #include "stats/ExamImage.h"
+#include "store/ProvenChecks.h"
 #include "store/SqlIdentifier.h"
+#include "store/TableLayout.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace tessarin;
 using namespace tessarin::test;
@@ -227,6 +231,45 @@ TEST(Quality, StandardScoreOfOneColumn)
     }
     EXPECT_FALSE(table.shown(kNoScore));
     EXPECT_FALSE(StandardScoreTable(ScoreSpread(std::vector<qint32>{700, 700})).shown(700));
+}
+
+// The small tables skip the engine's checks only when every value they hold
+// is shown to meet its column's.
+TEST(Quality, ResultRowsSkipTheEnginesChecksOnlyWhenShownToMeetThem)
+{
+    const TableLayout layout =
+        TableLayout::parse("t", "教师 varchar(6),人数 integer,平均分 NUMERIC(7,2),最高分 NUMERIC(6,1),备注 varchar(5)");
+    const struct
+    {
+        const char *what;
+        std::function<void(ResultRows &)> fill;
+        RowChecks expected;
+    } cases[] = {
+        {"fitting values, empty ones, a column of NULL",
+         [](ResultRows &r) {
+             r.text("王老师").integer(3).hundredths(6333).tenths(985).null();
+             r.null().integer(0).hundredths(std::nullopt).null().null();
+         },
+         RowChecks::Proven},
+        {"a text longer than its column",
+         [](ResultRows &r) { r.text("欧阳老师不在了").integer(1).null().null().null(); }, RowChecks::ByEngine},
+        {"hundredths in a column of one decimal",
+         [](ResultRows &r) { r.null().integer(1).null().hundredths(1).null(); }, RowChecks::ByEngine},
+        {"a column mixing whole numbers and hundredths",
+         [](ResultRows &r) {
+             r.null().integer(1).integer(5).null().null();
+             r.null().integer(1).hundredths(5).null().null();
+         },
+         RowChecks::ByEngine},
+        {"a number beyond what is proven",
+         [](ResultRows &r) { r.null().integer(1).hundredths(kProvenUnits + 1).null().null(); }, RowChecks::ByEngine},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResultRows rows(int(layout.columns.size()));
+        c.fill(rows);
+        EXPECT_EQ(rows.checksFor(layout), c.expected);
+    }
 }
 
 TEST_F(QualityFixture, SettingsChangeTheLowAndGroupShares)
