@@ -4,8 +4,10 @@
 #include "quality/QualitySettings.h"
 #include "quality/QualityTables.h"
 #include "stats/ExamImage.h"
+#include "stats/StudentRows.h"
 #include "stats/WorkAside.h"
 #include "store/Database.h"
+#include "store/ProvenChecks.h"
 #include "store/RowStream.h"
 #include "store/SqlIdentifier.h"
 #include "store/TableLayout.h"
@@ -34,8 +36,8 @@ class StandardScoreRows : public RowSource
     {
         if (column >= 4) {
             const size_t c = size_t(column - 4);
-            const std::optional<double> z = m_tables[c].shown((*m_values[c])[size_t(row)]);
-            return z ? cell.setReal(*z) : cell.setNull();
+            const std::optional<qint64> z = m_tables[c].shown((*m_values[c])[size_t(row)]);
+            return z ? cell.setReal(hundredthsValue(*z)) : cell.setNull();
         }
         int size = 0;
         const char *bytes = nullptr;
@@ -97,19 +99,13 @@ Status QualityWriter::writeStandardScores()
     const TableLayout layout = standardScoreLayout(m_image.subjects());
     if (Status s = m_replacement.create(layout); !s)
         return Status::failure(QStringLiteral("建立表 %1 失败：%2").arg(layout.name, s.message()));
-    // The texts come from the score table, whose columns have these widths, and
-    // each score is a whole number of hundredths: when the image shows that
-    // every text fits, the engine need not check 1.7 million values.
-    const ExamImage::TextLengths &longest = m_image.longestTexts();
-    const int lengths[] = {longest.school, longest.cls, longest.examNumber, longest.name};
-    RowChecks checks = RowChecks::Proven;
-    for (int c = 0; c < 4; ++c) {
-        const ColumnCheck check = columnCheck(layout.columns[c]);
-        if (check.kind != ColumnCheck::MaxLength || lengths[c] > check.limit)
-            checks = RowChecks::ByEngine;
-    }
+    // Texts of the score table and whole hundredths: shown to fit, the engine
+    // need not check 1.7 million values.
+    QList<Written> written = leadingValues(m_image);
+    for (const StandardScoreTable &table : m_results.standardScores)
+        written << Written::hundredths(table.largest());
     return insertRows(m_db, quoteIdentifier(layout.name), quoteIdentifiers(layout.columnNames()),
-                      StandardScoreRows(m_image, m_results.standardScores), checks);
+                      StandardScoreRows(m_image, m_results.standardScores), checksFor(layout, written));
 }
 
 Status QualityWriter::write()

@@ -79,19 +79,20 @@ StandardScoreTable::StandardScoreTable(const ScoreSpread &spread)
     if (!spread.hasDeviation())
         return;
     m_shown.resize(size_t(qint64(spread.highest()) - spread.lowest() + 1));
-    for (size_t i = 0; i < m_shown.size(); ++i)
+    for (size_t i = 0; i < m_shown.size(); ++i) {
         m_shown[i] = *computed(qint32(m_lowest + qint64(i)));
+        m_largest = std::max(m_largest, m_shown[i] < 0 ? -m_shown[i] : m_shown[i]);
+    }
 }
 
-std::optional<double> StandardScoreTable::computed(qint32 tenths) const
+std::optional<qint64> StandardScoreTable::computed(qint32 tenths) const
 {
     const std::optional<double> z = m_spread.standardScore(tenths);
     if (!z)
         return std::nullopt;
     // A standard score is irrational but for rare exact cases: plain rounding
     // (halves away from zero) is exact enough, and cheap.
-    const double shown = std::round(*z * 100) / 100;
-    return shown == 0 ? 0.0 : shown;
+    return std::llround(*z * 100);
 }
 
 } // namespace tessarin

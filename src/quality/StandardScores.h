@@ -53,7 +53,7 @@ class ScoreSpread
 };
 
 // The standard score of every value one column can take, as the standard
-// score table shows it: Z rounded to two decimals, halves away from zero. A
+// score table shows it: Z rounded to hundredths, halves away from zero. A
 // lookup per student instead of a division and a rounding.
 class StandardScoreTable
 {
@@ -61,21 +61,24 @@ class StandardScoreTable
     StandardScoreTable() = default;
     explicit StandardScoreTable(const ScoreSpread &spread);
 
-    // Empty for an empty value or when the deviation is 0.
-    std::optional<double> shown(qint32 tenths) const
+    // In hundredths; empty for an empty value or when the deviation is 0.
+    std::optional<qint64> shown(qint32 tenths) const
     {
         const qint64 at = qint64(tenths) - m_lowest;
         if (at >= 0 && at < qint64(m_shown.size()))
             return m_shown[size_t(at)];
         return computed(tenths);
     }
+    // The largest size of a value shown for the column's own values.
+    qint64 largest() const { return m_largest; }
 
   private:
-    std::optional<double> computed(qint32 tenths) const;
+    std::optional<qint64> computed(qint32 tenths) const;
 
     ScoreSpread m_spread;
     qint32 m_lowest = 0;
-    std::vector<double> m_shown; // from the lowest present value to the highest
+    std::vector<qint64> m_shown; // from the lowest present value to the highest
+    qint64 m_largest = 0;
 };
 
 } // namespace tessarin

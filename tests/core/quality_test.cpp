@@ -227,7 +227,7 @@ TEST(Quality, StandardScoreOfOneColumn)
     const StandardScoreTable table(spread);
     for (const qint32 v : {600, 601, 777, 1000, 1200, 0}) {
         SCOPED_TRACE(v);
-        EXPECT_DOUBLE_EQ(*table.shown(v), std::round(*spread.standardScore(v) * 100) / 100);
+        EXPECT_EQ(*table.shown(v), std::llround(*spread.standardScore(v) * 100));
     }
     EXPECT_FALSE(table.shown(kNoScore));
     EXPECT_FALSE(StandardScoreTable(ScoreSpread(std::vector<qint32>{700, 700})).shown(700));
