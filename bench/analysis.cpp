@@ -8,7 +8,10 @@
 // The run is timed as `tessarin-cli analyze` does it (the scores read into
 // the image, the recount from it, checks, every item), twice: on a fresh
 // region and again over its own results; its ratio to the copy floor is
-// printed with and without the last item (quality).
+// printed with and without the last item (quality). The quality item computes
+// on another core while the items before it write, so what it adds is the
+// difference between the run with it and the run without it (the faster of two
+// runs each), not the time from its progress text to the end.
 //
 //   bench_analysis [--max STUDENTS] [--sizes N,N,...] [--trace]
 //
@@ -165,8 +168,10 @@ void runSize(int students)
     RunOptions run;
     for (RunItem item : runOrder())
         run.items.insert(item);
+    RunOptions withoutQuality = run;
+    withoutQuality.items.remove(RunItem::Quality);
     QList<Timing> timings;
-    auto analyse = [&](bool keepTimings) {
+    auto analyse = [&](bool keepTimings, const RunOptions &items) {
         QElapsedTimer timer;
         timer.start();
         SubjectList subjects;
@@ -190,7 +195,7 @@ void runSize(int students)
             current = next;
             last = now;
         };
-        check(runAnalysis(exam, run,
+        check(runAnalysis(exam, items,
                           [&](const QString &text) {
                               for (RunItem item : runOrder()) {
                                   if (progressText(item) == text)
@@ -201,8 +206,9 @@ void runSize(int students)
         lap(QString());
         return double(timer.nsecsElapsed()) / 1e9;
     };
-    const double first = analyse(false);
-    const double again = analyse(true);
+    const double first = analyse(false, run);
+    const double again = std::min(analyse(true, run), analyse(false, run));
+    const double without = std::min(analyse(false, withoutQuality), analyse(false, withoutQuality));
     const qint64 rows = resultRows(db);
     SubjectList subjects;
     check(loadSubjects(db, &subjects), "subjects");
@@ -217,21 +223,17 @@ void runSize(int students)
                     t.seconds * 1e9 / nlogn);
     std::printf("  %-16s %8.3f s\n", "first run", first);
     std::printf("  %-16s %8.3f s   (over its own results)\n", "whole run", again);
+    std::printf("  %-16s %8.3f s   (the same without quality)\n", "rest of the run", without);
     // What the quality item adds to the run of the other items.
-    double quality = 0;
-    for (const Timing &t : timings) {
-        if (t.name == itemKey(RunItem::Quality))
-            quality = t.seconds;
-    }
     std::printf("  %-16s %8.1f %%   of the rest of the run (goal: at most 25 %%)\n", "quality adds",
-                100 * quality / (again - quality));
+                100 * (again - without) / without);
     std::printf("  %-16s %8.3f s   (%lld result rows)\n", "insert floor", insertFloor, static_cast<long long>(rows));
     std::printf("  %-16s %8.3f s   (%lld copies of the score table)\n", "copy floor", copyFloor,
                 static_cast<long long>(subjects.size() + 1));
     std::printf("  %-16s %8.2f\n", "run / insert", again / insertFloor);
     std::printf("  %-16s %8.2f\n", "run / copy", again / copyFloor);
     // The run without its last item, the quality analysis, which came later.
-    std::printf("  %-16s %8.2f   (without quality)\n", "run / copy", (again - quality) / copyFloor);
+    std::printf("  %-16s %8.2f   (without quality)\n", "run / copy", without / copyFloor);
     std::fflush(stdout);
 }
 

@@ -3,10 +3,13 @@
 #include "store/Status.h"
 #include "store/Subjects.h"
 
+#include <memory>
+
 namespace tessarin {
 
 class Database;
 class ExamSource;
+class QualityAhead;
 
 // The quality analysis of the exam, from the scores present (an empty score is
 // absent and counts for nobody, never as 0): per subject and for the total,
@@ -22,7 +25,33 @@ class ExamSource;
 // Settings come from loadQualitySettings. All six tables are replaced in one
 // transaction: on failure the previous ones stay whole.
 Status computeQuality(Database &db, const SubjectList &subjects);
-// The same from a run's exam image.
-Status computeQualityFrom(ExamSource &source);
+// The same from a run's exam image; with `ahead` (the run's own, see
+// QualityAhead) the tables are written from what it computed.
+Status computeQualityFrom(ExamSource &source, QualityAhead *ahead = nullptr);
+
+// The quality analysis computed ahead of its turn: started when the run
+// begins, it runs on another core while the run's other items write their
+// tables, so that at its turn the item only writes. Its tables are the same
+// as computed at the turn.
+class QualityAhead
+{
+  public:
+    // Reads here what the computation needs: the image with its teachers, the
+    // settings and, with admission lines, the ranks of the totals; after that
+    // the computation reads only memory that nothing changes during the run.
+    // When something cannot be had, nothing starts and the item does all of
+    // its work at its turn, where it reports the failure.
+    explicit QualityAhead(ExamSource &source);
+    // Waits for the computation (told to give up when its results were not
+    // taken).
+    ~QualityAhead();
+    QualityAhead(const QualityAhead &) = delete;
+    QualityAhead &operator=(const QualityAhead &) = delete;
+
+  private:
+    friend Status computeQualityFrom(ExamSource &source, QualityAhead *ahead);
+    struct Work;
+    std::unique_ptr<Work> m_work;
+};
 
 } // namespace tessarin

@@ -43,12 +43,42 @@ class ScoreSpread
   private:
     qint64 m_count = 0;
     qint64 m_sum = 0;
-    long double m_sumOfSquares = 0; // whole numbers well inside the 64-bit mantissa
+    // Σx², exact for the scores of any real exam (see the constructor).
+    long double m_sumOfSquares = 0;
     // √(n·Σx² − (Σx)²): n times the deviation in tenths. The difference is
     // exact in long double for any region this program holds.
     long double m_root = 0;
     qint32 m_lowest = 0;
     qint32 m_highest = 0;
+};
+
+// The standard score of every value one column can take, as the standard
+// score table shows it: Z rounded to hundredths, halves away from zero. A
+// lookup per student instead of a division and a rounding.
+class StandardScoreTable
+{
+  public:
+    StandardScoreTable() = default;
+    explicit StandardScoreTable(const ScoreSpread &spread);
+
+    // In hundredths; empty for an empty value or when the deviation is 0.
+    std::optional<qint64> shown(qint32 tenths) const
+    {
+        const qint64 at = qint64(tenths) - m_lowest;
+        if (at >= 0 && at < qint64(m_shown.size()))
+            return m_shown[size_t(at)];
+        return computed(tenths);
+    }
+    // The largest size of a value shown for the column's own values.
+    qint64 largest() const { return m_largest; }
+
+  private:
+    std::optional<qint64> computed(qint32 tenths) const;
+
+    ScoreSpread m_spread;
+    qint32 m_lowest = 0;
+    std::vector<qint64> m_shown; // from the lowest present value to the highest
+    qint64 m_largest = 0;
 };
 
 } // namespace tessarin

@@ -70,7 +70,8 @@ const ItemText &textsOf(RunItem item)
     return itemTexts[0];
 }
 
-Status computeItem(ExamSource &exam, RunItem item, const RunOptions &options, QStringList *notices)
+Status computeItem(ExamSource &exam, RunItem item, const RunOptions &options, QStringList *notices,
+                   QualityAhead *quality)
 {
     const HeadCountBasis basis = options.basis;
     switch (item) {
@@ -97,7 +98,7 @@ Status computeItem(ExamSource &exam, RunItem item, const RunOptions &options, QS
     case RunItem::SubjectRank:
         return rankSubjectScoresFrom(exam);
     case RunItem::Quality:
-        return computeQualityFrom(exam);
+        return computeQualityFrom(exam, quality);
     }
     return Status::failure(QStringLiteral("未知的分析项目！"));
 }
@@ -319,6 +320,11 @@ Status runAnalysis(ExamSource &exam, const RunOptions &options, const ProgressFn
         return s;
     // Result tables are replaced whole; their old pages are reused at once.
     FastPageRelease release(db);
+    // The quality analysis, computed from memory alone, runs on another core
+    // while the items before it write.
+    std::optional<QualityAhead> quality;
+    if (options.items.contains(RunItem::Quality))
+        quality.emplace(exam);
     SharedCommit commit(db);
     for (RunItem item : runOrder()) {
         if (!options.items.contains(item))
@@ -332,7 +338,7 @@ Status runAnalysis(ExamSource &exam, const RunOptions &options, const ProgressFn
             return s;
         if (progress)
             progress(progressText(item));
-        if (Status s = computeItem(exam, item, options, notices); !s) {
+        if (Status s = computeItem(exam, item, options, notices, quality ? &*quality : nullptr); !s) {
             if (Status kept = commit.settle(); !kept)
                 return kept;
             return Status::failure(

@@ -333,4 +333,18 @@ Status ExamSource::classSubjectBase(ClassSubjectBase **out)
     return Status::success();
 }
 
+Status ExamSource::totalRanks(const ScopeRanks **out)
+{
+    if (!m_totalRanks) {
+        const ExamImage *image = nullptr;
+        if (Status s = this->image(&image); !s)
+            return s;
+        auto ranks = std::make_unique<ScopeRanks>();
+        rankInScopes(image->totals(), image->rankScopes(), ranks.get());
+        m_totalRanks = std::move(ranks);
+    }
+    *out = m_totalRanks.get();
+    return Status::success();
+}
+
 } // namespace tessarin

@@ -128,6 +128,8 @@ class ExamImage
 };
 
 // The image of one run: read on first need and kept for every item after it.
+// Once read with its teachers the image never changes again, so work started
+// on another core may read it while the run's items go on.
 class ExamSource
 {
   public:
@@ -146,12 +148,17 @@ class ExamSource
     // built on first need from the image and the class records and kept for
     // the run.
     Status classSubjectBase(ClassSubjectBase **out);
+    // The ranks of the totals in class, school and region (rankInScopes),
+    // computed on first need and kept: the total-score table and the quality
+    // analysis read the same ones.
+    Status totalRanks(const ScopeRanks **out);
 
   private:
     Database &m_db;
     SubjectList m_subjects;
     std::unique_ptr<ExamImage> m_image;
     std::unique_ptr<ClassSubjectBase> m_base;
+    std::unique_ptr<ScopeRanks> m_totalRanks;
 };
 
 } // namespace tessarin

@@ -132,13 +132,6 @@ class TotalScoreRows : public StudentRowSource
     const ScopeRanks *m_ranks;
 };
 
-// The values of the leading columns 学校, 班级, 考号, 姓名.
-QList<Written> leadingValues(const ExamImage::TextLengths &longest)
-{
-    return {Written::text(longest.school), Written::text(longest.cls), Written::text(longest.examNumber),
-            Written::text(longest.name)};
-}
-
 // Scores or totals in tenths, as large as the largest of `values`.
 Written tenthsOf(const std::vector<qint32> &values)
 {
@@ -157,13 +150,20 @@ QStringList quotedColumns(const TableLayout &layout, qsizetype count)
 
 } // namespace
 
+QList<Written> leadingValues(const ExamImage &image)
+{
+    const ExamImage::TextLengths &longest = image.longestTexts();
+    return {Written::text(longest.school), Written::text(longest.cls), Written::text(longest.examNumber),
+            Written::text(longest.name)};
+}
+
 Status insertSubjectRankRows(Database &db, const ExamImage &image, int j, const ScopeRanks &ranks,
                              const TableLayout &layout)
 {
     const ExamImage::TextLengths &longest = image.longestTexts();
     const QList<Written> written =
-        leadingValues(longest) + QList<Written>{tenthsOf(image.scores(j)), Written::whole(), Written::whole(),
-                                                Written::whole(), Written::text(longest.teachers[size_t(j)])};
+        leadingValues(image) + QList<Written>{tenthsOf(image.scores(j)), Written::whole(), Written::whole(),
+                                              Written::whole(), Written::text(longest.teachers[size_t(j)])};
     return insertRows(db, quoteIdentifier(layout.name), quotedColumns(layout, written.size()),
                       SubjectRankRows(image, j, ranks), checksFor(layout, written));
 }
@@ -171,7 +171,7 @@ Status insertSubjectRankRows(Database &db, const ExamImage &image, int j, const 
 Status insertTotalScoreRows(Database &db, const ExamImage &image, const ScopeRanks *ranks, const TableLayout &layout)
 {
     const ExamImage::TextLengths &longest = image.longestTexts();
-    QList<Written> written = leadingValues(longest);
+    QList<Written> written = leadingValues(image);
     for (int j = 0; j < int(image.subjects().size()); ++j)
         written.append(tenthsOf(image.scores(j)));
     written.append(tenthsOf(image.totals()));

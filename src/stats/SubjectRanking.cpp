@@ -3,31 +3,15 @@
 #include "stats/ExamImage.h"
 #include "stats/ScopeRanks.h"
 #include "stats/StudentRows.h"
+#include "stats/WorkAside.h"
 #include "store/Database.h"
 #include "store/SubjectSchema.h"
 #include "store/TableReplacement.h"
 
-#include <functional>
 #include <future>
-#include <system_error>
 #include <utility>
 
 namespace tessarin {
-
-namespace {
-
-// Starts `work` on another thread, or does it here when no thread can be had.
-std::future<void> startAside(const std::function<void()> &work)
-{
-    try {
-        return std::async(std::launch::async, work);
-    } catch (const std::system_error &) {
-        work();
-        return {};
-    }
-}
-
-} // namespace
 
 Status rankSubjectScores(Database &db, const SubjectList &subjects)
 {

@@ -53,12 +53,14 @@ Status writeTotalScoreTable(ExamSource &source, bool ranked)
         return Status::failure(QStringLiteral("建立总分表 Zfmcb 失败：") + s.message());
     if (Status s = addListingIndex(db, layout.name); !s)
         return Status::failure(failed + s.message());
-    ScopeRanks ranks;
-    if (ranked)
-        rankInScopes(image->totals(), image->rankScopes(), &ranks);
+    const ScopeRanks *ranks = nullptr;
+    if (ranked) {
+        if (Status s = source.totalRanks(&ranks); !s)
+            return Status::failure(failed + s.message());
+    }
     {
         const LargerPageCache cache(db, listingIndexCacheKib(image->studentCount()));
-        if (Status s = insertTotalScoreRows(db, *image, ranked ? &ranks : nullptr, layout); !s)
+        if (Status s = insertTotalScoreRows(db, *image, ranks, layout); !s)
             return Status::failure(failed + s.message());
     }
     if (Status s = replacement.finish(); !s)

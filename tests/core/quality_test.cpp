@@ -3,12 +3,20 @@
 
 #include "quality/QualityAnalysis.h"
 #include "quality/QualitySettings.h"
+#include "quality/QualityTables.h"
+#include "quality/ResultRows.h"
 #include "quality/StandardScores.h"
+#include "stats/AnalysisRun.h"
+#include "stats/DemoRegion.h"
 #include "stats/ExamImage.h"
+#include "store/ProvenChecks.h"
+#include "store/SqlIdentifier.h"
+#include "store/TableLayout.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace tessarin;
 using namespace tessarin::test;
@@ -42,6 +50,21 @@ QString valuesSql(bool comparedWithRegion)
             parts << QStringLiteral("iif(%1 IS NULL,'-',printf('%.2f',%1))").arg(c);
     }
     return parts.join("||'|'||");
+}
+
+// Every value of the six quality tables, row by row.
+QStringList qualityDump(Database &db)
+{
+    QStringList lines;
+    for (const QualityTable &table : qualityTables()) {
+        QStringList values;
+        for (const QString &column : db.columnNames(table.name))
+            values << QStringLiteral("quote(%1)").arg(quoteIdentifier(column));
+        lines << table.name
+              << columnTexts(db, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                     .arg(values.join(QStringLiteral("||'|'||")), quoteIdentifier(table.name)));
+    }
+    return lines;
 }
 
 // Two subjects, two schools; 二中 1班 sat nothing. Every expected value was
@@ -189,6 +212,64 @@ TEST(Quality, StandardScoreOfOneColumn)
     EXPECT_NEAR(*spread.standardScore(1000), 20 / std::sqrt(800.0 / 3), 1e-12);
     EXPECT_FALSE(spread.standardScore(kNoScore));
     EXPECT_FALSE(ScoreSpread(std::vector<qint32>{700, 700}).standardScore(700));
+
+    // Scores far beyond any paper, whose squares overflow 64 bits when summed.
+    const qint32 huge = 99999999;
+    std::vector<qint32> extremes;
+    for (int i = 0; i < 4000; ++i)
+        extremes.push_back(i % 2 ? huge : -huge);
+    const ScoreSpread wide(extremes);
+    EXPECT_DOUBLE_EQ(wide.deviation(), huge / 10.0);
+    EXPECT_DOUBLE_EQ(*wide.standardScore(huge), 1.0);
+
+    // The table a standard score column is written from gives what the
+    // spread gives, rounded, inside and outside the range it was built for.
+    const StandardScoreTable table(spread);
+    for (const qint32 v : {600, 601, 777, 1000, 1200, 0}) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(*table.shown(v), std::llround(*spread.standardScore(v) * 100));
+    }
+    EXPECT_FALSE(table.shown(kNoScore));
+    EXPECT_FALSE(StandardScoreTable(ScoreSpread(std::vector<qint32>{700, 700})).shown(700));
+}
+
+// The small tables skip the engine's checks only when every value they hold
+// is shown to meet its column's.
+TEST(Quality, ResultRowsSkipTheEnginesChecksOnlyWhenShownToMeetThem)
+{
+    const TableLayout layout =
+        TableLayout::parse("t", "教师 varchar(6),人数 integer,平均分 NUMERIC(7,2),最高分 NUMERIC(6,1),备注 varchar(5)");
+    const struct
+    {
+        const char *what;
+        std::function<void(ResultRows &)> fill;
+        RowChecks expected;
+    } cases[] = {
+        {"fitting values, empty ones, a column of NULL",
+         [](ResultRows &r) {
+             r.text("王老师").integer(3).hundredths(6333).tenths(985).null();
+             r.null().integer(0).hundredths(std::nullopt).null().null();
+         },
+         RowChecks::Proven},
+        {"a text longer than its column",
+         [](ResultRows &r) { r.text("欧阳老师不在了").integer(1).null().null().null(); }, RowChecks::ByEngine},
+        {"hundredths in a column of one decimal",
+         [](ResultRows &r) { r.null().integer(1).null().hundredths(1).null(); }, RowChecks::ByEngine},
+        {"a column mixing whole numbers and hundredths",
+         [](ResultRows &r) {
+             r.null().integer(1).integer(5).null().null();
+             r.null().integer(1).hundredths(5).null().null();
+         },
+         RowChecks::ByEngine},
+        {"a number beyond what is proven",
+         [](ResultRows &r) { r.null().integer(1).hundredths(kProvenUnits + 1).null().null(); }, RowChecks::ByEngine},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ResultRows rows(int(layout.columns.size()));
+        c.fill(rows);
+        EXPECT_EQ(rows.checksFor(layout), c.expected);
+    }
 }
 
 TEST_F(QualityFixture, SettingsChangeTheLowAndGroupShares)
@@ -274,6 +355,71 @@ TEST_F(QualityFixture, AFailedRunKeepsThePreviousTables)
     EXPECT_FALSE(s.ok());
     EXPECT_TRUE(s.message().contains("区分比例")) << s.message().toStdString();
     EXPECT_EQ(rows("SELECT 科目||实考人数 FROM Pzlfxb ORDER BY rowid"), before);
+}
+
+// The run computes the item on another core while the items before it write;
+// the item run alone computes at its turn. Both must leave the same tables.
+TEST(Quality, TablesComputedAheadInTheRunAreThoseOfTheItemAlone)
+{
+    TempStore store;
+    Database &db = store.db();
+    DemoRegionOptions options;
+    options.schools = 3;
+    options.classesPerSchool = 4;
+    options.students = 900;
+    ASSERT_TRUE(fillDemoRegion(db, options).ok());
+    ASSERT_TRUE(replaceCutLines(db, {{"重点线", "800"}, {"本科线", "650"}}).ok());
+    // Some absent scores, so that totals and standard scores go empty too.
+    ASSERT_TRUE(db.exec("UPDATE Fszb SET 数学 = NULL WHERE rowid % 37 = 0").ok());
+    SubjectList subjects;
+    ASSERT_TRUE(loadSubjects(db, &subjects).ok());
+
+    ASSERT_TRUE(computeQuality(db, subjects).ok());
+    const QStringList alone = qualityDump(db);
+    ASSERT_GT(scalar(db, "SELECT count(*) FROM Ljsb").toInt(), 0);
+    for (const QualityTable &table : qualityTables())
+        ASSERT_TRUE(db.exec("DROP TABLE " + table.name).ok());
+
+    RunOptions run{HeadCountBasis::Sat, {}};
+    for (RunItem item : runOrder())
+        run.items.insert(item);
+    const Status s = runAnalysis(db, subjects, run, {});
+    ASSERT_TRUE(s.ok()) << s.message().toStdString();
+    EXPECT_EQ(qualityDump(db), alone);
+}
+
+// A stop between items abandons the computation started ahead; a failure of
+// the item at its turn names it. Either way its tables stay as they were and
+// the items before it keep their results.
+TEST_F(QualityFixture, AStoppedOrFailedRunKeepsThePreviousTables)
+{
+    setLines({{"重点线", "200"}, {"本科线", "160"}});
+    ASSERT_TRUE(computeQuality(store.db(), region.subjects()).ok());
+    const QStringList before = qualityDump(store.db());
+    region.addStudent("一中", "1班", "k99", "新", {95, 145});
+    const RunOptions run{HeadCountBasis::Sat, {RunItem::TotalRank, RunItem::Quality}};
+
+    int asked = 0;
+    const Status stopped = runAnalysis(store.db(), region.subjects(), run, {}, nullptr, [&] { return ++asked > 1; });
+    EXPECT_EQ(stopped.message(), runStoppedMessage());
+    EXPECT_EQ(qualityDump(store.db()), before);
+    EXPECT_EQ(scalar(store.db(), "SELECT 片名次 FROM Zfmcb WHERE 考号 = 'k99'").toInt(), 1);
+
+    // A view the engine cannot read makes it refuse to move a table aside:
+    // the item before fails (the computation started ahead is abandoned), or
+    // the item itself while writing.
+    ASSERT_TRUE(store.db().exec("CREATE VIEW unreadable AS SELECT * FROM nowhere").ok());
+    const struct
+    {
+        RunOptions run;
+        RunItem failing;
+    } failures[] = {{run, RunItem::TotalRank}, {{HeadCountBasis::Sat, {RunItem::Quality}}, RunItem::Quality}};
+    for (const auto &f : failures) {
+        const Status failed = runAnalysis(store.db(), region.subjects(), f.run, {});
+        EXPECT_TRUE(failed.message().startsWith("“" + itemName(f.failing) + "”没有完成"))
+            << failed.message().toStdString();
+        EXPECT_EQ(qualityDump(store.db()), before);
+    }
 }
 
 TEST_F(QualityFixture, BatchToolSetsAnalysesAndQueries)
