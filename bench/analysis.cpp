@@ -212,7 +212,9 @@ void runSize(int students)
     const qint64 rows = resultRows(db);
     SubjectList subjects;
     check(loadSubjects(db, &subjects), "subjects");
-    const double copyFloor = copyFloorSeconds(db, int(subjects.size()) + 1);
+    // The faster of two, as for the runs: like is compared with like.
+    const double copyFloor =
+        std::min(copyFloorSeconds(db, int(subjects.size()) + 1), copyFloorSeconds(db, int(subjects.size()) + 1));
     const double insertFloor = floorSeconds(db, rows);
 
     std::printf("\n%d students (%d classes), region built in %.2f s\n", students,
