@@ -129,9 +129,14 @@ std::vector<qint64> OrderKeys::ordered(bool descending, bool missingLast)
             run = end;
         }
     }
-    // Missing keys stand first ascending, last descending.
-    if (missingLast)
-        std::stable_partition(m_keys.begin(), m_keys.end(), [](const Key &k) { return k.kind != Missing; });
+    // Missing keys stand first ascending, last descending. Ascending they are
+    // one block at the front: turning it to the end keeps every order, without
+    // a second copy of the keys (a million keys: 24 MB of fresh memory).
+    if (missingLast && !descending) {
+        const auto firstPresent =
+            std::find_if(m_keys.begin(), m_keys.end(), [](const Key &k) { return k.kind != Missing; });
+        std::rotate(m_keys.begin(), firstPresent, m_keys.end());
+    }
     std::vector<qint64> rowIds;
     rowIds.reserve(m_keys.size());
     for (const Key &key : m_keys)
