@@ -126,7 +126,8 @@ Status fillBase(ExamSource &source, bool withClass)
 
 } // namespace
 
-Status ClassSubjectBase::build(Database &db, const ExamImage &image, std::unique_ptr<ClassSubjectBase> *out)
+Status ClassSubjectBase::build(Database &db, const ExamImage &image, const GroupSums &sums,
+                               std::unique_ptr<ClassSubjectBase> *out)
 {
     auto base = std::make_unique<ClassSubjectBase>();
     base->m_subjects = image.subjects();
@@ -151,7 +152,6 @@ Status ClassSubjectBase::build(Database &db, const ExamImage &image, std::unique
     if (!read.status())
         return read.status();
 
-    const GroupSums sums(image);
     for (int j = 0; j < int(subjects.size()); ++j) {
         for (size_t record = 0; record < base->m_records.size(); ++record) {
             const int g = base->m_records[record].group;

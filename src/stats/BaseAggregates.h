@@ -13,6 +13,7 @@ namespace tessarin {
 class Database;
 class ExamImage;
 class ExamSource;
+class GroupSums;
 
 // The per-class, per-subject aggregate every rate summary starts from: for
 // every class record of Bjxxb with score rows and every subject, the class's
@@ -48,8 +49,9 @@ class ClassSubjectBase
     };
 
     // Reads the class records (refused when a teacher column of the subjects
-    // is missing) and sums the image's score rows per record and subject.
-    static Status build(Database &db, const ExamImage &image, std::unique_ptr<ClassSubjectBase> *out);
+    // is missing) and takes the image's sums (`sums`) per record and subject.
+    static Status build(Database &db, const ExamImage &image, const GroupSums &sums,
+                        std::unique_ptr<ClassSubjectBase> *out);
 
     const SubjectList &subjects() const { return m_subjects; }
     const std::vector<Record> &records() const { return m_records; }

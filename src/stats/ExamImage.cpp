@@ -1,6 +1,7 @@
 #include "stats/ExamImage.h"
 
 #include "stats/BaseAggregates.h"
+#include "stats/ScoreGroups.h"
 #include "store/Database.h"
 #include "store/RowStream.h"
 #include "store/SqlIdentifier.h"
@@ -326,7 +327,10 @@ Status ExamSource::classSubjectBase(ClassSubjectBase **out)
         const ExamImage *image = nullptr;
         if (Status s = this->image(&image); !s)
             return s;
-        if (Status s = ClassSubjectBase::build(m_db, *image, &m_base); !s)
+        const GroupSums *sums = nullptr;
+        if (Status s = groupSums(&sums); !s)
+            return s;
+        if (Status s = ClassSubjectBase::build(m_db, *image, *sums, &m_base); !s)
             return s;
     }
     *out = m_base.get();
@@ -344,6 +348,18 @@ Status ExamSource::totalRanks(const ScopeRanks **out)
         m_totalRanks = std::move(ranks);
     }
     *out = m_totalRanks.get();
+    return Status::success();
+}
+
+Status ExamSource::groupSums(const GroupSums **out)
+{
+    if (!m_groupSums) {
+        const ExamImage *image = nullptr;
+        if (Status s = this->image(&image); !s)
+            return s;
+        m_groupSums = std::make_unique<GroupSums>(*image);
+    }
+    *out = m_groupSums.get();
     return Status::success();
 }
 

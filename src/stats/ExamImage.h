@@ -14,6 +14,7 @@
 namespace tessarin {
 
 class ClassSubjectBase;
+class GroupSums;
 class Database;
 
 // A score (or total) in tenths of a mark; kNoScore where it is empty.
@@ -152,6 +153,10 @@ class ExamSource
     // computed on first need and kept: the total-score table and the quality
     // analysis read the same ones.
     Status totalRanks(const ScopeRanks **out);
+    // Every school and class's sums of the score rows (ScoreGroups.h),
+    // summed on first need and kept: the rate base and both total averages
+    // read the same ones.
+    Status groupSums(const GroupSums **out);
 
   private:
     Database &m_db;
@@ -159,6 +164,7 @@ class ExamSource
     std::unique_ptr<ExamImage> m_image;
     std::unique_ptr<ClassSubjectBase> m_base;
     std::unique_ptr<ScopeRanks> m_totalRanks;
+    std::unique_ptr<GroupSums> m_groupSums;
 };
 
 } // namespace tessarin

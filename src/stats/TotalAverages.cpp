@@ -215,7 +215,10 @@ Status calcSchoolTotalAveragesFrom(ExamSource &source, HeadCountBasis basis, QSt
             readHeadCounts(db, QStringLiteral("SELECT 学校, 学生基数, 参评人数 FROM Xcprsb ORDER BY rowid"), 1, &rows);
         !s)
         return s;
-    const GroupSums sums(*image);
+    const GroupSums *groupSums = nullptr;
+    if (Status s = source.groupSums(&groupSums); !s)
+        return s;
+    const GroupSums &sums = *groupSums;
     std::unordered_map<std::string_view, TotalSums> schools;
     for (int g = 0; g < image->groupCount(); ++g) {
         if (image->groupSchool(g) < 0)
@@ -275,7 +278,10 @@ Status calcClassTotalAveragesFrom(ExamSource &source, HeadCountBasis basis, QStr
             db, QStringLiteral("SELECT 学校, 班级, 班主任, 学生基数, 参评人数 FROM Bcprsb ORDER BY rowid"), 3, &rows);
         !s)
         return s;
-    const GroupSums sums(*image);
+    const GroupSums *groupSums = nullptr;
+    if (Status s = source.groupSums(&groupSums); !s)
+        return s;
+    const GroupSums &sums = *groupSums;
     std::vector<AverageRow> matched;
     for (AverageRow &row : rows) {
         const int g = row.keys[0] && row.keys[1] ? image->findGroup(*row.keys[0], *row.keys[1]) : -1;
