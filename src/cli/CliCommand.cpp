@@ -1,10 +1,48 @@
 #include "cli/CliCommand.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <optional>
 
 namespace tessarin::cli {
 
 namespace {
+
+// A graphical application keeps its session's files in the runtime directory
+// the desktop session names. Run from a server or a scheduled task there is no
+// session and no such directory, and Qt would fall back to a shared one with a
+// warning on stderr; the command takes a private directory of its own instead,
+// for as long as it runs.
+class RuntimeDirectory
+{
+  public:
+    RuntimeDirectory()
+    {
+        if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+            return;
+        m_directory.emplace(QDir::tempPath() + QStringLiteral("/tessarin-runtime-XXXXXX"));
+        if (m_directory->isValid())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_directory->path()));
+    }
+
+  private:
+    std::optional<QTemporaryDir> m_directory; // made with the owner's rights only, as a runtime directory must be
+};
+
+// The runtime directory comes first so that it is there when the application
+// starts and goes only after it has ended.
+class OffscreenApplication : private RuntimeDirectory, public QApplication
+{
+  public:
+    OffscreenApplication(int &argc, char **argv)
+        : RuntimeDirectory()
+        , QApplication(argc, argv)
+    {
+    }
+};
 
 QList<CliCommand> &registry()
 {
@@ -30,7 +68,7 @@ std::unique_ptr<QCoreApplication> makeOffscreenApplication(int &argc, char **arg
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    return std::make_unique<QApplication>(argc, argv);
+    return std::make_unique<OffscreenApplication>(argc, argv);
 }
 
 CliContext::CliContext(QString dataDir, QTextStream &out, QTextStream &err)

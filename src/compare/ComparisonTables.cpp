@@ -1,6 +1,7 @@
 #include "compare/ComparisonTables.h"
 
 #include "compare/StandardScore.h"
+#include "stats/ExactDivision.h"
 #include "store/Database.h"
 #include "store/RowStream.h"
 #include "store/SqlIdentifier.h"
@@ -337,7 +338,7 @@ std::vector<QVariantList> groupChangeRows(const ComparisonInput &in, const Subje
                    << rankVariant(row.rank)
                    << (hasRankChange(rankBefore, row.rank) ? QVariant(rankChange(rankBefore, row.rank)) : QVariant())
                    << matched << up << down
-                   << (matched > 0 ? QVariant(roundHalfAwayFromZero(double(up) * 100.0 / double(matched), 2))
+                   << (matched > 0 ? QVariant(double(scaledQuotient(WideInt(up) * 100, matched, 2)) / 100.0)
                                    : QVariant());
             rows.push_back(values);
         }

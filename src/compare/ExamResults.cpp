@@ -1,11 +1,12 @@
 #include "compare/ExamResults.h"
 
+#include "stats/ExactDivision.h"
 #include "store/Database.h"
 #include "store/RowStream.h"
 #include "store/SqlIdentifier.h"
 #include "store/SubjectSchema.h"
-#include "store/TableLayout.h"
 
+#include <cmath>
 #include <functional>
 
 namespace tessarin {
@@ -195,9 +196,20 @@ bool hasRankedTotals(Database &db)
 
 double ratioToRegion(double value, double regionAverage)
 {
-    return hasValue(value) && hasValue(regionAverage) && regionAverage != 0
-               ? roundHalfAwayFromZero(value / regionAverage * 100.0, 2)
-               : kNoValue;
+    if (!hasValue(value) || !hasValue(regionAverage))
+        return kNoValue;
+    // Both are stored values of at most two decimals (a sum of them at most):
+    // taken as whole hundredths, the quotient is exact, and 50.01 against
+    // 40.00 is 125.03, which the binary quotient (125.02499…) would not give.
+    qint64 numerator = std::llround(value * 100);
+    qint64 denominator = std::llround(regionAverage * 100);
+    if (denominator == 0)
+        return kNoValue;
+    if (denominator < 0) {
+        numerator = -numerator;
+        denominator = -denominator;
+    }
+    return double(scaledQuotient(WideInt(numerator) * 100, denominator, 2)) / 100.0;
 }
 
 QString missingRanksMessage(const QString &which)

@@ -2,6 +2,7 @@
 
 #include "stats/ExactDivision.h"
 #include "stats/ExamImage.h"
+#include "store/TableLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,9 +91,10 @@ std::optional<qint64> StandardScoreTable::computed(qint32 tenths) const
     const std::optional<double> z = m_spread.standardScore(tenths);
     if (!z)
         return std::nullopt;
-    // A standard score is irrational but for rare exact cases: plain rounding
-    // (halves away from zero) is exact enough, and cheap.
-    return std::llround(*z * 100);
+    // Rounded as its decimal text reads, like every stored value: a Z of
+    // 0.285 is a half for the reader, though binary holds it just below. Once
+    // per value a column can take, so the cost does not count.
+    return std::llround(roundHalfAwayFromZero(*z, 2) * 100);
 }
 
 } // namespace tessarin

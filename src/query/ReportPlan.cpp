@@ -2,21 +2,28 @@
 
 #include "query/ResultTables.h"
 #include "store/Database.h"
+#include "store/DeclaredTypes.h"
 
 namespace tessarin {
 
 namespace {
 
-// Cells of a result row: counts and ranks as stored, decimals with two places.
-QString cell(const RecordSet &rows, int row, int column)
+// Rows of the result tables with the types their columns are declared with,
+// which tell how many decimals each column shows.
+struct StoredRows : RecordSet
 {
-    const QVariant &v = rows.value(row, column);
-    if (v.typeId() == QMetaType::Double)
-        return formatStoredNumber(v);
-    return v.toString();
+    using RecordSet::RecordSet;
+    QStringList types;
+};
+
+// Cells of a result row: counts and ranks as stored, decimals with the places
+// of their column.
+QString cell(const StoredRows &rows, int row, int column)
+{
+    return formatStoredNumber(rows.value(row, column), rows.types.value(column));
 }
 
-ReportTable tableOf(const RecordSet &rows, const QStringList &header)
+ReportTable tableOf(const StoredRows &rows, const QStringList &header)
 {
     ReportTable table;
     table.header = header;
@@ -31,9 +38,10 @@ ReportTable tableOf(const RecordSet &rows, const QStringList &header)
 
 // The rows of a per-subject table (subject in the first column) in the order
 // of the subject list, not in the order the grouping stored them.
-RecordSet inSubjectOrder(const RecordSet &rows, const SubjectList &subjects)
+StoredRows inSubjectOrder(const StoredRows &rows, const SubjectList &subjects)
 {
-    RecordSet ordered(rows.columns());
+    StoredRows ordered(rows.columns());
+    ordered.types = rows.types;
     for (const Subject &subject : subjects) {
         for (int r = 0; r < rows.rowCount(); ++r) {
             if (rows.text(r, 0) == subject.name)
@@ -82,8 +90,10 @@ class PlanBuilder
     void paragraph(const QString &text) { m_plan.blocks.append({ReportBlock::Kind::Paragraph, 0, text, {}, {}}); }
     void table(ReportTable t) { m_plan.blocks.append({ReportBlock::Kind::Table, 0, {}, std::move(t), {}}); }
     void chart(ReportChart c) { m_plan.blocks.append({ReportBlock::Kind::Chart, 0, {}, {}, std::move(c)}); }
-    Status query(const QString &sql, const QVariantList &params, RecordSet *rows)
+    Status query(const QString &sql, const QVariantList &params, StoredRows *rows)
     {
+        if (Status s = declaredColumnTypes(m_db, sql, &rows->types); !s)
+            return s;
         return m_db.query(sql, params, rows);
     }
     void step(const QString &text)
@@ -183,7 +193,7 @@ Status PlanBuilder::titlePage(const ReportOptions &options)
 Status PlanBuilder::regionRates()
 {
     heading(1, QStringLiteral("一、全片各科两率一分"));
-    RecordSet rows;
+    StoredRows rows;
     if (Status s = query(QStringLiteral("SELECT 科目, 学生基数, 参评人数, 参考人数, 平均分, 优秀率, 及格率 "
                                         "FROM Pllyfb ORDER BY 序号"),
                          {}, &rows);
@@ -200,7 +210,7 @@ Status PlanBuilder::schoolRates()
 {
     heading(1, QStringLiteral("一、本校各科两率一分与全片对比"));
     paragraph(QStringLiteral("“校际排名”是本校在全片各校中的名次。"));
-    RecordSet rows;
+    StoredRows rows;
     if (Status s = query(QStringLiteral("SELECT x.科目, x.平均分, p.平均分, x.平均分排名, x.优秀率, p.优秀率, "
                                         "x.优秀率排名, x.及格率, p.及格率, x.及格率排名 FROM Xllyfb x "
                                         "LEFT JOIN Pllyfb p ON p.科目 = x.科目 WHERE x.学校 = ? ORDER BY x.序号"),
@@ -218,7 +228,7 @@ Status PlanBuilder::schoolRates()
 Status PlanBuilder::subjectSection(const Subject &subject, int number)
 {
     heading(2, QStringLiteral("%1. %2").arg(number).arg(subject.name));
-    RecordSet region;
+    StoredRows region;
     if (Status s =
             query(QStringLiteral("SELECT 平均分, 优秀率, 及格率 FROM Pllyfb WHERE 科目 = ?"), {subject.name}, &region);
         !s)
@@ -232,7 +242,7 @@ Status PlanBuilder::subjectSection(const Subject &subject, int number)
                        .arg(cell(region, 0, 0), cell(region, 0, 1), cell(region, 0, 2));
     paragraph(summary);
 
-    RecordSet rows;
+    StoredRows rows;
     ComparisonRequest comparison;
     comparison.subject = subject.name;
     DistributionRequest distribution;
@@ -286,7 +296,7 @@ Status PlanBuilder::totalSection()
     if (!tableHasRows(m_db, averages)) {
         paragraph(oneLine(missingResults(region ? RunItem::SchoolTotal : RunItem::ClassTotal)));
     } else {
-        RecordSet rows;
+        StoredRows rows;
         if (region) {
             if (Status s = query(QStringLiteral("SELECT 学校, 学生基数, 参评人数, 参考人数, 总分平均分, 平均分排名 "
                                                 "FROM Xzfsjfb ORDER BY 平均分排名 IS NULL, 平均分排名, rowid"),
@@ -296,7 +306,7 @@ Status PlanBuilder::totalSection()
             table(tableOf(rows, {QStringLiteral("学校"), QStringLiteral("学生基数"), QStringLiteral("参评人数"),
                                  QStringLiteral("参考人数"), QStringLiteral("总分平均分"), QStringLiteral("排名")}));
         } else {
-            RecordSet own;
+            StoredRows own;
             if (Status s = query(QStringLiteral("SELECT 总分平均分, 平均分排名 FROM Xzfsjfb WHERE 学校 = ?"),
                                  {m_school}, &own);
                 !s)
@@ -345,7 +355,7 @@ Status PlanBuilder::totalSection()
 
 // The 进退 of every school (class) in every compared subject, one table per
 // measure, the groups down and the subjects across, in the stored order.
-QList<ReportTable> changeTables(const RecordSet &rows, const QString &groupColumn)
+QList<ReportTable> changeTables(const StoredRows &rows, const QString &groupColumn)
 {
     QStringList groups, subjects;
     for (int r = 0; r < rows.rowCount(); ++r) {
@@ -385,7 +395,7 @@ Status PlanBuilder::comparisonSection()
     heading(1, QStringLiteral("五、与上次考试比较"));
     paragraph(QStringLiteral("进退为正表示进步：排名进退 = 上次排名 − 本次排名；比均率 = 平均分 ÷ 全片平均分 × 100，"
                              "比均率进退 = 本次比均率 − 上次比均率。空白表示上次考试没有可比的数据。"));
-    RecordSet rows;
+    StoredRows rows;
     const QString sql = region ? QStringLiteral("SELECT 学校, 科目, 排名进退, 比均率进退 FROM Xjtb ORDER BY rowid")
                                : QStringLiteral("SELECT 班级, 科目, 排名进退, 比均率进退 FROM Bjtb WHERE 学校 = ? "
                                                 "ORDER BY rowid");
@@ -400,7 +410,7 @@ Status PlanBuilder::comparisonSection()
 
     if (!tableHasRows(m_db, QStringLiteral("Grjtb")))
         return Status::success();
-    RecordSet students;
+    StoredRows students;
     if (Status s = query(QStringLiteral("SELECT 学校, 班级, 考号, 姓名, 上次片名次, 本次片名次, 片名次进退 FROM Grjtb "
                                         "WHERE 片名次进退 > 0 AND (? = '' OR 学校 = ?) "
                                         "ORDER BY 片名次进退 DESC, rowid LIMIT 10"),
@@ -424,13 +434,13 @@ Status PlanBuilder::qualityIndicators(const QString &subject)
     if (!tableHasRows(m_db, QStringLiteral("Pzlfxb")))
         return Status::success(); // the lines section says what to run
     const QString values = QStringLiteral("实考人数, 实考平均分, %1, 标准差, 难度, 区分度, 低分率");
-    RecordSet rows;
+    StoredRows region;
     if (Status s = query(QStringLiteral("SELECT '全片', ") + values.arg(QStringLiteral("NULL")) +
                              QStringLiteral(" FROM Pzlfxb WHERE 科目 = ?"),
-                         {subject}, &rows);
+                         {subject}, &region);
         !s)
         return s;
-    RecordSet units;
+    StoredRows units;
     if (m_school.isEmpty()) {
         if (Status s = query(QStringLiteral("SELECT 学校, ") + values.arg(QStringLiteral("超均率")) +
                                  QStringLiteral(" FROM Xzlfxb WHERE 科目 = ? ORDER BY rowid"),
@@ -447,6 +457,12 @@ Status PlanBuilder::qualityIndicators(const QString &subject)
             !s)
             return s;
     }
+    // The region's row first, under the columns of the schools' rows: its own
+    // query has no 超均率 to tell that column's decimals.
+    StoredRows rows(units.columns());
+    rows.types = units.types;
+    for (int r = 0; r < region.rowCount(); ++r)
+        rows.appendRow(region.row(r));
     for (int r = 0; r < units.rowCount(); ++r)
         rows.appendRow(units.row(r));
     paragraph(QStringLiteral("质量指标（难度＝实考平均分÷满分，区分度＝高、低分组平均分之差÷满分，"
@@ -465,7 +481,7 @@ Status PlanBuilder::linesSection()
         paragraph(oneLine(missingResults(RunItem::Quality)));
         return Status::success();
     }
-    RecordSet lines;
+    StoredRows lines;
     if (Status s = query(QStringLiteral("SELECT 名称, 分数线 FROM Sxtjb GROUP BY 名称, 分数线 ORDER BY min(rowid)"), {},
                          &lines);
         !s)
@@ -480,7 +496,7 @@ Status PlanBuilder::linesSection()
     for (int i = 0; i < lines.rowCount(); ++i) {
         const QString name = lines.text(i, 0);
         paragraph(QStringLiteral("%1（%2 分）").arg(name, cell(lines, i, 1)));
-        RecordSet rows;
+        StoredRows rows;
         const QString counts = QStringLiteral("实考人数, 上线人数, 上线率, 临界人数 FROM Sxtjb WHERE 名称 = ? ");
         const Status read =
             m_school.isEmpty()
@@ -496,7 +512,7 @@ Status PlanBuilder::linesSection()
                              QStringLiteral("临界人数")}));
         if (!m_school.isEmpty()) {
             // A school's own students near the line, by name.
-            RecordSet near;
+            StoredRows near;
             if (Status s = query(QStringLiteral("SELECT 班级, 考号, 姓名, 总分, 差距, 片名次, 最弱学科 FROM Ljsb "
                                                 "WHERE 名称 = ? AND 学校 = ? ORDER BY rowid"),
                                  {name, m_school}, &near);

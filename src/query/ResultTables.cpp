@@ -1,6 +1,9 @@
 #include "query/ResultTables.h"
 
 #include "store/Database.h"
+#include "store/TableLayout.h"
+
+#include <QLocale>
 
 namespace tessarin {
 
@@ -10,13 +13,20 @@ Status missingResults(RunItem item)
         QStringLiteral("还没有“%1”的统计结果！\r\n\r\n请先在“数据分析”中勾选“%1”并进行统计。").arg(itemName(item)));
 }
 
-QString formatStoredNumber(const QVariant &value)
+QString formatStoredNumber(const QVariant &value, const QString &declaredType)
 {
     if (value.isNull())
         return QString();
-    bool ok = false;
-    const double d = value.toDouble(&ok);
-    return ok ? QString::number(d, 'f', 2) : value.toString();
+    const int type = value.typeId();
+    if (type != QMetaType::Double && type != QMetaType::LongLong)
+        return value.toString();
+    // A decimal column holds a whole value as an integer: the column, not the
+    // value, says how many decimals it shows.
+    if (const ColumnCheck check = columnCheck({QString(), declaredType}); check.kind == ColumnCheck::Scale)
+        return QString::number(value.toDouble(), 'f', check.limit);
+    if (type == QMetaType::LongLong)
+        return value.toString();
+    return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
 }
 
 } // namespace tessarin

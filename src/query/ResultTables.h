@@ -16,8 +16,10 @@ class Database;
 // the analysis window to run first.
 Status missingResults(RunItem item);
 
-// A stored two-decimal value as the query window shows it ("72.50"); empty
-// for a missing value.
-QString formatStoredNumber(const QVariant &value);
+// A stored value as the report prints it: a number of a decimal column with
+// that column's decimals whether or not it is whole ("72.50", "1.00", "-12.00"
+// in NUMERIC(5,2)), other numbers in their shortest form, texts as they are;
+// empty for a missing value. `declaredType` is the column's type in its table.
+QString formatStoredNumber(const QVariant &value, const QString &declaredType);
 
 } // namespace tessarin

@@ -5,9 +5,10 @@
 
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 
 namespace tessarin {
 
@@ -138,31 +139,77 @@ Status recreateTable(Database &db, const TableLayout &layout)
     return db.exec(layout.createSql());
 }
 
+namespace {
+
+// 10^0 … 10^22, each exact in a double.
+constexpr int kExactPowersOfTen = 22;
+constexpr double kPowersOfTen[kExactPowersOfTen + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// From here on every double is a whole number.
+constexpr double kTwoTo52 = 0x1p52;
+
+// |value| rounded at `scale` decimals as its shortest round-trip decimal text
+// reads: the digits of that text cut after the scale, up by one when the
+// first digit cut is 5 or more. Exact at every magnitude, and slower than the
+// binary shortcut, which leaves only the values near a half to it.
+double roundShortestText(double magnitude, int scale)
+{
+    // d.ddddde±x: up to 17 digits and an exponent of at most three.
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific);
+    if (error != std::errc())
+        return magnitude;
+    char digits[24];
+    int count = 0;
+    const char *p = text;
+    for (; p != end && *p != 'e'; ++p) {
+        if (*p != '.')
+            digits[count++] = *p;
+    }
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+    // The digits kept: those before the point (exponent + 1) and `scale` after it.
+    const int kept = exponent + 1 + scale;
+    if (kept >= count)
+        return magnitude; // no more decimals than the scale: nothing to round
+    if (kept < 0)
+        return 0.0; // the first digit cut is a leading zero
+    std::uint64_t units = 0;
+    for (int i = 0; i < kept; ++i)
+        units = units * 10 + std::uint64_t(digits[i] - '0');
+    units += digits[kept] >= '5' ? 1 : 0;
+    // Two exact operands and one division: the double nearest the decimal.
+    if (units <= (std::uint64_t(1) << 53) && scale <= kExactPowersOfTen)
+        return double(units) / kPowersOfTen[scale];
+    char decimal[48];
+    const int length =
+        std::snprintf(decimal, sizeof decimal, "%llue-%d", static_cast<unsigned long long>(units), scale);
+    double result = 0.0;
+    std::from_chars(decimal, decimal + length, result);
+    return result;
+}
+
+} // namespace
+
 double roundHalfAwayFromZero(double value, int scale)
 {
-    if (!std::isfinite(value))
+    if (!std::isfinite(value) || scale < 0)
         return value;
-    const double factor = std::pow(10.0, scale);
-    // Away from a half the binary value rounds as its decimal text does: the
-    // two differ far less than the margin, so the text is needed only near one.
-    {
-        const double scaled = std::fabs(value) * factor;
-        const double frac = scaled - std::floor(scaled);
-        if (std::fabs(frac - 0.5) > 1e-6 * std::max(1.0, scaled))
-            return std::copysign(std::floor(scaled + 0.5) / factor, value);
-    }
-    // Decide on the shortest decimal text that reads back as `value`, so that a
-    // binary neighbour of a half (2.675 is 2.67499999...) still rounds up.
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15g", value);
-    const double decimalValue = std::strtod(buffer, nullptr);
-    const double scaled = std::fabs(decimalValue) * factor;
-    double rounded = std::floor(scaled + 0.5);
-    // Guard against the product itself landing just below a half.
-    const double frac = scaled - std::floor(scaled);
-    if (std::fabs(frac - 0.5) < 1e-7 * std::max(1.0, scaled))
-        rounded = std::floor(scaled) + 1.0;
-    return std::copysign(rounded / factor, value);
+    const double magnitude = std::fabs(value);
+    double rounded = 0.0;
+    // The scaled value differs from the scaled decimal text by less than two
+    // units in its last place (half a unit between the value and its text,
+    // half a unit in the product). Whenever its fraction lies further than
+    // that from a half, both round alike, and the binary value decides.
+    const double scaled = scale <= kExactPowersOfTen ? magnitude * kPowersOfTen[scale] : kTwoTo52;
+    const double fraction = scaled - std::floor(scaled);
+    if (scaled < kTwoTo52 && std::fabs(fraction - 0.5) > scaled * 0x1p-50)
+        rounded = (std::floor(scaled) + (fraction > 0.5 ? 1.0 : 0.0)) / kPowersOfTen[scale];
+    else
+        rounded = roundShortestText(magnitude, scale);
+    // A value that rounds to nothing is a plain zero, not a negative one.
+    return rounded == 0.0 ? 0.0 : std::copysign(rounded, value);
 }
 
 } // namespace tessarin

@@ -8,6 +8,9 @@
 #include "stats/BandSettings.h"
 #include "store/SqlIdentifier.h"
 
+#include <QRegularExpression>
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -437,6 +440,61 @@ TEST_F(ChartData, ReportPlanShowsTheStoredValues)
 
     options.school = "C校"; // score rows but no class record
     EXPECT_EQ(buildReportPlan(db(), region.subjects(), options, &plan).message(), "没有“C校”这所学校！");
+}
+
+// Whole values are stored as integers, yet print with their column's decimals
+// beside the others: every number of a column has the same places.
+TEST_F(ChartData, ReportNumbersShowTheirColumnsDecimals)
+{
+    expectOk(db().exec("UPDATE Pllyfb SET 平均分 = 80 WHERE 科目 = '数学'"));
+    expectOk(db().exec("UPDATE Xzlfxb SET 超均率 = -12, 低分率 = 1 WHERE 科目 = '语文' AND 学校 = 'A校'"));
+    expectOk(db().exec("UPDATE Xzlfxb SET 超均率 = 0.7 WHERE 科目 = '语文' AND 学校 = 'B校'"));
+    static const QRegularExpression number("^-?\\d+(\\.\\d+)?$");
+    for (const QString school : {"", "A校"}) {
+        SCOPED_TRACE(school.toStdString());
+        ReportPlan plan;
+        ReportOptions options;
+        options.school = school;
+        expectOk(buildReportPlan(db(), region.subjects(), options, &plan));
+        QList<const ReportTable *> tables;
+        QString summary;
+        for (const ReportBlock &b : plan.blocks) {
+            if (b.kind == ReportBlock::Kind::Table)
+                tables << &b.table;
+            else if (b.text.startsWith("满分") && b.text.contains("全片平均分 80"))
+                summary = b.text;
+        }
+        ASSERT_GT(tables.size(), 5);
+        for (const ReportTable *table : tables) {
+            for (qsizetype c = 0; c < table->header.size(); ++c) {
+                QSet<qsizetype> places;
+                for (const QStringList &row : table->rows) {
+                    if (number.match(row.value(c)).hasMatch())
+                        places << (row.value(c).contains('.') ? row.value(c).section('.', 1).size() : 0);
+                }
+                EXPECT_LE(places.size(), 1) << table->header[c].toStdString();
+            }
+        }
+        // The rates: 数学's region average (the school's report shows it beside its own).
+        EXPECT_EQ(tables[0]->rows.value(1).value(school.isEmpty() ? 4 : 2), "80.00");
+        EXPECT_TRUE(summary.contains("全片平均分 80.00，")) << summary.toStdString();
+        // 语文's quality indicators: 全片, then the schools (or the school and its classes).
+        const auto quality = std::find_if(tables.begin(), tables.end(),
+                                          [](const ReportTable *t) { return t->header.value(3) == "超均率(%)"; });
+        ASSERT_NE(quality, tables.end());
+        const auto rowOf = [&](const QString &unit) {
+            for (const QStringList &row : (*quality)->rows) {
+                if (row.value(0) == unit)
+                    return row;
+            }
+            return QStringList();
+        };
+        EXPECT_EQ(rowOf("A校").value(3), "-12.00");
+        EXPECT_EQ(rowOf("A校").value(7), "1.00");
+        if (school.isEmpty()) {
+            EXPECT_EQ(rowOf("B校").value(3), "0.70");
+        }
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "compare/ComparisonTables.h"
 #include "compare/ExamArchive.h"
 #include "compare/ExamComparison.h"
+#include "compare/ExamResults.h"
 #include "compare/ProgressChart.h"
 #include "compare/StandardScore.h"
 #include "query/ReportPlan.h"
@@ -414,6 +415,24 @@ TEST(ExamComparison, StandardScoresOverThePresentValues)
         for (const double v : standardScores(values))
             EXPECT_TRUE(std::isnan(v));
     }
+}
+
+// 比均率 is the exact quotient of two stored values rounded at two decimals:
+// exact halves go up even where the binary quotient falls just below one.
+TEST(ExamComparison, RatioToRegionIsTheExactQuotientRounded)
+{
+    const struct
+    {
+        double value, region, ratio;
+    } cases[] = {
+        {50.01, 40.00, 125.03}, {80.00, 64.00, 125.00},  {2.00, 3.00, 66.67}, {1.00, 3.00, 33.33},
+        {1.1, 8.00, 13.75},     {655.5, 600.12, 109.23}, {0, 72.5, 0},        {-3.75, 60.00, -6.25},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ratioToRegion(c.value, c.region), c.ratio) << c.value << " / " << c.region;
+    EXPECT_TRUE(std::isnan(ratioToRegion(72.5, 0)));
+    EXPECT_TRUE(std::isnan(ratioToRegion(std::nan(""), 72.5)));
+    EXPECT_TRUE(std::isnan(ratioToRegion(72.5, std::nan(""))));
 }
 
 TEST(ExamArchive, NamesThatCannotBeFileNamesAreRefused)

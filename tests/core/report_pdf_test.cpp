@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -160,6 +161,29 @@ TEST_F(ReportPdf, SchoolReportShowsTheSchoolAgainstTheRegion)
     }
     for (const QString &className : column(QStringLiteral("SELECT 班级 FROM Bjxxb WHERE 学校 = '%1'").arg(schools[1])))
         EXPECT_TRUE(text.contains(className)) << className.toStdString();
+}
+
+// Run from a server or a scheduled task, without a desktop session, the
+// drawing commands print only their own messages and leave nothing behind.
+TEST_F(ReportPdf, OutsideADesktopSessionOnlyTheCommandsOwnMessages)
+{
+    QTemporaryDir temp;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("XDG_RUNTIME_DIR");
+    environment.insert("TMPDIR", temp.path());
+    QDir pictures(dir->filePath("pictures"));
+    ASSERT_TRUE(pictures.mkpath("."));
+    for (const QStringList &args :
+         {QStringList{"report", dir->filePath("server.pdf")}, QStringList{"chart-pictures", pictures.path()}}) {
+        QProcess cli;
+        cli.setProcessEnvironment(environment);
+        cli.start(qEnvironmentVariable("TESSARIN_CLI"), QStringList{"--data-dir", dir->path()} + args);
+        ASSERT_TRUE(cli.waitForFinished(600000)) << args.first().toStdString();
+        EXPECT_EQ(cli.exitCode(), 0) << args.first().toStdString();
+        EXPECT_EQ(QString::fromUtf8(cli.readAllStandardError()), "") << args.first().toStdString();
+        EXPECT_FALSE(cli.readAllStandardOutput().isEmpty()) << args.first().toStdString();
+    }
+    EXPECT_TRUE(QDir(temp.path()).entryList({"tessarin-runtime-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
 }
 
 TEST_F(ReportPdf, RefusalsWriteNoFile)

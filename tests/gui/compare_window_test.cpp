@@ -17,8 +17,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 using namespace tessarin;
 using namespace tessarin::test;
@@ -156,5 +159,22 @@ TEST_F(CompareWindowTest, MenuItemsFollowTheRights)
         EXPECT_EQ(main.menuItem("存档本次考试")->isEnabled(), allowed);
         EXPECT_EQ(main.menuItem("与往次考试比较")->isEnabled(), allowed);
         EXPECT_EQ(main.menuItem("存档本次考试")->text(), "存档本次考试");
+    }
+}
+
+// Both windows open centred over the main window, as every other window does.
+TEST_F(CompareWindowTest, WindowsOpenCentredOverTheMainWindow)
+{
+    auto *main = new QWidget(nullptr, Qt::Window);
+    main->setObjectName("form1");
+    main->setGeometry(30, 50, 760, 540);
+    windows::showTracked(main);
+    for (auto [opener, name] :
+         {std::pair{windows::openArchive, "存档本次考试"}, std::pair{windows::openExamComparison, "与往次考试比较"}}) {
+        QWidget *window = open(opener, name);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isVisible()) << name;
+        const QPoint offset = window->geometry().center() - main->frameGeometry().center();
+        EXPECT_LE(offset.manhattanLength(), 6) << name << ": " << offset.x() << "," << offset.y();
     }
 }

@@ -4,6 +4,7 @@
 #include "editing/gui/EditorSupport.h"
 #include "store/Session.h"
 #include "ui/DialogService.h"
+#include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
 
 #include <QDate>
@@ -55,6 +56,7 @@ ArchiveWindow::ArchiveWindow(const AppContext &ctx, QWidget *parent)
     layout->addWidget(m_archives, 1);
     layout->addLayout(buttons);
     resize(420, 320);
+    centreWhenFirstShown(this, CentreOn::MainWindowOrScreen);
 
     connect(archiveButton, &QPushButton::clicked, this, &ArchiveWindow::archive);
     connect(m_name, &QLineEdit::returnPressed, this, &ArchiveWindow::archive);

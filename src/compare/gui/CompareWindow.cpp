@@ -9,6 +9,7 @@
 #include "ui/DataGrid.h"
 #include "ui/DialogService.h"
 #include "ui/RecordSetModel.h"
+#include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
 
 #include <QComboBox>
@@ -47,6 +48,7 @@ CompareWindow::CompareWindow(const AppContext &ctx, QWidget *parent)
     setObjectName(kWindowName);
     setWindowTitle(kWindowName);
     buildControls();
+    centreWhenFirstShown(this, CentreOn::MainWindowOrScreen);
     connect(m_ctx.session, &Session::databaseReplaced, this, &CompareWindow::onDatabaseReplaced);
     loadArchives();
     showTables();
