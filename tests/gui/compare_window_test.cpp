@@ -21,8 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <utility>
-
 using namespace tessarin;
 using namespace tessarin::test;
 
@@ -169,8 +167,12 @@ TEST_F(CompareWindowTest, WindowsOpenCentredOverTheMainWindow)
     main->setObjectName("form1");
     main->setGeometry(30, 50, 760, 540);
     windows::showTracked(main);
-    for (auto [opener, name] :
-         {std::pair{windows::openArchive, "存档本次考试"}, std::pair{windows::openExamComparison, "与往次考试比较"}}) {
+    const struct
+    {
+        void (*opener)(const AppContext &);
+        const char *name;
+    } windowsToOpen[] = {{windows::openArchive, "存档本次考试"}, {windows::openExamComparison, "与往次考试比较"}};
+    for (const auto &[opener, name] : windowsToOpen) {
         QWidget *window = open(opener, name);
         ASSERT_NE(window, nullptr);
         EXPECT_TRUE(window->isVisible()) << name;
