@@ -17,12 +17,12 @@
 //
 // Default sizes 30000, 120000 and 480000 students (nine subjects).
 #include "app/Startup.h"
-#include "editing/HeadCounts.h"
 #include "quality/QualitySettings.h"
 #include "quality/QualityTables.h"
 #include "stats/AnalysisRun.h"
 #include "stats/DemoRegion.h"
 #include "stats/ExamImage.h"
+#include "stats/HeadCounts.h"
 #include "store/Database.h"
 #include "store/Session.h"
 #include "store/Subjects.h"

@@ -9,9 +9,9 @@
 // time and the CPU time of the process (the two exams are read side by side).
 #include "app/Startup.h"
 #include "compare/ExamComparison.h"
-#include "editing/HeadCounts.h"
 #include "stats/AnalysisRun.h"
 #include "stats/DemoRegion.h"
+#include "stats/HeadCounts.h"
 #include "store/Database.h"
 #include "store/Maintenance.h"
 #include "store/Session.h"

@@ -1,8 +1,8 @@
 #include "app/DemoData.h"
 
-#include "editing/HeadCounts.h"
 #include "quality/QualitySettings.h"
 #include "stats/ExamImage.h"
+#include "stats/HeadCounts.h"
 #include "store/Subjects.h"
 
 namespace tessarin {

@@ -1,10 +1,10 @@
 #include "SampleRegion.h"
 #include "TestData.h"
 
-#include "editing/HeadCounts.h"
 #include "stats/AnalysisRun.h"
 #include "stats/BandSettings.h"
 #include "stats/DemoRegion.h"
+#include "stats/HeadCounts.h"
 
 #include <sqlite3.h>
 

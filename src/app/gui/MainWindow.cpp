@@ -2,10 +2,10 @@
 
 #include "app/gui/AboutBox.h"
 #include "app/gui/DemoOffer.h"
-#include "app/gui/HelpViewer.h"
 #include "exchange/OfficeVersion.h"
 #include "store/Session.h"
 #include "ui/DialogService.h"
+#include "ui/HelpViewer.h"
 #include "ui/Resources.h"
 #include "ui/Windows.h"
 

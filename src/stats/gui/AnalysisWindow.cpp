@@ -1,8 +1,8 @@
 #include "stats/gui/AnalysisWindow.h"
 
-#include "editing/HeadCounts.h"
 #include "quality/gui/QualitySettingsFrame.h"
 #include "stats/BandLists.h"
+#include "stats/HeadCounts.h"
 #include "stats/gui/AnalysisRunner.h"
 #include "stats/gui/BandFrames.h"
 #include "stats/gui/RunProgressStrip.h"
