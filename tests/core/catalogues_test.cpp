@@ -28,6 +28,13 @@ QStringList &events()
     return seen;
 }
 
+// The refusing probe refuses only when a test asks it to: the demo runs every item.
+bool &refusing()
+{
+    static bool refuses = false;
+    return refuses;
+}
+
 class ProbeAhead : public RunItemAhead
 {
 };
@@ -54,12 +61,15 @@ const Probes &probes()
                  events() << QStringLiteral("ahead of %1 subjects").arg(exam.subjects().size());
                  return std::make_unique<ProbeAhead>();
              }});
-        p.refuser = registerRunItem({QStringLiteral("probe-refuser"),
-                                     QStringLiteral("探针拒绝项"),
-                                     QStringLiteral("正在拒绝"),
-                                     kLastOwnRunItemPosition + 20,
-                                     [](const RunItemTurn &) { return Status::failure(QStringLiteral("探针不肯。")); },
-                                     {}});
+        p.refuser =
+            registerRunItem({QStringLiteral("probe-refuser"),
+                             QStringLiteral("探针拒绝项"),
+                             QStringLiteral("正在拒绝"),
+                             kLastOwnRunItemPosition + 20,
+                             [](const RunItemTurn &) {
+                                 return refusing() ? Status::failure(QStringLiteral("探针不肯。")) : Status::success();
+                             },
+                             {}});
         registerExportAllWorkbook(
             {QStringLiteral("探针工作簿"),
              75,
@@ -142,8 +152,10 @@ TEST_F(Catalogues, AnItemFromAboveWorksAheadAndTakesItsTurn)
 
     // A failing item stops the run, names itself, and the items before it keep their results.
     ASSERT_TRUE(store.db().exec("DELETE FROM Xzfsjfb").ok());
+    refusing() = true;
     const Status refused =
         runAnalysis(store.db(), subjects, {HeadCountBasis::Evaluated, {RunItem::SchoolTotal, probes().refuser}}, {});
+    refusing() = false;
     EXPECT_EQ(refused.message(), "“探针拒绝项”没有完成，它的结果表保持原样：探针不肯。");
     EXPECT_GT(scalar(store.db(), "SELECT count(*) FROM Xzfsjfb").toInt(), 0);
 }
@@ -202,7 +214,9 @@ TEST_F(Catalogues, DemoAdditionsComeAfterTheRegionAndBeforeItsAnalysis)
     TempStore store;
     DemoRegionSummary summary;
     ASSERT_TRUE(loadDemoData(store.db(), {3, 2, 90, 4}, {}, nullptr, &summary).ok());
-    EXPECT_EQ(events(), QStringList{QString("demo of 3 schools, %1 subjects").arg(summary.subjects)});
+    // The addition sees the region made, before the analysis (the probe item's work) begins.
+    EXPECT_EQ(events(), QStringList({QString("demo of 3 schools, %1 subjects").arg(summary.subjects),
+                                     QString("ahead of %1 subjects").arg(summary.subjects), "turn with ahead"}));
     // Quality's addition: two admission lines, which its analysis then counted.
     EXPECT_EQ(columnTexts(store.db(), "SELECT DISTINCT 名称 FROM Sxtjb ORDER BY rowid"),
               QStringList({"重点线", "本科线"}));
