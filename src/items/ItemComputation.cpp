@@ -631,19 +631,6 @@ UnitOrder::UnitOrder(const ExamImage &image, const std::vector<std::pair<std::st
     }
 }
 
-QString itemEvaluation(qint64 discriminationHundredths, bool suspectKey)
-{
-    if (suspectKey)
-        return QStringLiteral("答案可能有误");
-    if (discriminationHundredths >= 40)
-        return QStringLiteral("优秀");
-    if (discriminationHundredths >= 30)
-        return QStringLiteral("良好");
-    if (discriminationHundredths >= 20)
-        return QStringLiteral("尚可");
-    return QStringLiteral("较差");
-}
-
 void computeSubjectItems(const ExamImage &image, const UnitOrder &order, int groupPercent, const SubjectItems &data,
                          ItemResults *out)
 {

@@ -75,8 +75,4 @@ constexpr quint16 kUnknownChoice = 0x100;
 void computeSubjectItems(const ExamImage &image, const UnitOrder &order, int groupPercent, const SubjectItems &data,
                          ItemResults *out);
 
-// 评价 of an item by its stored 区分度 (hundredths) and whether an objective
-// item correlates negatively with the rest of the paper.
-QString itemEvaluation(qint64 discriminationHundredths, bool suspectKey);
-
 } // namespace tessarin

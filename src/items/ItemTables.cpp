@@ -102,4 +102,17 @@ TableLayout itemCheckLayout()
                                              "差值 NUMERIC(6,1)"));
 }
 
+QString itemEvaluation(qint64 discriminationHundredths, bool suspectKey)
+{
+    if (suspectKey)
+        return QStringLiteral("答案可能有误");
+    if (discriminationHundredths >= 40)
+        return QStringLiteral("优秀");
+    if (discriminationHundredths >= 30)
+        return QStringLiteral("良好");
+    if (discriminationHundredths >= 20)
+        return QStringLiteral("尚可");
+    return QStringLiteral("较差");
+}
+
 } // namespace tessarin

@@ -39,6 +39,12 @@ TableLayout optionAnalysisLayout(); // Xxfxb
 TableLayout pointAnalysisLayout();  // Zsdfxb
 TableLayout itemCheckLayout();      // Xtjcb
 
+// 评价 of an item (Xtfxb) by the common guideline on its stored 区分度 (in
+// hundredths): 优秀 from 0.40, 良好 from 0.30, 尚可 from 0.20, else 较差; an
+// objective item that correlates negatively with the rest of the paper
+// (`suspectKey`) gets 答案可能有误 instead.
+QString itemEvaluation(qint64 discriminationHundredths, bool suspectKey);
+
 // The 学校 of the region's rows in Zsdfxb.
 inline QString wholeRegionName()
 {
