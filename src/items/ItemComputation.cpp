@@ -507,13 +507,19 @@ void SubjectComputation::writeChecks()
         rows.text(m_subject);
         if (c.imageRow >= 0) {
             int size = 0;
-            const char *name = m_image.name(c.imageRow, &size);
+            // Texts of the image, which outlives the rows (the item table's do not).
+            const char *number = m_image.examNumber(c.imageRow, &size);
+            const std::string_view examNumber = number ? std::string_view(number, size_t(size)) : std::string_view();
             rows.text(textOf(m_image, m_image.school(c.imageRow)))
                 .text(textOf(m_image, m_image.className(c.imageRow)))
-                .text(c.examNumber.data() ? c.examNumber : std::string_view())
-                .text(name ? std::string_view(name, size_t(size)) : std::string_view());
+                .text(examNumber);
+            const char *name = m_image.name(c.imageRow, &size);
+            rows.text(name ? std::string_view(name, size_t(size)) : std::string_view());
         } else {
-            rows.null().null().text(c.examNumber).null();
+            rows.null()
+                .null()
+                .text(keep(QString::fromUtf8(c.examNumber.data(), qsizetype(c.examNumber.size()))))
+                .null();
         }
         rows.tenths(c.score).tenths(c.paper).tenths(c.score && c.paper ? std::optional<qint64>(*c.paper - *c.score)
                                                                        : std::nullopt);

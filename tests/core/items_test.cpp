@@ -113,9 +113,8 @@ class ItemsFixture : public ::testing::Test
 TEST_F(ItemsFixture, ImportScoresLettersAndKeepsThemSorted)
 {
     ASSERT_TRUE(importScores().ok());
-    EXPECT_EQ(dump(store.db(), "数学小题分表"),
-              QStringList({"k01|2.0|4.0|4.0|1.0", "k02|2.0|2.0|3.0|1.0", "k03|0.0|0.0|2.0|1.0", "k04|2.0|0.0|1.0|1.0",
-                           "k05|0.0|2.0|1.0|1.0", "k06|2.0|4.0|1.0|1.0", "k07|2.0|0.0|0.0|0.0"}));
+    EXPECT_EQ(dump(store.db(), "数学小题分表"), QStringList({"k01|2|4|4|1", "k02|2|2|3|1", "k03|0|0|2|1", "k04|2|0|1|1",
+                                                             "k05|0|2|1|1", "k06|2|4|1|1", "k07|2|0|0|0"}));
     EXPECT_EQ(dump(store.db(), "数学作答表"),
               QStringList({"k01|B|ACD", "k02|B|AC", "k03|C|", "k04|B|AB", "k05|A|CD", "k06|B|ACD", "k07|B|"}));
 }
@@ -187,7 +186,7 @@ TEST_F(ItemsFixture, ObjectiveItemAgainstThePaperSuggestsAWrongKey)
     // With two items each is the rest of the paper for the other; only the
     // objective one is suspected. A negative α is stored as it is.
     EXPECT_EQ(columnTexts(store.db(), "SELECT 题号||'|'||区分度||'|'||相关区分度||'|'||评价 FROM Xtfxb ORDER BY rowid"),
-              QStringList({"1|-1.0|-0.982|答案可能有误", "2|1.0|-0.982|优秀"}));
+              QStringList({"1|-1|-0.982|答案可能有误", "2|1|-0.982|优秀"}));
     EXPECT_EQ(scalar(store.db(), "SELECT 信度 FROM Sjfxb").toString(), "-0.537");
 }
 
