@@ -64,22 +64,20 @@ void makePaper(int full, std::mt19937 &random, ItemSettingList *items, std::vect
     wrong.key = QString(QChar(u'A' + (wrong.key[0].unicode() - u'A' + 1) % 4));
     (*models)[size_t(single / 2)].discrimination = 1.5;
 
-    int rest = full - single * singleMarks - multiple * multipleMarks;
+    // Four questions of two parts each share the rest of the marks.
+    const int rest = full - single * singleMarks - multiple * multipleMarks;
+    const int parts = 8;
     const char *points[] = {"综合运用", "分析推理", "表达", "探究"};
-    for (int question = number + 1; rest > 0; ++question) {
-        const int parts = 2;
-        for (int part = 1; part <= parts && rest > 0; ++part) {
-            const int marks = std::min(rest, question == number + 1 && part == 1 ? 6 : std::max(4, rest / 6));
-            ItemSetting item;
-            item.number = QStringLiteral("%1(%2)").arg(question).arg(part);
-            item.fullTenths = marks * 10;
-            item.points << QString::fromUtf8(points[(question + part) % 4]);
-            if (part == 2)
-                item.points << QString::fromUtf8(points[question % 4]);
-            items->append(item);
-            models->push_back({difficulty(random), spread(random) * (part == 2 ? 0.6 : 1.0), {}});
-            rest -= marks;
-        }
+    for (int p = 0; p < parts; ++p) {
+        const int question = number + 1 + p / 2, part = p % 2 + 1;
+        ItemSetting item;
+        item.number = QStringLiteral("%1(%2)").arg(question).arg(part);
+        item.fullTenths = (rest / parts + (p < rest % parts ? 1 : 0)) * 10;
+        item.points << QString::fromUtf8(points[(question + part) % 4]);
+        if (part == 2)
+            item.points << QString::fromUtf8(points[question % 4]);
+        items->append(item);
+        models->push_back({difficulty(random), spread(random) * (part == 2 ? 0.6 : 1.0), {}});
     }
 }
 
