@@ -53,6 +53,7 @@ Status computeItemsFrom(ExamSource &source, QStringList *notices)
     if (Status s = readClassRecords(db, &classRecords); !s)
         return s;
     const UnitOrder order(*image, classRecords);
+    const ExamNumberIndex examNumbers(*image);
 
     ItemResults results;
     QStringList skipped, mismatched;
@@ -105,32 +106,44 @@ Status computeItemsFrom(ExamSource &source, QStringList *notices)
                 data.letterColumn[size_t(i)] = data.letterColumns++;
                 columns << c.name;
             }
-            std::unordered_map<std::string_view, size_t> rowOf;
-            for (size_t r = 0; r < data.examNumbers.size(); ++r)
-                rowOf.try_emplace(data.examNumbers[r], r);
+            // Looked up only when the rows are not in step.
+            std::unordered_map<std::string_view, size_t> index;
+            const auto rowOf = [&]() -> const std::unordered_map<std::string_view, size_t> & {
+                if (index.empty()) {
+                    for (size_t r = 0; r < data.examNumbers.size(); ++r)
+                        index.try_emplace(data.examNumbers[r], r);
+                }
+                return index;
+            };
+            size_t position = 0;
             const size_t width = size_t(data.letterColumns);
             data.choices.assign(data.examNumbers.size() * width, kUnknownChoice);
             if (width > 0) {
-                if (Status s = forEachRow(db, quoteIdentifiers(columns).join(QLatin1Char(',')),
-                                          QStringLiteral("FROM %1 ORDER BY rowid").arg(quoteIdentifier(responses)),
-                                          [&](const RowValues &row) {
-                                              if (row.isNull(0))
-                                                  return Status::success();
-                                              const auto found = rowOf.find(row.utf8(0));
-                                              if (found == rowOf.end())
-                                                  return Status::success();
-                                              for (size_t c = 0; c < width; ++c) {
-                                                  if (!row.isNull(int(c) + 1))
-                                                      data.choices[found->second * width + c] =
-                                                          choiceBits(row.utf8(int(c) + 1));
-                                              }
-                                              return Status::success();
-                                          });
+                if (Status s =
+                        forEachRow(db, quoteIdentifiers(columns).join(QLatin1Char(',')),
+                                   QStringLiteral("FROM %1 ORDER BY rowid").arg(quoteIdentifier(responses)),
+                                   [&](const RowValues &row) {
+                                       if (row.isNull(0))
+                                           return Status::success();
+                                       // Written beside the scores, row for row.
+                                       size_t at = position++;
+                                       if (at >= data.examNumbers.size() || data.examNumbers[at] != row.utf8(0)) {
+                                           const auto found = rowOf().find(row.utf8(0));
+                                           if (found == rowOf().end())
+                                               return Status::success();
+                                           at = found->second;
+                                       }
+                                       for (size_t c = 0; c < width; ++c) {
+                                           if (!row.isNull(int(c) + 1))
+                                               data.choices[at * width + c] = choiceBits(row.utf8(int(c) + 1));
+                                       }
+                                       return Status::success();
+                                   });
                     !s)
                     return s;
             }
         }
-        computeSubjectItems(*image, order, settings.groupPercent, data, &results);
+        computeSubjectItems(*image, examNumbers, order, settings.groupPercent, data, &results);
     }
 
     if (notices) {

@@ -85,9 +85,10 @@ Value alpha(qint64 m, Wide itemVariances, Wide sumVariance)
 class SubjectComputation
 {
   public:
-    SubjectComputation(const ExamImage &image, const UnitOrder &order, int groupPercent, const SubjectItems &data,
-                       ItemResults *out)
+    SubjectComputation(const ExamImage &image, const ExamNumberIndex &numbers, const UnitOrder &order, int groupPercent,
+                       const SubjectItems &data, ItemResults *out)
         : m_image(image)
+        , m_numbers(numbers)
         , m_order(order)
         , m_groupPercent(groupPercent)
         , m_data(data)
@@ -114,6 +115,7 @@ class SubjectComputation
     qint32 score(qint64 row, int i) const { return m_data.tenths[size_t(row) * size_t(m_m) + size_t(i)]; }
 
     const ExamImage &m_image;
+    const ExamNumberIndex &m_numbers;
     const UnitOrder &m_order;
     int m_groupPercent;
     const SubjectItems &m_data;
@@ -140,20 +142,13 @@ class SubjectComputation
 
 void SubjectComputation::matchRows()
 {
-    std::unordered_map<std::string_view, qint64> rowOf;
-    rowOf.reserve(size_t(m_image.studentCount()));
-    for (qint64 i = 0; i < m_image.studentCount(); ++i) {
-        int size = 0;
-        if (const char *bytes = m_image.examNumber(i, &size))
-            rowOf.try_emplace(std::string_view(bytes, size_t(size)), i);
-    }
     const size_t rows = m_data.examNumbers.size();
     m_imageRowOf.assign(rows, -1);
     m_paperScore.assign(rows, 0);
+    qint64 previous = -1;
     for (size_t r = 0; r < rows; ++r) {
-        const auto found = rowOf.find(m_data.examNumbers[r]);
-        if (found != rowOf.end())
-            m_imageRowOf[r] = found->second;
+        previous = m_numbers.find(m_data.examNumbers[r], previous);
+        m_imageRowOf[r] = previous;
         qint32 total = 0;
         for (int i = 0; i < m_m; ++i)
             total += score(qint64(r), i);
@@ -484,21 +479,14 @@ void SubjectComputation::writeChecks()
             checks.push_back({m_data.examNumbers[r], row,
                               score == kNoScore ? std::nullopt : std::optional<qint64>(score), m_paperScore[r]});
     }
-    // Rows of Fszb whose 考号 has an item row elsewhere (a 考号 twice) are not
-    // missing one.
-    std::unordered_map<std::string_view, char> numbersWithItems;
-    for (const std::string &number : m_data.examNumbers)
-        numbersWithItems.emplace(number, 1);
+    // A later row of a 考号 that has items is not without them.
     for (qint64 i = 0; i < m_image.studentCount(); ++i) {
         const qint32 score = m_image.score(m_data.subject, i);
-        if (hasItemRow[size_t(i)] || score == kNoScore)
+        if (score == kNoScore || hasItemRow[size_t(m_numbers.firstRowOf(i))])
             continue;
         int size = 0;
         const char *bytes = m_image.examNumber(i, &size);
-        const std::string_view number = bytes ? std::string_view(bytes, size_t(size)) : std::string_view();
-        if (bytes && numbersWithItems.count(number))
-            continue;
-        checks.push_back({number, i, score, std::nullopt});
+        checks.push_back({bytes ? std::string_view(bytes, size_t(size)) : std::string_view(), i, score, std::nullopt});
     }
     std::stable_sort(checks.begin(), checks.end(),
                      [](const Check &a, const Check &b) { return a.examNumber < b.examNumber; });
@@ -637,10 +625,36 @@ UnitOrder::UnitOrder(const ExamImage &image, const std::vector<std::pair<std::st
     }
 }
 
-void computeSubjectItems(const ExamImage &image, const UnitOrder &order, int groupPercent, const SubjectItems &data,
-                         ItemResults *out)
+void computeSubjectItems(const ExamImage &image, const ExamNumberIndex &numbers, const UnitOrder &order,
+                         int groupPercent, const SubjectItems &data, ItemResults *out)
 {
-    SubjectComputation(image, order, groupPercent, data, out).run();
+    SubjectComputation(image, numbers, order, groupPercent, data, out).run();
+}
+
+ExamNumberIndex::ExamNumberIndex(const ExamImage &image)
+    : m_image(image)
+{
+    const qint64 rows = image.studentCount();
+    m_rowOf.reserve(size_t(rows));
+    m_first.resize(size_t(rows));
+    for (qint64 i = 0; i < rows; ++i) {
+        int size = 0;
+        const char *bytes = image.examNumber(i, &size);
+        m_first[size_t(i)] = bytes ? m_rowOf.try_emplace(std::string_view(bytes, size_t(size)), i).first->second : i;
+    }
+}
+
+qint64 ExamNumberIndex::find(std::string_view number, qint64 previous) const
+{
+    const qint64 next = previous + 1;
+    if (next > 0 && next < m_image.studentCount() && m_first[size_t(next)] == next) {
+        int size = 0;
+        const char *bytes = m_image.examNumber(next, &size);
+        if (bytes && std::string_view(bytes, size_t(size)) == number)
+            return next;
+    }
+    const auto found = m_rowOf.find(number);
+    return found == m_rowOf.end() ? -1 : found->second;
 }
 
 } // namespace tessarin

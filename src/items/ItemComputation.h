@@ -4,6 +4,8 @@
 #include "quality/ResultRows.h"
 
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -49,6 +51,24 @@ class UnitOrder
     std::vector<int> m_schoolUnit, m_classUnit;
 };
 
+// The rows of the score table by 考号, found once per run for every subject:
+// an item row belongs to the first score row of its 考号.
+class ExamNumberIndex
+{
+  public:
+    explicit ExamNumberIndex(const ExamImage &image);
+    // The first score row of `number`, or -1. Item rows usually follow the
+    // score table's order, so the row after `previous` is tried first.
+    qint64 find(std::string_view number, qint64 previous) const;
+    // The first score row with the 考号 of `row` (itself when it has none).
+    qint64 firstRowOf(qint64 row) const { return m_first[size_t(row)]; }
+
+  private:
+    const ExamImage &m_image;
+    std::unordered_map<std::string_view, qint64> m_rowOf;
+    std::vector<qint64> m_first;
+};
+
 // One subject's item scores as its tables hold them: the settings, then per
 // row of <科目>小题分表 its 考号 and every item's score in tenths (NULL read
 // as 0), and for the objective items with a column in <科目>作答表 the
@@ -72,7 +92,7 @@ constexpr quint16 kUnknownChoice = 0x100;
 // students with the highest and lowest 卷面分, ties at a border going to the
 // smaller 考号. Every value is rounded half away from zero from its exact
 // value when it is stored.
-void computeSubjectItems(const ExamImage &image, const UnitOrder &order, int groupPercent, const SubjectItems &data,
-                         ItemResults *out);
+void computeSubjectItems(const ExamImage &image, const ExamNumberIndex &numbers, const UnitOrder &order,
+                         int groupPercent, const SubjectItems &data, ItemResults *out);
 
 } // namespace tessarin
