@@ -55,14 +55,24 @@ Status computeItemsFrom(ExamSource &source, QStringList *notices)
     const UnitOrder order(*image, classRecords);
     const ExamNumberIndex examNumbers(*image);
 
+    // The settings first: the unit rows are many, and growing them row by
+    // row would copy them again and again.
+    std::vector<ItemSettingList> settingsOf(size_t(source.subjects().size()));
+    qint64 itemCount = 0;
+    for (int j = 0; j < source.subjects().size(); ++j) {
+        if (Status s = loadItemSettings(db, source.subjects()[j].name, &settingsOf[size_t(j)]); !s)
+            return s;
+        itemCount += settingsOf[size_t(j)].size();
+    }
     ItemResults results;
+    results.units.reserveRows(itemCount * qint64(order.units().size()));
+
     QStringList skipped, mismatched;
     for (int j = 0; j < source.subjects().size(); ++j) {
         const QString subject = source.subjects()[j].name;
         SubjectItems data;
         data.subject = j;
-        if (Status s = loadItemSettings(db, subject, &data.settings); !s)
-            return s;
+        data.settings = std::move(settingsOf[size_t(j)]);
         if (data.settings.isEmpty() || !hasItemScores(db, subject)) {
             skipped << subject;
             continue;
