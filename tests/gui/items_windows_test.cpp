@@ -13,10 +13,15 @@
 #include "items/gui/ItemsWindow.h"
 #include "items/gui/PaperWindow.h"
 
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScatterSeries>
 #include <QTabBar>
 #include <QTableView>
 #include <QTableWidget>
@@ -231,4 +236,51 @@ TEST_F(PaperWindowTest, TabsFiltersAndExport)
     click("cmdExport");
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(QFileInfo::exists(opened.first().toLocalFile()));
+}
+
+TEST_F(PaperWindowTest, ChartsOfThePaperAndOfAClass)
+{
+    SheetData sheet;
+    const QList<QStringList> rows{{"考号", "1", "2"}, {"k1", "AB", "4"}, {"k2", "A", "1"}, {"k3", "C", "5"}};
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows[r].size(); ++c)
+            sheet.set(r, c, Cell::fromText(rows[r][c]));
+    }
+    ItemScoreCounts counts;
+    ASSERT_TRUE(importItemScoreSheet(db(), "数学", sheet, {}, &counts).ok());
+    ASSERT_TRUE(computeItems(db(), region.subjects()).ok());
+    openWindow(windows::openPaper, "frmPaper");
+    QChartView *view = child<QChartView>("chartPaper");
+    EXPECT_FALSE(view->isVisible());
+
+    click("cmdScatter");
+    EXPECT_EQ(dialogs.last().text, "请先选择一个科目！");
+    child<QComboBox>("cboSubject")->setCurrentText("语文");
+    click("cmdScatter");
+    EXPECT_TRUE(dialogs.last().text.startsWith("科目“语文”还没有试卷分析结果"));
+    child<QComboBox>("cboSubject")->setCurrentText("数学");
+    click("cmdScatter");
+    ASSERT_NE(view->chart(), nullptr);
+    EXPECT_EQ(view->chart()->title(), "数学 各题难度与区分度");
+    QStringList points;
+    for (QAbstractSeries *series : view->chart()->series()) {
+        if (auto *scatter = qobject_cast<QScatterSeries *>(series))
+            points << QStringLiteral("%1:%2,%3").arg(scatter->name()).arg(scatter->at(0).x()).arg(scatter->at(0).y());
+    }
+    // k = 1: k1 (8) is the high group, k2 (3, of whom 2 for A of AB) the low.
+    // 1: mean (4 + 2 + 0) / 3 of 4, (4 − 2) / 4; 2: 10/18, (4 − 1) / 6.
+    EXPECT_EQ(points, QStringList({"1:0.5,0.5", "2:0.56,0.5"}));
+
+    child<QComboBox>("cboSchool")->setCurrentText("一中");
+    child<QComboBox>("cboClass")->setCurrentText("1班");
+    click("cmdClassChart");
+    ASSERT_NE(view->chart(), nullptr);
+    EXPECT_EQ(view->chart()->title(), "一中1班 数学 各题得分率");
+    auto *bars = qobject_cast<QBarSeries *>(view->chart()->series().value(0));
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->count(), 2);
+    EXPECT_EQ(bars->barSets()[0]->label(), "一中1班");
+    EXPECT_EQ(bars->barSets()[1]->label(), "全片");
+    EXPECT_EQ(bars->barSets()[0]->at(0), 75); // k1 4, k2 2 of 4
+    EXPECT_EQ(bars->barSets()[1]->at(0), 50);
 }

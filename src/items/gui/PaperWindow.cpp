@@ -1,10 +1,13 @@
 #include "items/gui/PaperWindow.h"
 
+#include "editing/Listing.h"
 #include "editing/gui/EditorSupport.h"
 #include "editing/gui/GridColumnsView.h"
 #include "exchange/gui/GridExportAction.h"
+#include "items/ItemCharts.h"
 #include "items/ItemSettings.h"
 #include "items/gui/ItemWindows.h"
+#include "query/gui/ChartBuilder.h"
 #include "store/Database.h"
 #include "store/Session.h"
 #include "ui/DataGrid.h"
@@ -12,6 +15,8 @@
 #include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
 
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,6 +79,15 @@ void PaperWindow::buildControls()
     m_export = button(this, "cmdExport", QStringLiteral("导出到Excel"));
     m_export->setToolTip(QStringLiteral("将表格中显示的内容导出到Excel"));
     auto *exit = button(this, "cmdExit", QStringLiteral("退 出"));
+    m_class = findBox(this, "cboClass", allEntriesText());
+    m_class->setEditable(false);
+    m_scatter = button(this, "cmdScatter", QStringLiteral("难度–区分度图"));
+    m_classChart = button(this, "cmdClassChart", QStringLiteral("班级各题得分率图"));
+    m_chart = new QChartView(this);
+    m_chart->setObjectName(QStringLiteral("chartPaper"));
+    m_chart->setRenderHint(QPainter::Antialiasing);
+    m_chart->setMinimumHeight(300);
+    m_chart->setVisible(false);
 
     auto *filters = new QHBoxLayout;
     filters->addWidget(label(this, QStringLiteral("Label1"), QStringLiteral("科 目：")));
@@ -82,6 +96,10 @@ void PaperWindow::buildControls()
     filters->addWidget(m_school, 1);
     filters->addStretch(2);
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_scatter);
+    buttons->addWidget(label(this, QStringLiteral("Label3"), QStringLiteral("班 级：")));
+    buttons->addWidget(m_class);
+    buttons->addWidget(m_classChart);
     buttons->addStretch(1);
     buttons->addWidget(m_export);
     buttons->addWidget(exit);
@@ -90,11 +108,17 @@ void PaperWindow::buildControls()
     layout->addLayout(filters);
     layout->addWidget(m_caption);
     layout->addWidget(m_grid, 1);
+    layout->addWidget(m_chart, 1);
     layout->addLayout(buttons);
-    resize(1100, 640);
+    resize(1100, 760);
 
     connect(m_tabs, &QTabBar::currentChanged, this, &PaperWindow::refresh);
-    connect(m_school, &QComboBox::currentTextChanged, this, &PaperWindow::refresh);
+    connect(m_school, &QComboBox::currentTextChanged, this, [this] {
+        fillClassList(m_ctx, this, m_school, m_class);
+        refresh();
+    });
+    connect(m_scatter, &QPushButton::clicked, this, &PaperWindow::showScatter);
+    connect(m_classChart, &QPushButton::clicked, this, &PaperWindow::showClassRates);
     connect(m_subject, &QComboBox::currentTextChanged, this, &PaperWindow::refresh);
     connect(m_export, &QPushButton::clicked, this,
             [this] { exportGridToWorkbook(m_ctx, this, m_grid, tabTitles().value(m_tabs->currentIndex())); });
@@ -152,6 +176,41 @@ void PaperWindow::refresh()
                                           "“小题与试卷分析”后分析。"));
         break;
     }
+}
+
+void PaperWindow::showScatter()
+{
+    const QString subject = m_subject->currentText();
+    if (subject == allChoice()) {
+        refuse(m_ctx, this, Status::failure(QStringLiteral("请先选择一个科目！")));
+        return;
+    }
+    Scatter data;
+    if (Status s = loadItemScatter(m_ctx.session->db(), subject, &data); !s) {
+        refuse(m_ctx, this, s);
+        return;
+    }
+    m_chart->setChart(charts::buildScatterChart(data));
+    m_chart->setVisible(true);
+}
+
+void PaperWindow::showClassRates()
+{
+    const QString subject = m_subject->currentText();
+    if (subject == allChoice() || m_school->currentText() == allChoice() ||
+        m_class->currentText() == allEntriesText()) {
+        refuse(m_ctx, this, Status::failure(QStringLiteral("请先选择一个科目、一所学校和一个班级！")));
+        return;
+    }
+    GroupedBars data;
+    if (Status s =
+            loadClassItemRates(m_ctx.session->db(), subject, m_school->currentText(), m_class->currentText(), &data);
+        !s) {
+        refuse(m_ctx, this, s);
+        return;
+    }
+    m_chart->setChart(charts::buildGroupedBarChart(data));
+    m_chart->setVisible(true);
 }
 
 namespace windows {
