@@ -29,8 +29,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -301,6 +301,15 @@ int importSheet(int students, int itemCount)
     const double imported = timed([&] { check(importItemScores(db, subject, path, {}, {}, &counts), "import"); });
     std::printf("import: %.2f s (%d students, %d objective items with letters)\n", imported, counts.students,
                 counts.letterItems);
+    // Where the time goes: reading the workbook, then checking and writing.
+    SheetData sheet;
+    const double read = timed([&] {
+        std::unique_ptr<WorkbookReader> reader;
+        check(openWorkbook(path, &reader), "open");
+        check(reader->readSheet(0, &sheet), "read");
+    });
+    const double stored = timed([&] { check(importItemScoreSheet(db, subject, sheet, {}, &counts), "import"); });
+    std::printf("  of which reading the sheet %.2f s, checking and writing %.2f s\n", read, stored);
     return 0;
 }
 

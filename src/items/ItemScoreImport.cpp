@@ -25,6 +25,12 @@ bool isSeparator(QChar c)
     return c.isSpace() || c == QLatin1Char(',') || c == QChar(0xFF0C) || c == QChar(0x3001);
 }
 
+// A cell that holds more than blanks.
+bool hasValue(const Cell &cell)
+{
+    return cell.kind == Cell::Kind::Text ? !cell.text.trimmed().isEmpty() : !cell.isEmpty();
+}
+
 // A sheet column as the spreadsheet names it: A, B, …, Z, AA, …
 QString columnLetters(int column)
 {
@@ -168,7 +174,7 @@ Status SheetImport::readRow(int r, bool studentPresent, bool *empty)
     size_t letterAt = 0;
     for (int i = 0; i < m_items.size(); ++i) {
         const Cell &cell = m_sheet.cell(r, m_columnOf[size_t(i)]);
-        any = any || !cell.toText().trimmed().isEmpty();
+        any = any || hasValue(cell);
         qint32 tenths = 0;
         std::string letters;
         bool hasLetters = false;
@@ -230,7 +236,7 @@ Status SheetImport::run(const ImportProgress &progress, ItemScoreCounts *counts)
         if (number.isEmpty()) {
             bool blank = empty;
             for (int c = 0; blank && c < int(m_sheet.rows[size_t(r)].size()); ++c)
-                blank = m_sheet.cell(r, c).toText().trimmed().isEmpty();
+                blank = !hasValue(m_sheet.cell(r, c));
             if (!blank)
                 return Status::failure(
                     QStringLiteral("第%1行%2列：考号不能为空！").arg(r + 1).arg(columnLetters(m_examColumn)));
