@@ -17,12 +17,14 @@
 //
 // Default sizes 30000, 120000 and 480000 students (nine subjects).
 #include "app/Startup.h"
-#include "editing/HeadCounts.h"
+#include "programs/Subsystems.h"
+#include "quality/QualityRegistration.h"
 #include "quality/QualitySettings.h"
 #include "quality/QualityTables.h"
 #include "stats/AnalysisRun.h"
 #include "stats/DemoRegion.h"
 #include "stats/ExamImage.h"
+#include "stats/HeadCounts.h"
 #include "store/Database.h"
 #include "store/Session.h"
 #include "store/Subjects.h"
@@ -169,7 +171,7 @@ void runSize(int students)
     for (RunItem item : runOrder())
         run.items.insert(item);
     RunOptions withoutQuality = run;
-    withoutQuality.items.remove(RunItem::Quality);
+    withoutQuality.items.remove(qualityRunItem());
     QList<Timing> timings;
     auto analyse = [&](bool keepTimings, const RunOptions &items) {
         QElapsedTimer timer;
@@ -244,6 +246,7 @@ void runSize(int students)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    tessarin::registerSubsystemCores();
     QList<int> sizes{30000, 120000, 480000};
     int max = 0;
     const QStringList args = app.arguments().mid(1);

@@ -9,9 +9,10 @@
 // time and the CPU time of the process (the two exams are read side by side).
 #include "app/Startup.h"
 #include "compare/ExamComparison.h"
-#include "editing/HeadCounts.h"
+#include "programs/Subsystems.h"
 #include "stats/AnalysisRun.h"
 #include "stats/DemoRegion.h"
+#include "stats/HeadCounts.h"
 #include "store/Database.h"
 #include "store/Maintenance.h"
 #include "store/Session.h"
@@ -72,6 +73,7 @@ void moveScores(Database &db)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    tessarin::registerSubsystemCores();
     int students = 120000;
     int rounds = 3;
     const QStringList args = app.arguments();

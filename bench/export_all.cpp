@@ -18,10 +18,12 @@
 #include "app/Startup.h"
 #include "compare/ComparisonExport.h"
 #include "compare/ExamComparison.h"
-#include "editing/HeadCounts.h"
+#include "exchange/ExportAllCatalogue.h"
 #include "exchange/GroupExport.h"
+#include "programs/Subsystems.h"
 #include "stats/AnalysisRun.h"
 #include "stats/DemoRegion.h"
+#include "stats/HeadCounts.h"
 #include "store/Database.h"
 #include "store/Session.h"
 #include "store/SqlIdentifier.h"
@@ -111,7 +113,7 @@ struct RawWorkbook
 std::vector<RawWorkbook> loadCells(Database &db, const SubjectList &subjects, const QString &folder)
 {
     std::vector<RawWorkbook> books;
-    for (int kind = 1; kind <= kGroupWorkbookCount; ++kind) {
+    for (int kind = 1; kind <= groupWorkbookCount(); ++kind) {
         RawWorkbook book;
         book.path = QFile::encodeName(groupWorkbookPath(folder, kind, QStringLiteral(".xlsx"))).toStdString();
         for (const ExportSheet &sheet : groupWorkbookSheets(kind, subjects)) {
@@ -273,6 +275,7 @@ double median(std::vector<double> values)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    tessarin::registerSubsystemCores();
     QTemporaryDir work;
     const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     bool isCount = false;
@@ -316,7 +319,7 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    std::printf("cells in the %d workbooks: %lld; export-all threads: %d\n", kGroupWorkbookCount, cellCount(books),
+    std::printf("cells in the %d workbooks: %lld; export-all threads: %d\n", groupWorkbookCount(), cellCount(books),
                 threads);
     std::fflush(stdout);
 

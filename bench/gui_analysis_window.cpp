@@ -5,6 +5,7 @@
 //
 //   bench_gui_analysis_window [--students N]   (default 30000, nine subjects)
 #include "app/Startup.h"
+#include "programs/Subsystems.h"
 #include "stats/DemoRegion.h"
 #include "stats/gui/AnalysisWindow.h"
 #include "store/Session.h"
@@ -54,6 +55,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    tessarin::registerSubsystems();
     int students = 30000;
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == QLatin1String("--students"))

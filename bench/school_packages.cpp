@@ -9,6 +9,7 @@
 #include "app/DemoData.h"
 #include "app/Startup.h"
 #include "packages/gui/SchoolPackages.h"
+#include "programs/Subsystems.h"
 #include "store/Session.h"
 
 #include <QApplication>
@@ -45,6 +46,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    tessarin::registerSubsystems();
     QTemporaryDir temp;
     const QStringList args = app.arguments().mid(1);
     const QString dataDir = args.isEmpty() ? temp.path() : args.first();

@@ -3,9 +3,9 @@
 // ordered by the store, then the first screen (one chunk of rows) read by key.
 //
 //   bench_score_listing [STUDENTS]
-#include "editing/Listing.h"
 #include "editing/ScoreRecords.h"
 #include "store/Database.h"
+#include "store/Listing.h"
 #include "store/SubjectSchema.h"
 #include "support/GuiBench.h"
 

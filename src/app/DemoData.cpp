@@ -1,8 +1,8 @@
 #include "app/DemoData.h"
 
-#include "editing/HeadCounts.h"
-#include "quality/QualitySettings.h"
+#include "stats/DemoAdditions.h"
 #include "stats/ExamImage.h"
+#include "stats/HeadCounts.h"
 #include "store/Subjects.h"
 
 namespace tessarin {
@@ -12,10 +12,9 @@ Status loadDemoData(Database &db, const DemoRegionOptions &options, const Progre
 {
     if (Status s = fillDemoRegion(db, options, summary); !s)
         return s;
-    // Two admission lines, so that the quality analysis lists students near them.
-    if (Status s = replaceCutLines(
-            db, {{QStringLiteral("重点线"), QStringLiteral("800")}, {QStringLiteral("本科线"), QStringLiteral("650")}});
-        !s)
+    // What the subsystems add to the region (the quality analysis its
+    // admission lines), before the analysis computes from it.
+    if (Status s = addRegisteredDemoData(db, options); !s)
         return s;
     SubjectList subjects;
     if (Status s = loadSubjects(db, &subjects); !s)

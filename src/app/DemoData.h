@@ -12,8 +12,9 @@ class Database;
 
 // The demo region with its whole analysis, as `tessarin-cli demo` and the
 // main window's "载入演示数据" make it: the region (refused when the file
-// holds subjects or scores), the recount of 参考人数, then every analysis
-// item, as the analysis window runs them with every item ticked. `progress`
+// holds subjects or scores), what the subsystems add to it
+// (stats/DemoAdditions.h: quality's admission lines), the recount of 参考人数,
+// then every analysis item, as the analysis window runs them with every item ticked. `progress`
 // receives the text of each item; notes on empty results go to *notices.
 Status loadDemoData(Database &db, const DemoRegionOptions &options, const ProgressFn &progress = {},
                     QStringList *notices = nullptr, DemoRegionSummary *summary = nullptr);

@@ -1,9 +1,9 @@
 // analyze: the analysis run of the analysis window, without the window.
 #include "cli/CliCommand.h"
-#include "editing/HeadCounts.h"
 #include "stats/AnalysisRun.h"
 #include "stats/BandLists.h"
 #include "stats/ExamImage.h"
+#include "stats/HeadCounts.h"
 
 #include "store/Database.h"
 

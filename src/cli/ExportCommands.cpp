@@ -1,7 +1,7 @@
 // export, export-subjects, export-by-subject and export-all: the workbooks of
 // the menu "数据输出" without a window.
 #include "cli/CliCommand.h"
-#include "compare/ComparisonExport.h"
+#include "exchange/ExportAllCatalogue.h"
 #include "exchange/GroupExport.h"
 #include "exchange/OfficeVersion.h"
 

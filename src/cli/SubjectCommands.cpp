@@ -1,8 +1,8 @@
 // subjects: replace the subject list and rebuild the subject tables, as the
 // subject window's confirm with Yes does.
 #include "cli/CliCommand.h"
-#include "editing/SubjectRules.h"
 #include "editing/SubjectSetup.h"
+#include "store/SubjectRules.h"
 #include "store/SubjectSchema.h"
 
 #include <QRegularExpression>

@@ -1,5 +1,6 @@
 // tessarin-cli: the same core as the windows, without a window.
 #include "cli/CliCommand.h"
+#include "programs/Subsystems.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,6 +44,8 @@ const CliCommand *commandNamedIn(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    // The subsystems' parts, the same as the desktop program's.
+    registerSubsystems();
     const CliCommand *named = commandNamedIn(argc, argv);
     std::unique_ptr<QCoreApplication> app = named && named->makeApplication
                                                 ? named->makeApplication(argc, argv)

@@ -59,15 +59,4 @@ WorkbookJob comparisonWorkbookJob(Database &db, const QString &folder, const QSt
     return job;
 }
 
-QList<WorkbookJob> exportAllJobs(Database &db, const SubjectList &subjects, const QString &folder,
-                                 const QString &extension)
-{
-    QList<WorkbookJob> jobs;
-    for (int kind = 1; kind <= kGroupWorkbookCount; ++kind)
-        jobs << groupWorkbookJob(db, subjects, kind, folder, extension);
-    if (hasComparison(db))
-        jobs << comparisonWorkbookJob(db, folder, extension);
-    return jobs;
-}
-
 } // namespace tessarin

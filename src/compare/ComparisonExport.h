@@ -14,9 +14,4 @@ ExportResult exportComparisonWorkbook(Database &db, const QString &folder, const
 // The same workbook as a job of the parallel export of all tables.
 WorkbookJob comparisonWorkbookJob(Database &db, const QString &folder, const QString &extension);
 
-// Every workbook of the export of all tables, in the order they are named to
-// the user: the eight group workbooks, then this one when there is a comparison.
-QList<WorkbookJob> exportAllJobs(Database &db, const SubjectList &subjects, const QString &folder,
-                                 const QString &extension);
-
 } // namespace tessarin

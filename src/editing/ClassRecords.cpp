@@ -1,6 +1,6 @@
 #include "editing/ClassRecords.h"
 
-#include "editing/HeadCounts.h"
+#include "stats/HeadCounts.h"
 #include "store/Database.h"
 #include "store/SqlIdentifier.h"
 #include "store/SubjectSchema.h"

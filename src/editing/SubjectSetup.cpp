@@ -1,9 +1,9 @@
 #include "editing/SubjectSetup.h"
 
-#include "editing/SubjectRules.h"
 #include "store/BaseSchema.h"
 #include "store/Database.h"
 #include "store/SqlIdentifier.h"
+#include "store/SubjectRules.h"
 
 namespace tessarin {
 

@@ -1,10 +1,13 @@
 #include "exchange/GroupExport.h"
 
+#include "exchange/ExportAllCatalogue.h"
 #include "exchange/Workbook.h"
-#include "quality/QualityTables.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <vector>
 
 namespace tessarin {
 
@@ -35,56 +38,131 @@ template <size_t N> QList<ExportSheet> fixedSheets(const FixedSheet (&list)[N])
     return sheets;
 }
 
-constexpr const char *kWorkbookNames[kGroupWorkbookCount] = {
-    "原始数据表",
-    "总分相关统计表",
-    "单科校两率一分统计表",
-    "单科班两率一分统计表",
-    "单科教师两率一分统计表",
-    "单科分数排名统计表",
-    "单科分段人数统计表",
-    "质量分析表",
+struct CatalogueWorkbook
+{
+    ExportAllWorkbook workbook;
+    int kind = 0; // for the workbooks of fixed sheets; 0 for a job of its own
 };
+
+std::vector<CatalogueWorkbook> ownWorkbooks()
+{
+    const auto fixed = [](auto list) { return [list](const SubjectList &) { return fixedSheets(*list); }; };
+    const auto bySubject = [](const char *table) {
+        return
+            [table](const SubjectList &subjects) { return tableBySubjectSheets(subjects, QString::fromUtf8(table)); };
+    };
+    const auto subjectTables = [](const char *suffix) {
+        return
+            [suffix](const SubjectList &subjects) { return subjectTableSheets(subjects, QString::fromUtf8(suffix)); };
+    };
+    const ExportAllWorkbook own[] = {
+        {QStringLiteral("原始数据表"), 10, fixed(&kRawDataSheets), {}},
+        {QStringLiteral("总分相关统计表"), 20, fixed(&kTotalScoreSheets), {}},
+        {QStringLiteral("单科校两率一分统计表"), 30, bySubject("Xllyfb"), {}},
+        {QStringLiteral("单科班两率一分统计表"), 40, bySubject("Bllyfb"), {}},
+        {QStringLiteral("单科教师两率一分统计表"), 50, bySubject("Jllyfb"), {}},
+        {QStringLiteral("单科分数排名统计表"), 60, subjectTables("单科排名表"), {}},
+        {QStringLiteral("单科分段人数统计表"), 70, subjectTables("单科分段人数表"), {}},
+    };
+    std::vector<CatalogueWorkbook> workbooks;
+    for (const ExportAllWorkbook &w : own)
+        workbooks.push_back({w, 0});
+    return workbooks;
+}
+
+class Catalogue
+{
+  public:
+    Catalogue()
+        : m_workbooks(ownWorkbooks())
+    {
+        number();
+    }
+
+    void add(ExportAllWorkbook workbook)
+    {
+        for (const CatalogueWorkbook &known : m_workbooks) {
+            if (known.workbook.name == workbook.name)
+                return;
+        }
+        m_workbooks.push_back({std::move(workbook), 0});
+        std::stable_sort(m_workbooks.begin(), m_workbooks.end(),
+                         [](const CatalogueWorkbook &a, const CatalogueWorkbook &b) {
+                             return a.workbook.position < b.workbook.position;
+                         });
+        number();
+    }
+
+    const std::vector<CatalogueWorkbook> &workbooks() const { return m_workbooks; }
+    int kinds() const { return m_kinds; }
+
+    const ExportAllWorkbook *ofKind(int kind) const
+    {
+        for (const CatalogueWorkbook &c : m_workbooks) {
+            if (c.kind == kind && kind > 0)
+                return &c.workbook;
+        }
+        return nullptr;
+    }
+
+  private:
+    void number()
+    {
+        m_kinds = 0;
+        for (CatalogueWorkbook &c : m_workbooks)
+            c.kind = c.workbook.sheets ? ++m_kinds : 0;
+    }
+
+    std::vector<CatalogueWorkbook> m_workbooks;
+    int m_kinds = 0;
+};
+
+Catalogue &catalogue()
+{
+    static Catalogue workbooks;
+    return workbooks;
+}
 
 bool validKind(int kind)
 {
-    return kind >= 1 && kind <= kGroupWorkbookCount;
+    return catalogue().ofKind(kind) != nullptr;
 }
 
 } // namespace
 
+void registerExportAllWorkbook(ExportAllWorkbook workbook)
+{
+    catalogue().add(std::move(workbook));
+}
+
+QList<WorkbookJob> exportAllJobs(Database &db, const SubjectList &subjects, const QString &folder,
+                                 const QString &extension)
+{
+    QList<WorkbookJob> jobs;
+    for (const CatalogueWorkbook &c : catalogue().workbooks()) {
+        if (c.kind > 0)
+            jobs << groupWorkbookJob(db, subjects, c.kind, folder, extension);
+        else if (std::optional<WorkbookJob> job = c.workbook.job(db, folder, extension))
+            jobs << std::move(*job);
+    }
+    return jobs;
+}
+
+int groupWorkbookCount()
+{
+    return catalogue().kinds();
+}
+
 QString groupWorkbookName(int kind)
 {
-    return validKind(kind) ? QString::fromUtf8(kWorkbookNames[kind - 1]) : QString();
+    const ExportAllWorkbook *workbook = catalogue().ofKind(kind);
+    return workbook ? workbook->name : QString();
 }
 
 QList<ExportSheet> groupWorkbookSheets(int kind, const SubjectList &subjects)
 {
-    switch (kind) {
-    case 1:
-        return fixedSheets(kRawDataSheets);
-    case 2:
-        return fixedSheets(kTotalScoreSheets);
-    case 3:
-        return tableBySubjectSheets(subjects, QStringLiteral("Xllyfb"));
-    case 4:
-        return tableBySubjectSheets(subjects, QStringLiteral("Bllyfb"));
-    case 5:
-        return tableBySubjectSheets(subjects, QStringLiteral("Jllyfb"));
-    case 6:
-        return subjectTableSheets(subjects, QStringLiteral("单科排名表"));
-    case 7:
-        return subjectTableSheets(subjects, QStringLiteral("单科分段人数表"));
-    case 8: {
-        // Without admission lines their two tables are empty but not missing.
-        QList<ExportSheet> sheets;
-        for (const QualityTable &t : qualityTables())
-            sheets.append({t.name, t.title, {}, false, true});
-        return sheets;
-    }
-    default:
-        return {};
-    }
+    const ExportAllWorkbook *workbook = catalogue().ofKind(kind);
+    return workbook ? workbook->sheets(subjects) : QList<ExportSheet>();
 }
 
 QString groupWorkbookPath(const QString &folder, int kind, const QString &extension)

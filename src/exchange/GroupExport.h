@@ -4,12 +4,12 @@
 
 namespace tessarin {
 
-// The export of all tables: eight workbooks side by side in one folder.
-constexpr int kGroupWorkbookCount = 8;
-
-// Kinds count from 1: 原始数据表, 总分相关统计表, 单科校两率一分统计表,
-// 单科班两率一分统计表, 单科教师两率一分统计表, 单科分数排名统计表,
-// 单科分段人数统计表, 质量分析表 (one sheet per quality table).
+// The workbooks of fixed sheets that the export of all tables writes
+// (exchange/ExportAllCatalogue.h), numbered as kinds from 1 in their order:
+// 原始数据表, 总分相关统计表, 单科校两率一分统计表, 单科班两率一分统计表,
+// 单科教师两率一分统计表, 单科分数排名统计表, 单科分段人数统计表, then those
+// registered from above (质量分析表, one sheet per quality table).
+int groupWorkbookCount();
 QString groupWorkbookName(int kind);
 // The sheets of a kind for the given subjects; the per-subject kinds have one
 // sheet per subject, however many there are.

@@ -1,11 +1,11 @@
 #include "exchange/WorkbookImport.h"
 
-#include "editing/SubjectRules.h"
 #include "exchange/Workbook.h"
 #include "store/AbsenceMarks.h"
 #include "store/Database.h"
 #include "store/Session.h"
 #include "store/SqlIdentifier.h"
+#include "store/SubjectRules.h"
 #include "store/TableLayout.h"
 
 #include <QDir>

@@ -1,7 +1,11 @@
 #include "query/ReportPlan.h"
 
+#include "query/ReportChapters.h"
 #include "query/ResultTables.h"
 #include "store/Database.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace tessarin {
 
@@ -57,6 +61,48 @@ QVariant single(Database &db, const QString &sql, const QVariantList &params, St
     return status->ok() && !rows.isEmpty() ? rows.value(0, 0) : QVariant();
 }
 
+// The catalogue of chapters; the report's own are written by the builder.
+struct CatalogueChapter
+{
+    ReportChapter chapter;
+    int own = 0; // 1 rates, 2 subjects, 3 total; 0 for a registered chapter
+};
+
+class ChapterCatalogue
+{
+  public:
+    ChapterCatalogue()
+    {
+        m_chapters.push_back({{QStringLiteral("rates"), 10, {}, {}, {}}, 1});
+        m_chapters.push_back({{QStringLiteral("subjects"), 20, {}, {}, {}}, 2});
+        m_chapters.push_back({{QStringLiteral("total"), 30, QStringLiteral("正在整理总分……"), {}, {}}, 3});
+    }
+
+    void add(ReportChapter chapter)
+    {
+        for (const CatalogueChapter &known : m_chapters) {
+            if (known.chapter.key == chapter.key)
+                return;
+        }
+        m_chapters.push_back({std::move(chapter), 0});
+        std::stable_sort(m_chapters.begin(), m_chapters.end(),
+                         [](const CatalogueChapter &a, const CatalogueChapter &b) {
+                             return a.chapter.position < b.chapter.position;
+                         });
+    }
+
+    const std::vector<CatalogueChapter> &chapters() const { return m_chapters; }
+
+  private:
+    std::vector<CatalogueChapter> m_chapters;
+};
+
+ChapterCatalogue &chapterCatalogue()
+{
+    static ChapterCatalogue chapters;
+    return chapters;
+}
+
 // Builds the blocks of one report; each reader stops at the first failure.
 class PlanBuilder
 {
@@ -68,20 +114,22 @@ class PlanBuilder
         , m_school(options.school)
         , m_scores(options.scores)
         , m_plan(*plan)
+        , m_section(db, subjects, options.school, *plan)
         , m_progress(progress)
     {
+        for (const CatalogueChapter &c : chapterCatalogue().chapters()) {
+            if (!c.chapter.progressText.isEmpty())
+                ++m_steps;
+        }
     }
 
     Status build(const ReportOptions &options);
 
   private:
-    void heading(int level, const QString &text)
-    {
-        m_plan.blocks.append({ReportBlock::Kind::Heading, level, text, {}, {}});
-    }
-    void paragraph(const QString &text) { m_plan.blocks.append({ReportBlock::Kind::Paragraph, 0, text, {}, {}}); }
-    void table(ReportTable t) { m_plan.blocks.append({ReportBlock::Kind::Table, 0, {}, std::move(t), {}}); }
-    void chart(ReportChart c) { m_plan.blocks.append({ReportBlock::Kind::Chart, 0, {}, {}, std::move(c)}); }
+    void heading(int level, const QString &text) { m_section.heading(level, text); }
+    void paragraph(const QString &text) { m_section.paragraph(text); }
+    void table(ReportTable t) { m_section.table(std::move(t)); }
+    void chart(ReportChart c) { m_section.chart(std::move(c)); }
     Status query(const QString &sql, const QVariantList &params, RecordSet *rows)
     {
         return m_db.query(sql, params, rows);
@@ -89,25 +137,30 @@ class PlanBuilder
     void step(const QString &text)
     {
         if (m_progress)
-            m_progress(++m_step, int(m_subjects.size()) + 3, text);
+            m_progress(++m_step, m_steps, text);
     }
 
     Status titlePage(const ReportOptions &options);
+    Status ownChapter(int own);
     Status regionRates();
     Status schoolRates();
+    Status subjectsChapter();
     Status subjectSection(const Subject &subject, int number);
     Status totalSection();
-    Status comparisonSection();
-    Status qualityIndicators(const QString &subject);
-    Status linesSection();
+    // What the registered chapters add to the section of a subject or the total.
+    Status subjectAdditions(const QString &subject);
 
     Database &m_db;
     const SubjectList &m_subjects;
     QString m_school;
     const DistributionScores *m_scores = nullptr;
     ReportPlan &m_plan;
+    ReportSection m_section;
     const ReportProgress &m_progress;
     int m_step = 0;
+    // The title page with the rates, every subject, and every chapter with a
+    // step of its own.
+    int m_steps = 1 + int(m_subjects.size());
 };
 
 Status PlanBuilder::build(const ReportOptions &options)
@@ -126,21 +179,47 @@ Status PlanBuilder::build(const ReportOptions &options)
     step(QStringLiteral("正在整理封面和两率一分……"));
     if (Status s = titlePage(options); !s)
         return s;
-    if (Status s = m_school.isEmpty() ? regionRates() : schoolRates(); !s)
-        return s;
-    heading(1, QStringLiteral("二、各科成绩分析"));
+    for (const CatalogueChapter &c : chapterCatalogue().chapters()) {
+        if (!c.chapter.progressText.isEmpty())
+            step(c.chapter.progressText);
+        if (Status s = c.own ? ownChapter(c.own) : c.chapter.write(m_section); !s)
+            return s;
+    }
+    return Status::success();
+}
+
+Status PlanBuilder::ownChapter(int own)
+{
+    switch (own) {
+    case 1:
+        return m_school.isEmpty() ? regionRates() : schoolRates();
+    case 2:
+        return subjectsChapter();
+    default:
+        return totalSection();
+    }
+}
+
+Status PlanBuilder::subjectsChapter()
+{
+    m_section.chapter(QStringLiteral("各科成绩分析"));
     for (int i = 0; i < m_subjects.size(); ++i) {
         step(QStringLiteral("正在整理%1……").arg(m_subjects[i].name));
         if (Status s = subjectSection(m_subjects[i], i + 1); !s)
             return s;
     }
-    step(QStringLiteral("正在整理总分……"));
-    if (Status s = totalSection(); !s)
-        return s;
-    step(QStringLiteral("正在整理上线与临界生……"));
-    if (Status s = linesSection(); !s)
-        return s;
-    return comparisonSection();
+    return Status::success();
+}
+
+Status PlanBuilder::subjectAdditions(const QString &subject)
+{
+    for (const CatalogueChapter &c : chapterCatalogue().chapters()) {
+        if (!c.chapter.addToSubject)
+            continue;
+        if (Status s = c.chapter.addToSubject(m_section, subject); !s)
+            return s;
+    }
+    return Status::success();
 }
 
 Status PlanBuilder::titlePage(const ReportOptions &options)
@@ -182,7 +261,7 @@ Status PlanBuilder::titlePage(const ReportOptions &options)
 
 Status PlanBuilder::regionRates()
 {
-    heading(1, QStringLiteral("一、全片各科两率一分"));
+    m_section.chapter(QStringLiteral("全片各科两率一分"));
     RecordSet rows;
     if (Status s = query(QStringLiteral("SELECT 科目, 学生基数, 参评人数, 参考人数, 平均分, 优秀率, 及格率 "
                                         "FROM Pllyfb ORDER BY 序号"),
@@ -198,7 +277,7 @@ Status PlanBuilder::regionRates()
 
 Status PlanBuilder::schoolRates()
 {
-    heading(1, QStringLiteral("一、本校各科两率一分与全片对比"));
+    m_section.chapter(QStringLiteral("本校各科两率一分与全片对比"));
     paragraph(QStringLiteral("“校际排名”是本校在全片各校中的名次。"));
     RecordSet rows;
     if (Status s = query(QStringLiteral("SELECT x.科目, x.平均分, p.平均分, x.平均分排名, x.优秀率, p.优秀率, "
@@ -262,7 +341,7 @@ Status PlanBuilder::subjectSection(const Subject &subject, int number)
         comparison.school = m_school;
         distribution.school = m_school;
     }
-    if (Status s = qualityIndicators(subject.name); !s)
+    if (Status s = subjectAdditions(subject.name); !s)
         return s;
     if (rows.isEmpty())
         return Status::success(); // no group of this subject: the table says so by its emptiness
@@ -280,7 +359,7 @@ Status PlanBuilder::subjectSection(const Subject &subject, int number)
 
 Status PlanBuilder::totalSection()
 {
-    heading(1, QStringLiteral("三、总分分析"));
+    m_section.chapter(QStringLiteral("总分分析"));
     const bool region = m_school.isEmpty();
     const QString averages = region ? QStringLiteral("Xzfsjfb") : QStringLiteral("Bzfsjfb");
     if (!tableHasRows(m_db, averages)) {
@@ -325,7 +404,7 @@ Status PlanBuilder::totalSection()
         if (Status s = loadComparison(m_db, m_subjects, comparison, &bars); s)
             chart(bars);
     }
-    if (Status s = qualityIndicators(QStringLiteral("总分")); !s)
+    if (Status s = subjectAdditions(QStringLiteral("总分")); !s)
         return s;
     DistributionRequest distribution;
     distribution.school = m_school;
@@ -343,175 +422,68 @@ Status PlanBuilder::totalSection()
     return Status::success();
 }
 
-// The 进退 of every school (class) in every compared subject, one table per
-// measure, the groups down and the subjects across, in the stored order.
-QList<ReportTable> changeTables(const RecordSet &rows, const QString &groupColumn)
-{
-    QStringList groups, subjects;
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        if (!groups.contains(rows.text(r, 0)))
-            groups << rows.text(r, 0);
-        if (!subjects.contains(rows.text(r, 1)))
-            subjects << rows.text(r, 1);
-    }
-    QList<ReportTable> tables;
-    for (int measure = 2; measure <= 3; ++measure) {
-        ReportTable table;
-        table.header = QStringList{groupColumn} + subjects;
-        for (const QString &group : groups) {
-            QStringList line{group};
-            for (const QString &subject : subjects) {
-                QString value;
-                for (int r = 0; r < rows.rowCount(); ++r) {
-                    if (rows.text(r, 0) == group && rows.text(r, 1) == subject)
-                        value = cell(rows, r, measure);
-                }
-                line << value;
-            }
-            table.rows << line;
-        }
-        tables << table;
-    }
-    return tables;
-}
-
-Status PlanBuilder::comparisonSection()
-{
-    // The tables of the last comparison with an earlier exam (Xjtb, Bjtb, Grjtb).
-    const bool region = m_school.isEmpty();
-    const QString groups = region ? QStringLiteral("Xjtb") : QStringLiteral("Bjtb");
-    if (!tableHasRows(m_db, groups))
-        return Status::success();
-    heading(1, QStringLiteral("五、与上次考试比较"));
-    paragraph(QStringLiteral("进退为正表示进步：排名进退 = 上次排名 − 本次排名；比均率 = 平均分 ÷ 全片平均分 × 100，"
-                             "比均率进退 = 本次比均率 − 上次比均率。空白表示上次考试没有可比的数据。"));
-    RecordSet rows;
-    const QString sql = region ? QStringLiteral("SELECT 学校, 科目, 排名进退, 比均率进退 FROM Xjtb ORDER BY rowid")
-                               : QStringLiteral("SELECT 班级, 科目, 排名进退, 比均率进退 FROM Bjtb WHERE 学校 = ? "
-                                                "ORDER BY rowid");
-    if (Status s = query(sql, region ? QVariantList{} : QVariantList{m_school}, &rows); !s)
-        return s;
-    const QString groupColumn = region ? QStringLiteral("学校") : QStringLiteral("班级");
-    const QList<ReportTable> tables = changeTables(rows, groupColumn);
-    paragraph(QStringLiteral("各%1排名进退：").arg(groupColumn));
-    table(tables[0]);
-    paragraph(QStringLiteral("各%1比均率进退：").arg(groupColumn));
-    table(tables[1]);
-
-    if (!tableHasRows(m_db, QStringLiteral("Grjtb")))
-        return Status::success();
-    RecordSet students;
-    if (Status s = query(QStringLiteral("SELECT 学校, 班级, 考号, 姓名, 上次片名次, 本次片名次, 片名次进退 FROM Grjtb "
-                                        "WHERE 片名次进退 > 0 AND (? = '' OR 学校 = ?) "
-                                        "ORDER BY 片名次进退 DESC, rowid LIMIT 10"),
-                         {m_school, m_school}, &students);
-        !s)
-        return s;
-    paragraph(QStringLiteral("片名次进步最多的十名学生："));
-    if (students.isEmpty())
-        paragraph(QStringLiteral("没有片名次进步的学生。"));
-    else
-        table(tableOf(students,
-                      {QStringLiteral("学校"), QStringLiteral("班级"), QStringLiteral("考号"), QStringLiteral("姓名"),
-                       QStringLiteral("上次片名次"), QStringLiteral("本次片名次"), QStringLiteral("进步名次")}));
-    return Status::success();
-}
-
-// The spread and difficulty of one subject (or 总分) beside the region: the
-// region and every school, or for a school's report the school and its classes.
-Status PlanBuilder::qualityIndicators(const QString &subject)
-{
-    if (!tableHasRows(m_db, QStringLiteral("Pzlfxb")))
-        return Status::success(); // the lines section says what to run
-    const QString values = QStringLiteral("实考人数, 实考平均分, %1, 标准差, 难度, 区分度, 低分率");
-    RecordSet rows;
-    if (Status s = query(QStringLiteral("SELECT '全片', ") + values.arg(QStringLiteral("NULL")) +
-                             QStringLiteral(" FROM Pzlfxb WHERE 科目 = ?"),
-                         {subject}, &rows);
-        !s)
-        return s;
-    RecordSet units;
-    if (m_school.isEmpty()) {
-        if (Status s = query(QStringLiteral("SELECT 学校, ") + values.arg(QStringLiteral("超均率")) +
-                                 QStringLiteral(" FROM Xzlfxb WHERE 科目 = ? ORDER BY rowid"),
-                             {subject}, &units);
-            !s)
-            return s;
-    } else {
-        if (Status s = query(QStringLiteral("SELECT 学校, ") + values.arg(QStringLiteral("超均率")) +
-                                 QStringLiteral(" FROM Xzlfxb WHERE 科目 = ? AND 学校 = ? UNION ALL "
-                                                "SELECT * FROM (SELECT 班级, ") +
-                                 values.arg(QStringLiteral("超均率")) +
-                                 QStringLiteral(" FROM Bzlfxb WHERE 科目 = ? AND 学校 = ? ORDER BY rowid)"),
-                             {subject, m_school, subject, m_school}, &units);
-            !s)
-            return s;
-    }
-    for (int r = 0; r < units.rowCount(); ++r)
-        rows.appendRow(units.row(r));
-    paragraph(QStringLiteral("质量指标（难度＝实考平均分÷满分，区分度＝高、低分组平均分之差÷满分，"
-                             "超均率＝与全片实考平均分之差÷全片实考平均分）："));
-    table(tableOf(rows, {m_school.isEmpty() ? QStringLiteral("学校") : QStringLiteral("学校/班级"),
-                         QStringLiteral("实考人数"), QStringLiteral("实考平均分"), QStringLiteral("超均率(%)"),
-                         QStringLiteral("标准差"), QStringLiteral("难度"), QStringLiteral("区分度"),
-                         QStringLiteral("低分率(%)")}));
-    return Status::success();
-}
-
-Status PlanBuilder::linesSection()
-{
-    heading(1, QStringLiteral("四、上线与临界生"));
-    if (!m_db.tableExists(QStringLiteral("Sxtjb"))) {
-        paragraph(oneLine(missingResults(RunItem::Quality)));
-        return Status::success();
-    }
-    RecordSet lines;
-    if (Status s = query(QStringLiteral("SELECT 名称, 分数线 FROM Sxtjb GROUP BY 名称, 分数线 ORDER BY min(rowid)"), {},
-                         &lines);
-        !s)
-        return s;
-    if (lines.isEmpty()) {
-        paragraph(QStringLiteral("没有设置上线分数线：可在“数据分析”的“质量分析设置”中添加分数线（如 本科线 520），"
-                                 "再勾选“质量分析指标”进行统计。"));
-        return Status::success();
-    }
-    paragraph(QStringLiteral("上线人数是总分达到分数线的学生；临界生是总分低于分数线、但差距不超过临界分差的学生，"
-                             "“最弱学科”是他标准分最低的学科。"));
-    for (int i = 0; i < lines.rowCount(); ++i) {
-        const QString name = lines.text(i, 0);
-        paragraph(QStringLiteral("%1（%2 分）").arg(name, cell(lines, i, 1)));
-        RecordSet rows;
-        const QString counts = QStringLiteral("实考人数, 上线人数, 上线率, 临界人数 FROM Sxtjb WHERE 名称 = ? ");
-        const Status read =
-            m_school.isEmpty()
-                ? query(QStringLiteral("SELECT 学校, ") + counts + QStringLiteral("AND 班级 IS NULL ORDER BY rowid"),
-                        {name}, &rows)
-                : query(QStringLiteral("SELECT coalesce(班级, 学校), ") + counts +
-                            QStringLiteral("AND 学校 = ? ORDER BY rowid"),
-                        {name, m_school}, &rows);
-        if (!read)
-            return read;
-        table(tableOf(rows, {m_school.isEmpty() ? QStringLiteral("学校") : QStringLiteral("学校/班级"),
-                             QStringLiteral("实考人数"), QStringLiteral("上线人数"), QStringLiteral("上线率(%)"),
-                             QStringLiteral("临界人数")}));
-        if (!m_school.isEmpty()) {
-            // A school's own students near the line, by name.
-            RecordSet near;
-            if (Status s = query(QStringLiteral("SELECT 班级, 考号, 姓名, 总分, 差距, 片名次, 最弱学科 FROM Ljsb "
-                                                "WHERE 名称 = ? AND 学校 = ? ORDER BY rowid"),
-                                 {name, m_school}, &near);
-                !s)
-                return s;
-            if (!near.isEmpty())
-                table(tableOf(near, {QStringLiteral("班级"), QStringLiteral("考号"), QStringLiteral("姓名"),
-                                     QStringLiteral("总分"), QStringLiteral("差距"), QStringLiteral("片名次"),
-                                     QStringLiteral("最弱学科")}));
-        }
-    }
-    return Status::success();
-}
-
 } // namespace
+
+ReportSection::ReportSection(Database &db, const SubjectList &subjects, const QString &school, ReportPlan &plan)
+    : m_db(db)
+    , m_subjects(subjects)
+    , m_school(school)
+    , m_plan(plan)
+{
+}
+
+void ReportSection::chapter(const QString &title)
+{
+    static const char *const numerals[] = {"一", "二", "三", "四", "五", "六", "七", "八", "九", "十"};
+    ++m_chapters;
+    const QString number = m_chapters <= 10 ? QString::fromUtf8(numerals[m_chapters - 1]) : QString::number(m_chapters);
+    heading(1, number + QStringLiteral("、") + title);
+}
+
+void ReportSection::heading(int level, const QString &text)
+{
+    m_plan.blocks.append({ReportBlock::Kind::Heading, level, text, {}, {}});
+}
+
+void ReportSection::paragraph(const QString &text)
+{
+    m_plan.blocks.append({ReportBlock::Kind::Paragraph, 0, text, {}, {}});
+}
+
+void ReportSection::table(ReportTable t)
+{
+    m_plan.blocks.append({ReportBlock::Kind::Table, 0, {}, std::move(t), {}});
+}
+
+void ReportSection::chart(ReportChart c)
+{
+    m_plan.blocks.append({ReportBlock::Kind::Chart, 0, {}, {}, std::move(c)});
+}
+
+Status ReportSection::query(const QString &sql, const QVariantList &params, RecordSet *rows) const
+{
+    return m_db.query(sql, params, rows);
+}
+
+QString reportCell(const RecordSet &rows, int row, int column)
+{
+    return cell(rows, row, column);
+}
+
+ReportTable reportTable(const RecordSet &rows, const QStringList &header)
+{
+    return tableOf(rows, header);
+}
+
+QString reportParagraph(const Status &status)
+{
+    return oneLine(status);
+}
+
+void registerReportChapter(ReportChapter chapter)
+{
+    chapterCatalogue().add(std::move(chapter));
+}
 
 QList<RunItem> missingReportResults(Database &db, bool schoolReport)
 {

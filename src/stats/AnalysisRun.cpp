@@ -1,18 +1,19 @@
 #include "stats/AnalysisRun.h"
 
-#include "quality/QualityAnalysis.h"
-
 #include "stats/BandCounts.h"
 #include "stats/BandSettings.h"
 #include "stats/ExamImage.h"
 #include "stats/RateSummaries.h"
+#include "stats/RunItemCatalogue.h"
 #include "stats/SubjectRanking.h"
 #include "stats/TotalAverages.h"
 #include "stats/TotalScores.h"
 #include "store/Database.h"
 #include "store/PageRelease.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace tessarin {
 
@@ -34,46 +35,19 @@ Status anyClassWithZero(Database &db, const QString &column, bool *found)
     return Status::success();
 }
 
-struct ItemText
+// An item of the catalogue: the run's own, or one a subsystem above added.
+struct CatalogueItem
 {
     RunItem item;
-    const char *key;
-    const char *caption;
-    const char *progress;
+    RunItemEntry entry;
+    bool sharesCommit = false; // written in the shared transaction of the small tables
 };
 
-const ItemText itemTexts[] = {
-    {RunItem::Region, "region", "分片统计各科两率一分", "系统正统计整个片内各科两率一分，请稍候！......"},
-    {RunItem::School, "school", "分校统计各科两率一分", "系统正在分学校统计各科两率一分，请稍候！......"},
-    {RunItem::Class, "class", "分班统计各科两率一分", "系统正在分班统计各科两率一分，请稍候！......"},
-    {RunItem::Teacher, "teacher", "分教师统计各科两率一分", "系统正在分教师统计各科两率一分，请稍候！......"},
-    {RunItem::SchoolTotal, "school-total", "分校统计总分生均分", "系统正在分学校统计总分生均分，请稍候！......"},
-    {RunItem::ClassTotal, "class-total", "分班统计总分生均分", "系统正在分班统计总分生均分，请稍候！......"},
-    {RunItem::SubjectBands, "subject-bands", "分班统计单科各分数段内人数  ( 要在右侧设置分段系数 )",
-     "系统正在分班统计各科各分数段人数，请稍候！......"},
-    {RunItem::TotalBands, "total-bands", "分班分校统计总分各分数段人数  ( 要在右下角设置分段分数 )",
-     "系统正在分班统计总分各分数段人数，请稍候！......"},
-    {RunItem::TotalRank, "total-rank", "计算个人总分、班级名次、校内名次、片内名次",
-     "系统正在统计分析个人总分和排名，这项分析比较费时，请稍候！......"},
-    {RunItem::SubjectRank, "subject-rank", "学生单科分数班级名次、校内名次、片内名次",
-     "系统正在分析单科排名，这项分析比较费时，要一科一科分析，请稍候！......"},
-    {RunItem::Quality, "quality", "质量分析指标（标准差、难度、区分度、低分率、标准分、上线与临界生）",
-     "系统正在统计质量分析指标和标准分，请稍候！......"},
-};
-
-const ItemText &textsOf(RunItem item)
+Status computeOwnItem(RunItem item, const RunItemTurn &turn)
 {
-    for (const ItemText &t : itemTexts) {
-        if (t.item == item)
-            return t;
-    }
-    return itemTexts[0];
-}
-
-Status computeItem(ExamSource &exam, RunItem item, const RunOptions &options, QStringList *notices,
-                   QualityAhead *quality)
-{
-    const HeadCountBasis basis = options.basis;
+    ExamSource &exam = turn.exam;
+    const HeadCountBasis basis = turn.options.basis;
+    QStringList *notices = turn.notices;
     switch (item) {
     case RunItem::Region:
         return calcRegionRatesFrom(exam, basis, notices);
@@ -91,16 +65,117 @@ Status computeItem(ExamSource &exam, RunItem item, const RunOptions &options, QS
         return countSubjectBandsFrom(exam);
     case RunItem::TotalBands:
         // When the totals are ranked next, that item rebuilds Zfmcb anyway.
-        return options.items.contains(RunItem::TotalRank) ? countTotalScoreBandsBeforeRankingFrom(exam)
-                                                          : countTotalScoreBandsFrom(exam);
+        return turn.options.items.contains(RunItem::TotalRank) ? countTotalScoreBandsBeforeRankingFrom(exam)
+                                                               : countTotalScoreBandsFrom(exam);
     case RunItem::TotalRank:
         return computeTotalScoreRanksFrom(exam);
     case RunItem::SubjectRank:
         return rankSubjectScoresFrom(exam);
-    case RunItem::Quality:
-        return computeQualityFrom(exam, quality);
     }
     return Status::failure(QStringLiteral("未知的分析项目！"));
+}
+
+struct OwnItemText
+{
+    RunItem item;
+    const char *key;
+    const char *caption;
+    const char *progress;
+};
+
+const OwnItemText ownItemTexts[] = {
+    {RunItem::Region, "region", "分片统计各科两率一分", "系统正统计整个片内各科两率一分，请稍候！......"},
+    {RunItem::School, "school", "分校统计各科两率一分", "系统正在分学校统计各科两率一分，请稍候！......"},
+    {RunItem::Class, "class", "分班统计各科两率一分", "系统正在分班统计各科两率一分，请稍候！......"},
+    {RunItem::Teacher, "teacher", "分教师统计各科两率一分", "系统正在分教师统计各科两率一分，请稍候！......"},
+    {RunItem::SchoolTotal, "school-total", "分校统计总分生均分", "系统正在分学校统计总分生均分，请稍候！......"},
+    {RunItem::ClassTotal, "class-total", "分班统计总分生均分", "系统正在分班统计总分生均分，请稍候！......"},
+    {RunItem::SubjectBands, "subject-bands", "分班统计单科各分数段内人数  ( 要在右侧设置分段系数 )",
+     "系统正在分班统计各科各分数段人数，请稍候！......"},
+    {RunItem::TotalBands, "total-bands", "分班分校统计总分各分数段人数  ( 要在右下角设置分段分数 )",
+     "系统正在分班统计总分各分数段人数，请稍候！......"},
+    {RunItem::TotalRank, "total-rank", "计算个人总分、班级名次、校内名次、片内名次",
+     "系统正在统计分析个人总分和排名，这项分析比较费时，请稍候！......"},
+    {RunItem::SubjectRank, "subject-rank", "学生单科分数班级名次、校内名次、片内名次",
+     "系统正在分析单科排名，这项分析比较费时，要一科一科分析，请稍候！......"},
+};
+
+// Registered items are numbered past the run's own.
+constexpr int kFirstRegisteredItem = 100;
+
+class Catalogue
+{
+  public:
+    Catalogue()
+    {
+        int position = 0;
+        for (const OwnItemText &t : ownItemTexts) {
+            position += 10;
+            const RunItem item = t.item;
+            RunItemEntry entry{QString::fromUtf8(t.key),
+                               QString::fromUtf8(t.caption),
+                               QString::fromUtf8(t.progress),
+                               position,
+                               [item](const RunItemTurn &turn) { return computeOwnItem(item, turn); },
+                               {}};
+            // The student tables commit item by item (see SharedCommit).
+            const bool shares = item != RunItem::TotalRank && item != RunItem::SubjectRank;
+            m_items.push_back({item, std::move(entry), shares});
+        }
+        order();
+    }
+
+    RunItem add(RunItemEntry entry)
+    {
+        if (const CatalogueItem *known = byKey(entry.key))
+            return known->item;
+        const auto item = RunItem(kFirstRegisteredItem + int(m_items.size()));
+        m_items.push_back({item, std::move(entry), false});
+        order();
+        return item;
+    }
+
+    const CatalogueItem *byKey(const QString &key) const
+    {
+        for (const CatalogueItem &c : m_items) {
+            if (c.entry.key == key)
+                return &c;
+        }
+        return nullptr;
+    }
+
+    const CatalogueItem &of(RunItem item) const
+    {
+        for (const CatalogueItem &c : m_items) {
+            if (c.item == item)
+                return c;
+        }
+        return m_items.front();
+    }
+
+    const QList<RunItem> &runOrder() const { return m_order; }
+
+  private:
+    // Run order: by position, an item registered later after an earlier one
+    // on the same position.
+    void order()
+    {
+        std::stable_sort(m_items.begin(), m_items.end(), [](const CatalogueItem &a, const CatalogueItem &b) {
+            return a.entry.position < b.entry.position;
+        });
+        m_order.clear();
+        for (const CatalogueItem &c : m_items)
+            m_order << c.item;
+    }
+
+    std::vector<CatalogueItem> m_items;
+    QList<RunItem> m_order;
+};
+
+Catalogue &catalogue()
+{
+    static Catalogue items;
+    return items;
 }
 
 // The items before the student tables write small tables, and a commit costs
@@ -118,9 +193,9 @@ class SharedCommit
     }
     // Before `item`: joins the shared transaction, or ends it before an item
     // that commits on its own.
-    Status enter(RunItem item)
+    Status enter(const CatalogueItem &item)
     {
-        if (item == RunItem::TotalRank || item == RunItem::SubjectRank || item == RunItem::Quality)
+        if (!item.sharesCommit)
             return settle();
         if (!m_shared)
             m_shared.emplace(m_db);
@@ -145,25 +220,31 @@ class SharedCommit
 
 } // namespace
 
+RunItem registerRunItem(RunItemEntry entry)
+{
+    return catalogue().add(std::move(entry));
+}
+
+std::optional<RunItem> findRunItem(const QString &key)
+{
+    if (const CatalogueItem *known = catalogue().byKey(key))
+        return known->item;
+    return std::nullopt;
+}
+
 const QList<RunItem> &runOrder()
 {
-    static const QList<RunItem> order = [] {
-        QList<RunItem> items;
-        for (const ItemText &t : itemTexts)
-            items << t.item;
-        return items;
-    }();
-    return order;
+    return catalogue().runOrder();
 }
 
 QString itemKey(RunItem item)
 {
-    return QString::fromUtf8(textsOf(item).key);
+    return catalogue().of(item).entry.key;
 }
 
 QString itemCaption(RunItem item)
 {
-    return QString::fromUtf8(textsOf(item).caption);
+    return catalogue().of(item).entry.caption;
 }
 
 QString itemName(RunItem item)
@@ -175,7 +256,7 @@ QString itemName(RunItem item)
 
 QString progressText(RunItem item)
 {
-    return QString::fromUtf8(textsOf(item).progress);
+    return catalogue().of(item).entry.progress;
 }
 
 bool parseItems(const QString &list, QSet<RunItem> *items, QString *error)
@@ -320,11 +401,22 @@ Status runAnalysis(ExamSource &exam, const RunOptions &options, const ProgressFn
         return s;
     // Result tables are replaced whole; their old pages are reused at once.
     FastPageRelease release(db);
-    // The quality analysis, computed from memory alone, runs on another core
-    // while the items before it write.
-    std::optional<QualityAhead> quality;
-    if (options.items.contains(RunItem::Quality))
-        quality.emplace(exam);
+    // Items with work to do ahead of their turn (the quality analysis,
+    // computed from memory alone) begin it now, on another core, while the
+    // items before them write. The work lives until the run ends.
+    std::vector<std::pair<RunItem, std::unique_ptr<RunItemAhead>>> ahead;
+    for (RunItem item : runOrder()) {
+        const RunItemEntry &entry = catalogue().of(item).entry;
+        if (options.items.contains(item) && entry.prepareAhead)
+            ahead.emplace_back(item, entry.prepareAhead(exam));
+    }
+    const auto aheadOf = [&ahead](RunItem item) -> RunItemAhead * {
+        for (const auto &[owner, work] : ahead) {
+            if (owner == item)
+                return work.get();
+        }
+        return nullptr;
+    };
     SharedCommit commit(db);
     for (RunItem item : runOrder()) {
         if (!options.items.contains(item))
@@ -334,11 +426,12 @@ Status runAnalysis(ExamSource &exam, const RunOptions &options, const ProgressFn
                 return s;
             return Status::failure(runStoppedMessage());
         }
-        if (Status s = commit.enter(item); !s)
+        const CatalogueItem &entry = catalogue().of(item);
+        if (Status s = commit.enter(entry); !s)
             return s;
         if (progress)
-            progress(progressText(item));
-        if (Status s = computeItem(exam, item, options, notices, quality ? &*quality : nullptr); !s) {
+            progress(entry.entry.progress);
+        if (Status s = entry.entry.compute({exam, options, notices, aheadOf(item)}); !s) {
             if (Status kept = commit.settle(); !kept)
                 return kept;
             return Status::failure(

@@ -16,8 +16,10 @@ namespace tessarin {
 class Database;
 class ExamSource;
 
-// The items of an analysis run, in the fixed order in which a run computes them.
-enum class RunItem {
+// The items of an analysis run. These are the run's own, in the order in which
+// a run computes them; items that subsystems above add (the quality analysis)
+// take values past them when they register (stats/RunItemCatalogue.h).
+enum class RunItem : int {
     Region,       // 各科两率一分 of the region (Pllyfb)
     School,       // per school (Xllyfb)
     Class,        // per class (Bllyfb)
@@ -28,14 +30,13 @@ enum class RunItem {
     TotalBands,   // head counts per total-score band (Zffdfstjb, XZffdfstjb)
     TotalRank,    // totals with class, school and region ranks (Zfmcb)
     SubjectRank,  // ranks in every subject (<subject>单科排名表)
-    Quality,      // spread, difficulty, standard scores, admission lines (Pzlfxb … Ljsb)
 };
 
-// Every item, in run order.
+// Every item, own and registered, in run order.
 const QList<RunItem> &runOrder();
 // The item's key in the batch tool: region, school, class, teacher,
-// school-total, class-total, subject-bands, total-bands, total-rank, subject-rank,
-// quality.
+// school-total, class-total, subject-bands, total-bands, total-rank,
+// subject-rank, then the keys of the registered items.
 QString itemKey(RunItem item);
 // The caption of the item's check box in the analysis window.
 QString itemCaption(RunItem item);

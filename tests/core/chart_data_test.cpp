@@ -1,11 +1,11 @@
 #include "SampleRegion.h"
 #include "TestData.h"
 
-#include "editing/HeadCounts.h"
 #include "query/ChartData.h"
 #include "query/ReportPlan.h"
 #include "stats/AnalysisRun.h"
 #include "stats/BandSettings.h"
+#include "stats/HeadCounts.h"
 #include "store/SqlIdentifier.h"
 
 #include <gtest/gtest.h>

@@ -32,7 +32,7 @@ TEST(ExportAllCommand, BeforeTheAnalysisWritesTheRawDataAndNamesTheOthers)
     EXPECT_EQ(folderEntries(out.path()), QStringList{"原始数据表.xlsx"});
     EXPECT_EQ(sheetNamesOf(QDir(out.path()).filePath("原始数据表.xlsx")),
               (QStringList{"科目设置表", "班级信息表", "分数总表"}));
-    for (int kind = 2; kind <= kGroupWorkbookCount; ++kind)
+    for (int kind = 2; kind <= groupWorkbookCount(); ++kind)
         EXPECT_TRUE(run.err.contains(plain(groupNoDataMessage(kind)))) << kind << run.err.toStdString();
 }
 
@@ -43,7 +43,7 @@ TEST(ExportAllCommand, WritesEveryWorkbookAndReplacesThemOnlyWhenForced)
     QTemporaryDir out;
     const CliRun first = runCli(store.dir(), {"export-all", out.path()});
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
-    EXPECT_EQ(folderEntries(out.path()).size(), kGroupWorkbookCount);
+    EXPECT_EQ(folderEntries(out.path()).size(), groupWorkbookCount());
     EXPECT_TRUE(first.out.contains("所有数据导出完成！")) << first.out.toStdString();
 
     const QString raw = QDir(out.path()).filePath("原始数据表.xlsx");
@@ -73,9 +73,9 @@ TEST(ExportAllCommand, AWorkbookThatCannotBeSavedIsToldAndTheOthersWritten)
     const CliRun run = runCli(store.dir(), {"export-all", out.path(), "--force"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("保存工作簿 " + blocked + " 失败")) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QString("%1 个工作簿中有 1 个没有导出").arg(kGroupWorkbookCount)))
+    EXPECT_TRUE(run.err.contains(QString("%1 个工作簿中有 1 个没有导出").arg(groupWorkbookCount())))
         << run.err.toStdString();
-    EXPECT_EQ(folderEntries(out.path()).size(), kGroupWorkbookCount - 1); // and no temporary file
+    EXPECT_EQ(folderEntries(out.path()).size(), groupWorkbookCount() - 1); // and no temporary file
     EXPECT_TRUE(QDir(blocked).isEmpty());
 }
 

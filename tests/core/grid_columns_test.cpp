@@ -1,6 +1,6 @@
 #include "TestData.h"
 
-#include "editing/GridColumns.h"
+#include "store/GridColumns.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "EditingData.h"
 
-#include "editing/HeadCounts.h"
 #include "stats/ExamImage.h"
+#include "stats/HeadCounts.h"
 #include "store/Database.h"
 
 #include <gtest/gtest.h>

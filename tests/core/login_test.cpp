@@ -1,7 +1,7 @@
 #include "TestData.h"
 
-#include "app/HelpFile.h"
 #include "app/Login.h"
+#include "store/HelpFile.h"
 #include "store/PasswordHash.h"
 
 #include <QDir>

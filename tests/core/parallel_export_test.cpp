@@ -33,7 +33,7 @@ class ParallelExportTest : public ::testing::Test
     QList<WorkbookJob> groupJobs(const QString &folder)
     {
         QList<WorkbookJob> jobs;
-        for (int kind = 1; kind <= kGroupWorkbookCount; ++kind)
+        for (int kind = 1; kind <= groupWorkbookCount(); ++kind)
             jobs << groupWorkbookJob(store.db(), subjects, kind, folder, ".xlsx");
         return jobs;
     }
@@ -99,14 +99,14 @@ TEST_F(ParallelExportTest, WritesTheSameWorkbooksAsOneAfterAnother)
     const QString sequential = QDir(out.path()).filePath("one");
     const QString parallel = QDir(out.path()).filePath("many");
     ASSERT_TRUE(QDir().mkpath(sequential) && QDir().mkpath(parallel));
-    for (int kind = 1; kind <= kGroupWorkbookCount; ++kind)
+    for (int kind = 1; kind <= groupWorkbookCount(); ++kind)
         ASSERT_TRUE(ExportGroupWorkbook(store.db(), subjects, kind, sequential, ".xlsx").ok());
 
     QList<int> ended;
     const QList<ExportResult> results = writeWorkbooksInParallel(
         groupJobs(parallel), connections(), 3,
         [&](const ParallelExportProgress &p) {
-            EXPECT_EQ(p.workbooks, kGroupWorkbookCount);
+            EXPECT_EQ(p.workbooks, groupWorkbookCount());
             EXPECT_LE(p.permille, p.workbooks * 1000);
             return true;
         },
@@ -114,12 +114,12 @@ TEST_F(ParallelExportTest, WritesTheSameWorkbooksAsOneAfterAnother)
             EXPECT_TRUE(result.ok()) << result.message.toStdString();
             ended << job;
         });
-    ASSERT_EQ(results.size(), kGroupWorkbookCount);
+    ASSERT_EQ(results.size(), groupWorkbookCount());
     std::sort(ended.begin(), ended.end());
     EXPECT_EQ(ended, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7}));
 
     EXPECT_EQ(folderEntries(parallel), folderEntries(sequential));
-    for (int kind = 1; kind <= kGroupWorkbookCount; ++kind) {
+    for (int kind = 1; kind <= groupWorkbookCount(); ++kind) {
         expectSameCells(groupWorkbookPath(sequential, kind, ".xlsx"), groupWorkbookPath(parallel, kind, ".xlsx"));
         expectWorkbookHolds(store.db(), groupWorkbookPath(parallel, kind, ".xlsx"),
                             groupWorkbookSheets(kind, subjects));
@@ -132,8 +132,8 @@ TEST_F(ParallelExportTest, AFailedWorkbookLeavesNothingAndTheOthersAreWritten)
     const QString blocked = groupWorkbookPath(out.path(), 4, ".xlsx");
     ASSERT_TRUE(QDir().mkpath(blocked));
     const QList<ExportResult> results = writeWorkbooksInParallel(groupJobs(out.path()), connections(), 2);
-    ASSERT_EQ(results.size(), kGroupWorkbookCount);
-    for (int kind = 1; kind <= kGroupWorkbookCount; ++kind) {
+    ASSERT_EQ(results.size(), groupWorkbookCount());
+    for (int kind = 1; kind <= groupWorkbookCount(); ++kind) {
         SCOPED_TRACE(kind);
         const ExportResult &result = results[kind - 1];
         if (kind == 4) {
@@ -144,7 +144,7 @@ TEST_F(ParallelExportTest, AFailedWorkbookLeavesNothingAndTheOthersAreWritten)
         }
     }
     // No temporary file is left beside them.
-    EXPECT_EQ(folderEntries(out.path()).size(), kGroupWorkbookCount - 1);
+    EXPECT_EQ(folderEntries(out.path()).size(), groupWorkbookCount() - 1);
     EXPECT_TRUE(QDir(blocked).isEmpty());
 
     // Without a connection nothing is written and every workbook says why.
@@ -175,9 +175,9 @@ TEST_F(ParallelExportTest, AStopLeavesNoPartialFileAndKeepsTheFinishedOnes)
 
     const QList<ExportResult> results =
         writeWorkbooksInParallel(jobs, connections(), int(jobs.size()), [&](const ParallelExportProgress &p) {
-            return !(p.finished == 1 && p.writing.size() == kGroupWorkbookCount - 1);
+            return !(p.finished == 1 && p.writing.size() == groupWorkbookCount() - 1);
         });
-    ASSERT_EQ(results.size(), kGroupWorkbookCount);
+    ASSERT_EQ(results.size(), groupWorkbookCount());
     EXPECT_TRUE(results[0].ok());
     for (qsizetype i = 1; i < results.size(); ++i)
         EXPECT_EQ(results[i].outcome, ExportResult::Outcome::Stopped) << i;

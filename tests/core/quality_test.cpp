@@ -2,6 +2,7 @@
 #include "TestData.h"
 
 #include "quality/QualityAnalysis.h"
+#include "quality/QualityRegistration.h"
 #include "quality/QualitySettings.h"
 #include "quality/QualityTables.h"
 #include "quality/ResultRows.h"
@@ -397,7 +398,7 @@ TEST_F(QualityFixture, AStoppedOrFailedRunKeepsThePreviousTables)
     ASSERT_TRUE(computeQuality(store.db(), region.subjects()).ok());
     const QStringList before = qualityDump(store.db());
     region.addStudent("一中", "1班", "k99", "新", {95, 145});
-    const RunOptions run{HeadCountBasis::Sat, {RunItem::TotalRank, RunItem::Quality}};
+    const RunOptions run{HeadCountBasis::Sat, {RunItem::TotalRank, qualityRunItem()}};
 
     int asked = 0;
     const Status stopped = runAnalysis(store.db(), region.subjects(), run, {}, nullptr, [&] { return ++asked > 1; });
@@ -413,7 +414,7 @@ TEST_F(QualityFixture, AStoppedOrFailedRunKeepsThePreviousTables)
     {
         RunOptions run;
         RunItem failing;
-    } failures[] = {{run, RunItem::TotalRank}, {{HeadCountBasis::Sat, {RunItem::Quality}}, RunItem::Quality}};
+    } failures[] = {{run, RunItem::TotalRank}, {{HeadCountBasis::Sat, {qualityRunItem()}}, qualityRunItem()}};
     for (const auto &f : failures) {
         const Status failed = runAnalysis(store.db(), region.subjects(), f.run, {});
         EXPECT_TRUE(failed.message().startsWith("“" + itemName(f.failing) + "”没有完成"))

@@ -4,8 +4,8 @@
 #include "SampleRegion.h"
 #include "TestData.h"
 
-#include "editing/HeadCounts.h"
 #include "stats/AnalysisRun.h"
+#include "stats/HeadCounts.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 //   TESSARIN_RECORD_RESULTS=1 build/tests/core_stats_result_tables_test
 #include "TestData.h"
 
-#include "editing/HeadCounts.h"
 #include "quality/QualitySettings.h"
 #include "stats/AnalysisRun.h"
 #include "stats/DemoRegion.h"
+#include "stats/HeadCounts.h"
 #include "store/Database.h"
 #include "store/SqlIdentifier.h"
 

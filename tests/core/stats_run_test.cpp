@@ -1,10 +1,11 @@
 #include "SampleRegion.h"
 #include "TestData.h"
 
-#include "editing/HeadCounts.h"
+#include "quality/QualityRegistration.h"
 #include "stats/AnalysisRun.h"
 #include "stats/BandSettings.h"
 #include "stats/DemoRegion.h"
+#include "stats/HeadCounts.h"
 
 #include <sqlite3.h>
 
@@ -237,7 +238,7 @@ TEST(StatsRun, EachRateItemAloneWritesWhatTheWholeRunWrites)
 TEST(StatsRun, ItemListsOfTheBatchTool)
 {
     EXPECT_EQ(items("all").size(), 11); // the ten items and quality
-    EXPECT_EQ(items("quality"), QSet<RunItem>{RunItem::Quality});
+    EXPECT_EQ(items("quality"), QSet<RunItem>{qualityRunItem()});
     EXPECT_EQ(items("region, teacher,region"), (QSet<RunItem>{RunItem::Region, RunItem::Teacher}));
     QSet<RunItem> parsed;
     QString error;

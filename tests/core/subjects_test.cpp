@@ -1,9 +1,9 @@
 #include "TestData.h"
 
-#include "editing/SubjectRules.h"
 #include "editing/SubjectSetup.h"
 #include "store/Database.h"
 #include "store/SqlIdentifier.h"
+#include "store/SubjectRules.h"
 #include "store/SubjectSchema.h"
 
 #include <gtest/gtest.h>

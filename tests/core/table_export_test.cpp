@@ -174,7 +174,7 @@ TEST_F(TableExportTest, TheGroupWorkbooksHoldTheirSheetsInOrder)
             EXPECT_EQ(s.dropFirstColumn, c.kind >= 3 && c.kind <= 5);
         expectWorkbookHolds(store.db(), file, sheets);
     }
-    EXPECT_EQ(folderEntries(out.path()).size(), kGroupWorkbookCount);
+    EXPECT_EQ(folderEntries(out.path()).size(), groupWorkbookCount());
     EXPECT_TRUE(groupWorkbookPath("/data/成绩", 1, ".xls").endsWith("/data/成绩/原始数据表.xls"));
 }
 

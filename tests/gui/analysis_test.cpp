@@ -5,6 +5,7 @@
 
 #include "app/gui/MainWindow.h"
 #include "exchange/OfficeVersion.h"
+#include "quality/QualityRegistration.h"
 #include "stats/AnalysisRun.h"
 #include "stats/BandSettings.h"
 #include "stats/DemoRegion.h"
@@ -306,7 +307,7 @@ TEST_F(AnalysisWindowTest, SelectAllWithBothSlowItemsDroppedRunsTheOtherItems)
     QStringList expected;
     for (RunItem item : runOrder().mid(0, 8))
         expected << progressText(item);
-    expected << progressText(RunItem::Quality);
+    expected << progressText(qualityRunItem());
     EXPECT_EQ(texts, expected);
     EXPECT_TRUE(ticked("chkQuality"));
     EXPECT_FALSE(ticked("Check4"));

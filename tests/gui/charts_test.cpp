@@ -3,11 +3,11 @@
 #include "gui/ScriptedDialogs.h"
 
 #include "app/gui/MainWindow.h"
-#include "editing/HeadCounts.h"
 #include "exchange/OfficeVersion.h"
 #include "query/gui/ChartWindow.h"
 #include "stats/AnalysisRun.h"
 #include "stats/BandSettings.h"
+#include "stats/HeadCounts.h"
 #include "ui/Windows.h"
 
 #include <QAbstractBarSeries>

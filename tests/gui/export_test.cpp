@@ -181,10 +181,10 @@ TEST_F(ExportMenuTest, ExportAllWritesEveryWorkbookAndOpensTheFolder)
     expectMessage(dialogs.last(), "所有数据导出完成！是否打开所在文件夹查看？", DialogService::Icon::Information,
                   "导出结果提示", DialogService::Buttons::YesNo);
     EXPECT_EQ(fileBytes(raw), "old");
-    for (int kind = 2; kind <= kGroupWorkbookCount; ++kind)
+    for (int kind = 2; kind <= groupWorkbookCount(); ++kind)
         expectWorkbookHolds(store.db(), groupWorkbookPath(out.path(), kind, ".xlsx"),
                             groupWorkbookSheets(kind, subjects));
-    EXPECT_EQ(folderEntries(out.path()).size(), kGroupWorkbookCount);
+    EXPECT_EQ(folderEntries(out.path()).size(), groupWorkbookCount());
     EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(out.path())});
 }
 
@@ -195,7 +195,7 @@ TEST_F(ExportMenuTest, ExportAllBeforeTheAnalysisNamesEachEmptyWorkbook)
     dialogs.chooseDirectory(out.path());
     trigger("Onekeyoutalltb"); // the final question unanswered: No
     QStringList expected;
-    for (int kind = 2; kind <= kGroupWorkbookCount; ++kind)
+    for (int kind = 2; kind <= groupWorkbookCount(); ++kind)
         expected << groupNoDataMessage(kind);
     expected << "所有数据导出完成！是否打开所在文件夹查看？";
     EXPECT_EQ(dialogs.texts(), expected);

@@ -2,10 +2,10 @@
 #include "gui/MainWindowFixture.h"
 #include "gui/ScriptedDialogs.h"
 
-#include "app/gui/HelpViewer.h"
 #include "app/gui/MainWindow.h"
 #include "exchange/OfficeVersion.h"
 #include "store/SubjectSchema.h"
+#include "ui/HelpViewer.h"
 #include "ui/Windows.h"
 
 #include <QAction>

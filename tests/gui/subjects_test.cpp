@@ -1,8 +1,8 @@
 #include "TestData.h"
 #include "gui/ScriptedDialogs.h"
 
-#include "editing/SubjectRules.h"
 #include "editing/gui/SubjectWindow.h"
+#include "store/SubjectRules.h"
 #include "store/SubjectSchema.h"
 #include "ui/Windows.h"
 

@@ -1,3 +1,4 @@
+#include "programs/Subsystems.h"
 #include "ui/Translations.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // As the program does: the standard buttons and dialogs in Chinese.
     tessarin::installChineseTranslations(app);
+    // As the programs do: every subsystem's parts, windows included.
+    tessarin::registerSubsystems();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,9 +1,9 @@
 #include "ExportData.h"
 
-#include "editing/HeadCounts.h"
 #include "exchange/Workbook.h"
 #include "stats/AnalysisRun.h"
 #include "stats/DemoRegion.h"
+#include "stats/HeadCounts.h"
 #include "store/Database.h"
 #include "store/SqlIdentifier.h"
 

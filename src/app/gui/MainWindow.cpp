@@ -2,10 +2,11 @@
 
 #include "app/gui/AboutBox.h"
 #include "app/gui/DemoOffer.h"
-#include "app/gui/HelpViewer.h"
 #include "exchange/OfficeVersion.h"
 #include "store/Session.h"
 #include "ui/DialogService.h"
+#include "ui/HelpViewer.h"
+#include "ui/MainMenuEntries.h"
 #include "ui/Resources.h"
 #include "ui/Windows.h"
 
@@ -86,7 +87,7 @@ MainWindow::MainWindow(const AppContext &ctx, QWidget *parent)
     applyRights(session.userType());
     // A newcomer's empty file: the demo is offered to whoever may re-initialise.
     m_demoOffer = new DemoOffer(ctx, menuItem(QStringLiteral("Reset"))->isEnabled(), m_frame);
-    static_cast<QGridLayout *>(m_frame->layout())->addWidget(m_demoOffer, 6, 0, 1, 7);
+    static_cast<QGridLayout *>(m_frame->layout())->addWidget(m_demoOffer, 6, 0, 1, m_frameColumns);
     m_frame->setFixedSize(m_frame->sizeHint());
     m_version->setText(QStringLiteral("您目前安装的 Excel 版本是：") + GetInstalledOfficeVersion());
     resize(m_frame->width() + 80, m_frame->height() + menuBar()->sizeHint().height() + 2 * FrameTop + 20);
@@ -158,6 +159,32 @@ void MainWindow::buildMenus()
     addItem(help, "about", QStringLiteral("关于"), &MainWindow::onAbout);
 
     addItem(nullptr, "Exit", QStringLiteral("退出"), &MainWindow::onExit);
+    addContributedItems();
+}
+
+void MainWindow::addContributedItems()
+{
+    for (const MainMenuEntry &entry : registeredMainMenuEntries()) {
+        QWidget *menu = entry.menu.isEmpty() ? static_cast<QWidget *>(menuBar()) : findChild<QMenu *>(entry.menu);
+        if (!menu)
+            continue;
+        auto *action = new QAction(entry.caption, menu);
+        action->setObjectName(entry.objectName);
+        // Before the item after `after`; at the end of a menu, before 帮助 on the bar.
+        const QList<QAction *> actions = menu->actions();
+        QAction *before = nullptr;
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+            if (!entry.after.isEmpty() && actions[i]->objectName() == entry.after) {
+                before = i + 1 < actions.size() ? actions[i + 1] : nullptr;
+                break;
+            }
+            if (entry.menu.isEmpty() && actions[i]->objectName() == QLatin1String("help"))
+                before = actions[i];
+        }
+        menu->insertAction(before, action);
+        const auto open = entry.open;
+        connect(action, &QAction::triggered, this, [this, open] { open(m_ctx, this); });
+    }
 }
 
 void MainWindow::buildFrame()
@@ -200,9 +227,13 @@ void MainWindow::buildFrame()
     auto *grid = new QGridLayout(m_frame);
     grid->setHorizontalSpacing(18);
     grid->setVerticalSpacing(10);
-    grid->addWidget(m_welcome, 0, 0, 1, 7);
-    grid->addWidget(m_excelNote, 1, 0, 1, 7);
-    grid->addWidget(m_firstUse, 2, 0, 1, 7);
+    // The five tiles, the subsystems' tiles, the exit tile and its label.
+    m_frameColumns = 7;
+    for (const MainMenuEntry &entry : registeredMainMenuEntries())
+        m_frameColumns += entry.tilePicture.isEmpty() ? 0 : 1;
+    grid->addWidget(m_welcome, 0, 0, 1, m_frameColumns);
+    grid->addWidget(m_excelNote, 1, 0, 1, m_frameColumns);
+    grid->addWidget(m_firstUse, 2, 0, 1, m_frameColumns);
 
     struct TileSpec
     {
@@ -228,12 +259,35 @@ void MainWindow::buildFrame()
                             [this, i] { onTile(i + 1); }, m_frame),
                         4, i);
     }
+    // The subsystems' tiles act through their menu items, rights included.
+    int column = 5;
+    for (const MainMenuEntry &entry : registeredMainMenuEntries()) {
+        if (entry.tilePicture.isEmpty())
+            continue;
+        QLabel *above = new QLabel(entry.tileCaption, m_frame);
+        above->setObjectName(entry.objectName + QStringLiteral("Caption"));
+        above->setAlignment(Qt::AlignCenter);
+        grid->addWidget(above, 3, column);
+        const QString item = entry.objectName;
+        grid->addWidget(new Tile(
+                            entry.objectName + QStringLiteral("Tile"), entry.tilePicture, entry.tileCaption,
+                            [this, item] {
+                                QAction *action = menuItem(item);
+                                if (action && action->isEnabled())
+                                    action->trigger();
+                                else
+                                    refuseMissingRight();
+                            },
+                            m_frame),
+                        4, column);
+        ++column;
+    }
     grid->addWidget(new Tile(
                         QStringLiteral("Picture7"), QStringLiteral(":/pictures/tile-exit.svg"), QStringLiteral("退出"),
                         [this] { onExit(); }, m_frame),
-                    4, 5, Qt::AlignBottom);
-    grid->addWidget(label("Label9", QStringLiteral("退 出")), 4, 6, Qt::AlignBottom | Qt::AlignLeft);
-    grid->addWidget(m_version, 5, 0, 1, 7);
+                    4, column, Qt::AlignBottom);
+    grid->addWidget(label("Label9", QStringLiteral("退 出")), 4, column + 1, Qt::AlignBottom | Qt::AlignLeft);
+    grid->addWidget(m_version, 5, 0, 1, m_frameColumns);
 }
 
 void MainWindow::applyRights(const QString &userType)
@@ -248,6 +302,11 @@ void MainWindow::applyRights(const QString &userType)
                     "Reset",     "inputdata", "dataanalysis", "存档本次考试", "与往次考试比较"};
     for (const QString &name : disabled)
         menuItem(name)->setEnabled(false);
+    for (const MainMenuEntry &entry : registeredMainMenuEntries()) {
+        QAction *item = menuItem(entry.objectName);
+        if (item && entry.deniedTo.contains(userType))
+            item->setEnabled(false);
+    }
 }
 
 QAction *MainWindow::menuItem(const QString &name) const

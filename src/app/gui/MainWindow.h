@@ -36,6 +36,8 @@ class MainWindow : public QMainWindow
 
   private:
     void buildMenus();
+    // The items the subsystems contribute (ui/MainMenuEntries.h).
+    void addContributedItems();
     void buildFrame();
     void applyRights(const QString &userType);
     void placeFrame();
@@ -92,6 +94,7 @@ class MainWindow : public QMainWindow
     QLabel *m_version = nullptr;   // Label10
     DemoOffer *m_demoOffer = nullptr;
     bool m_centred = false;
+    int m_frameColumns = 7; // the tiles, the exit tile and its label
 };
 
 } // namespace tessarin

@@ -1,9 +1,9 @@
 #include "compare/gui/ArchiveWindow.h"
 
 #include "compare/ExamArchive.h"
-#include "editing/gui/EditorSupport.h"
 #include "store/Session.h"
 #include "ui/DialogService.h"
+#include "ui/EditorSupport.h"
 #include "ui/Windows.h"
 
 #include <QDate>

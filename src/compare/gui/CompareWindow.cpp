@@ -2,12 +2,12 @@
 
 #include "compare/ExamArchive.h"
 #include "compare/ExamComparison.h"
-#include "editing/gui/EditorSupport.h"
-#include "editing/gui/GridColumnsView.h"
 #include "exchange/gui/GridExportAction.h"
 #include "store/Session.h"
 #include "ui/DataGrid.h"
 #include "ui/DialogService.h"
+#include "ui/EditorSupport.h"
+#include "ui/GridColumnsView.h"
 #include "ui/RecordSetModel.h"
 #include "ui/Windows.h"
 

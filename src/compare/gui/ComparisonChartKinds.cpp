@@ -2,6 +2,7 @@
 // comparison) and 历次趋势 (across chosen earlier exams and this one).
 #include "compare/ExamTrend.h"
 #include "compare/ProgressChart.h"
+#include "compare/gui/ComparisonWindowRegistration.h"
 #include "compare/gui/TrendExamList.h"
 #include "query/gui/ChartKindExtension.h"
 #include "store/Session.h"
@@ -106,15 +107,20 @@ class TrendKind : public ChartKindExtension
     TrendExamList *m_exams = nullptr; // pnlTrend
 };
 
-} // namespace
-
-std::vector<std::unique_ptr<ChartKindExtension>> makeChartKindExtensions(const AppContext &ctx, QWidget *parent,
-                                                                         const ChartKindExtension::Changed &changed)
+std::vector<std::unique_ptr<ChartKindExtension>> makeComparisonChartKinds(const AppContext &ctx, QWidget *parent,
+                                                                          const ChartKindExtension::Changed &changed)
 {
     std::vector<std::unique_ptr<ChartKindExtension>> kinds;
     kinds.push_back(std::make_unique<ProgressKind>(ctx));
     kinds.push_back(std::make_unique<TrendKind>(ctx, parent, changed));
     return kinds;
+}
+
+} // namespace
+
+void registerComparisonWindows()
+{
+    registerChartKinds(QStringLiteral("comparison"), makeComparisonChartKinds);
 }
 
 } // namespace tessarin

@@ -1,11 +1,12 @@
 #include "editing/gui/ClassEditorWindow.h"
 
-#include "editing/HeadCounts.h"
-#include "editing/gui/EditorSupport.h"
+#include "editing/gui/ClassListBox.h"
 #include "exchange/gui/GridExportAction.h"
+#include "stats/HeadCounts.h"
 #include "store/Session.h"
 #include "store/SubjectSchema.h"
 #include "ui/DialogService.h"
+#include "ui/EditorSupport.h"
 #include "ui/RecordSetModel.h"
 #include "ui/Windows.h"
 

@@ -1,9 +1,10 @@
 #include "editing/gui/ScoreEditorWindow.h"
 
 #include "editing/ClassRecords.h"
-#include "editing/gui/EditorSupport.h"
+#include "editing/gui/ClassListBox.h"
 #include "store/Session.h"
 #include "ui/DialogService.h"
+#include "ui/EditorSupport.h"
 #include "ui/RecordSetModel.h"
 #include "ui/Windows.h"
 
@@ -227,7 +228,7 @@ void ScoreEditorWindow::findByExamNumber()
 void ScoreEditorWindow::findByCondition()
 {
     ListingSource source = findScoresSource(m_subjects, m_school->currentText(), m_class->currentText(),
-                                        m_name->currentText(), scoreOrderFromText(m_order->currentText()));
+                                            m_name->currentText(), scoreOrderFromText(m_order->currentText()));
     KeyedRows listing;
     if (!listOrRefuse(m_ctx, this, std::move(source), &listing))
         return;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editing/ScoreRecords.h"
-#include "editing/gui/WorkingGrid.h"
 #include "ui/AppContext.h"
+#include "ui/WorkingGrid.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "editing/gui/SubjectWindow.h"
 
-#include "editing/SubjectRules.h"
 #include "store/Session.h"
+#include "store/SubjectRules.h"
 #include "store/SubjectSchema.h"
 #include "ui/DialogService.h"
 #include "ui/DigitBox.h"

@@ -3,7 +3,7 @@
 // the core (exchange/TableExport.h, exchange/GroupExport.h).
 #include "exchange/gui/ExportCommands.h"
 
-#include "compare/ComparisonExport.h"
+#include "exchange/ExportAllCatalogue.h"
 #include "exchange/GroupExport.h"
 #include "exchange/OfficeVersion.h"
 #include "store/Session.h"

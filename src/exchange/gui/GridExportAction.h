@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/gui/HelpViewer.h"
 #include "ui/AppContext.h"
+#include "ui/HelpViewer.h"
 
 #include <QString>
 

@@ -1,6 +1,5 @@
 #include "items/gui/ItemsWindow.h"
 
-#include "editing/gui/EditorSupport.h"
 #include "items/ItemScoreImport.h"
 #include "items/ItemSettings.h"
 #include "items/ItemTemplate.h"
@@ -8,6 +7,7 @@
 #include "store/Database.h"
 #include "store/Session.h"
 #include "ui/DialogService.h"
+#include "ui/EditorSupport.h"
 #include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
 

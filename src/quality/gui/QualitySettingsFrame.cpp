@@ -1,11 +1,11 @@
 #include "quality/gui/QualitySettingsFrame.h"
 
-#include "editing/gui/GridColumnsView.h"
 #include "quality/QualitySettings.h"
 #include "store/Session.h"
 #include "ui/DataGrid.h"
 #include "ui/DialogService.h"
 #include "ui/DigitBox.h"
+#include "ui/GridColumnsView.h"
 #include "ui/RecordSetModel.h"
 
 #include <QGridLayout>

@@ -1,11 +1,11 @@
 #include "quality/gui/QualityWindow.h"
 
-#include "editing/gui/EditorSupport.h"
-#include "editing/gui/GridColumnsView.h"
 #include "exchange/gui/GridExportAction.h"
 #include "quality/QualityTables.h"
 #include "store/Session.h"
 #include "ui/DataGrid.h"
+#include "ui/EditorSupport.h"
+#include "ui/GridColumnsView.h"
 #include "ui/RecordSetModel.h"
 #include "ui/WindowPlacement.h"
 #include "ui/Windows.h"

@@ -457,6 +457,10 @@ QChart *buildGroupedBarChart(const GroupedBars &data)
 
 QChart *buildChart(const ReportChart &data, bool percent, bool valueLabels)
 {
+    if (const auto *s = std::get_if<Scatter>(&data))
+        return buildScatterChart(*s);
+    if (const auto *g = std::get_if<GroupedBars>(&data))
+        return buildGroupedBarChart(*g);
     if (const auto *t = std::get_if<Trend>(&data))
         return buildTrendChart(*t);
     if (const auto *d = std::get_if<Distribution>(&data))

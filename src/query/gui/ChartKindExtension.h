@@ -55,8 +55,21 @@ class ChartKindExtension
     virtual void reset() {}
 };
 
-// The kinds added to the chart window, in the order it lists them. Defined by
-// the subsystem that draws them; `parent` owns their panels, `changed` redraws.
+// The catalogue of the kinds added to the chart window. A subsystem registers
+// a maker of its kinds (compare: 进退步 and 历次趋势); each chart window calls
+// every maker once, in the order they were registered, and lists the kinds in
+// that order (each after the kind it names in listedAfter()). `parent` owns
+// their panels, `changed` redraws.
+//
+// Registration happens once, at program start, before the first chart window
+// opens: the programs call registerSubsystems() (programs/Subsystems.h), which
+// calls each subsystem's own registration of its windows.
+using ChartKindMaker = std::function<std::vector<std::unique_ptr<ChartKindExtension>>(
+    const AppContext &ctx, QWidget *parent, const ChartKindExtension::Changed &changed)>;
+// `key` names the maker (comparison); a key registered before keeps its first maker.
+void registerChartKinds(const QString &key, ChartKindMaker maker);
+
+// The kinds of every registered maker, for one chart window.
 std::vector<std::unique_ptr<ChartKindExtension>> makeChartKindExtensions(const AppContext &ctx, QWidget *parent,
                                                                          const ChartKindExtension::Changed &changed);
 

@@ -1,15 +1,15 @@
 #include "query/gui/QueryWindow.h"
 
-#include "editing/gui/EditorSupport.h"
-#include "editing/gui/GridColumnsView.h"
-#include "editing/gui/WorkingGrid.h"
 #include "exchange/gui/GridExportAction.h"
 #include "store/Session.h"
 #include "ui/DataGrid.h"
 #include "ui/DialogService.h"
+#include "ui/EditorSupport.h"
+#include "ui/GridColumnsView.h"
 #include "ui/RecordSetModel.h"
 #include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
+#include "ui/WorkingGrid.h"
 
 #include <QComboBox>
 #include <QGridLayout>

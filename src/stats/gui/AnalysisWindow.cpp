@@ -1,8 +1,8 @@
 #include "stats/gui/AnalysisWindow.h"
 
-#include "editing/HeadCounts.h"
-#include "quality/gui/QualitySettingsFrame.h"
 #include "stats/BandLists.h"
+#include "stats/HeadCounts.h"
+#include "stats/RunItemCatalogue.h"
 #include "stats/gui/AnalysisRunner.h"
 #include "stats/gui/BandFrames.h"
 #include "stats/gui/RunProgressStrip.h"
@@ -47,16 +47,16 @@ const ItemBoxText ItemBoxes[] = {
     {"Check5", RunItem::SubjectBands, "分段系数指的是科目满分百分比。"},
     {"Check7", RunItem::SubjectRank, "此项统计比较费时！如不需要最好不要选择！"},
     {"Check4", RunItem::TotalRank, "此项统计比较费时！如不需要最好不要选择！"},
-    {"chkQuality", RunItem::Quality, "要在右侧设置低分比例、区分比例、临界分差和上线分数线。"},
 };
 
-// The orders in which "以上项目全选" ticks and unticks the boxes.
+// The orders in which "以上项目全选" ticks and unticks the window's own boxes;
+// the added boxes follow.
 const RunItem TickOrder[] = {RunItem::School,     RunItem::Class,        RunItem::Teacher,     RunItem::SubjectRank,
                              RunItem::TotalRank,  RunItem::SubjectBands, RunItem::SchoolTotal, RunItem::ClassTotal,
-                             RunItem::TotalBands, RunItem::Region,       RunItem::Quality};
+                             RunItem::TotalBands, RunItem::Region};
 const RunItem UntickOrder[] = {RunItem::School,       RunItem::Class,       RunItem::Teacher,     RunItem::TotalRank,
                                RunItem::SubjectBands, RunItem::SubjectRank, RunItem::SchoolTotal, RunItem::ClassTotal,
-                               RunItem::TotalBands,   RunItem::Region,      RunItem::Quality};
+                               RunItem::TotalBands,   RunItem::Region};
 
 QRadioButton *option(QWidget *parent, const char *name, const QString &text, const QString &tooltip)
 {
@@ -132,6 +132,22 @@ void AnalysisWindow::buildControls()
         itemLayout->addWidget(box);
         m_items.append({t.item, box});
     }
+    m_tickOrder = QList<RunItem>(std::begin(TickOrder), std::end(TickOrder));
+    m_untickOrder = QList<RunItem>(std::begin(UntickOrder), std::end(UntickOrder));
+    for (const AnalysisItemBox &added : registeredAnalysisItemBoxes()) {
+        const std::optional<RunItem> item = findRunItem(added.runItemKey);
+        if (!item)
+            continue;
+        auto *box = new QCheckBox(itemCaption(*item), itemFrame);
+        box->setObjectName(added.objectName);
+        box->setToolTip(added.toolTip);
+        itemLayout->addWidget(box);
+        m_items.append({*item, box});
+        m_tickOrder << *item;
+        m_untickOrder << *item;
+        if (added.makeSettings)
+            m_settings.append({*item, added.makeSettings(m_ctx, this)});
+    }
     // Kept in run order, which the run and the tests rely on.
     std::sort(m_items.begin(), m_items.end(), [](const ItemBox &a, const ItemBox &b) {
         return runOrder().indexOf(a.item) < runOrder().indexOf(b.item);
@@ -150,7 +166,6 @@ void AnalysisWindow::buildControls()
     m_itemFrame = itemFrame;
 
     m_bands = new BandFrames(m_ctx, this);
-    m_quality = new QualitySettingsFrame(m_ctx, this);
 
     m_progress = new RunProgressStrip(this);
 
@@ -166,7 +181,8 @@ void AnalysisWindow::buildControls()
     auto *right = new QVBoxLayout;
     right->addWidget(m_bands->coefficientFrame());
     right->addWidget(m_bands->pointFrame());
-    right->addWidget(m_quality);
+    for (const ItemSettings &added : std::as_const(m_settings))
+        right->addWidget(added.settings.frame);
     auto *top = new QHBoxLayout;
     top->addLayout(left);
     top->addLayout(right);
@@ -183,7 +199,8 @@ void AnalysisWindow::buildControls()
 
     connect(boxOf(RunItem::SubjectBands), &QCheckBox::toggled, m_bands, &BandFrames::setSubjectBandsEnabled);
     connect(boxOf(RunItem::TotalBands), &QCheckBox::toggled, m_bands, &BandFrames::setTotalBandsEnabled);
-    connect(boxOf(RunItem::Quality), &QCheckBox::toggled, m_quality, &QWidget::setEnabled);
+    for (const ItemSettings &added : std::as_const(m_settings))
+        connect(boxOf(added.item), &QCheckBox::toggled, added.settings.frame, &QWidget::setEnabled);
     connect(m_selectAll, &QCheckBox::toggled, this, &AnalysisWindow::selectAll);
     connect(m_analyse, &QPushButton::clicked, this, &AnalysisWindow::analyse);
     connect(m_exit, &QPushButton::clicked, this, &QWidget::close);
@@ -207,7 +224,10 @@ bool AnalysisWindow::load()
         tell(s.message());
     m_bands->showBandScores();
     m_bands->showPoints();
-    m_quality->reset();
+    for (const ItemSettings &added : std::as_const(m_settings)) {
+        if (added.settings.reset)
+            added.settings.reset();
+    }
     return true;
 }
 
@@ -277,7 +297,7 @@ HeadCountBasis AnalysisWindow::basis() const
 
 void AnalysisWindow::selectAll(bool ticked)
 {
-    for (RunItem item : ticked ? TickOrder : UntickOrder)
+    for (RunItem item : ticked ? m_tickOrder : m_untickOrder)
         boxOf(item)->setChecked(ticked);
 }
 
@@ -308,9 +328,11 @@ void AnalysisWindow::analyse()
         tell(s.message());
         return;
     }
-    // The quality parameters as typed are the ones the run uses.
-    if (options.items.contains(RunItem::Quality) && !m_quality->storeParameters())
-        return;
+    // The settings as typed (the quality parameters) are the ones the run uses.
+    for (const ItemSettings &added : std::as_const(m_settings)) {
+        if (options.items.contains(added.item) && added.settings.store && !added.settings.store())
+            return;
+    }
     if (!askBandSettings(&options))
         return;
     askSlowItems();
@@ -381,7 +403,8 @@ void AnalysisWindow::setRunning(bool running)
     m_analyse->setEnabled(!running);
     m_bands->setSubjectBandsEnabled(!running && boxOf(RunItem::SubjectBands)->isChecked());
     m_bands->setTotalBandsEnabled(!running && boxOf(RunItem::TotalBands)->isChecked());
-    m_quality->setEnabled(!running && boxOf(RunItem::Quality)->isChecked());
+    for (const ItemSettings &added : std::as_const(m_settings))
+        added.settings.frame->setEnabled(!running && boxOf(added.item)->isChecked());
 }
 
 void AnalysisWindow::requestStop()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "stats/AnalysisRun.h"
+#include "stats/gui/AnalysisItemBoxes.h"
 #include "ui/AppContext.h"
 
 #include <QList>
@@ -18,7 +19,6 @@ namespace tessarin {
 class AnalysisRunner;
 class BandFrames;
 class OtherWindowsDisabled;
-class QualitySettingsFrame;
 class RunProgressStrip;
 
 // Form8 "数据分析设置": the items to compute, the head-count basis, the band
@@ -47,6 +47,12 @@ class AnalysisWindow : public QWidget
         RunItem item;
         QCheckBox *box;
     };
+    // The settings frame of an item added from above.
+    struct ItemSettings
+    {
+        RunItem item;
+        AnalysisSettings settings;
+    };
 
     void buildControls();
     QCheckBox *boxOf(RunItem item) const;
@@ -67,18 +73,20 @@ class AnalysisWindow : public QWidget
     bool ask(const QString &question);
 
     AppContext m_ctx;
-    QList<ItemBox> m_items;                    // Check1 ... Check11, chkQuality in run order
-    QCheckBox *m_selectAll = nullptr;          // Check6
-    QRadioButton *m_enrolled = nullptr;        // Option3
-    QRadioButton *m_evaluated = nullptr;       // Option1
-    QRadioButton *m_sat = nullptr;             // Option2
-    QWidget *m_optionFrame = nullptr;          // Frame1
-    QWidget *m_itemFrame = nullptr;            // Frame2
-    BandFrames *m_bands = nullptr;             // Frame3, Frame4, Frame5
-    QualitySettingsFrame *m_quality = nullptr; // FrameQuality
-    RunProgressStrip *m_progress = nullptr;    // Picture1
-    QPushButton *m_analyse = nullptr;          // Command4
-    QPushButton *m_exit = nullptr;             // Command5
+    QList<ItemBox> m_items;                 // Check1 ... Check11 and the added boxes, in run order
+    QList<RunItem> m_tickOrder;             // how "以上项目全选" ticks the boxes
+    QList<RunItem> m_untickOrder;           // and unticks them
+    QCheckBox *m_selectAll = nullptr;       // Check6
+    QRadioButton *m_enrolled = nullptr;     // Option3
+    QRadioButton *m_evaluated = nullptr;    // Option1
+    QRadioButton *m_sat = nullptr;          // Option2
+    QWidget *m_optionFrame = nullptr;       // Frame1
+    QWidget *m_itemFrame = nullptr;         // Frame2
+    BandFrames *m_bands = nullptr;          // Frame3, Frame4, Frame5
+    QList<ItemSettings> m_settings;         // of the added items (FrameQuality)
+    RunProgressStrip *m_progress = nullptr; // Picture1
+    QPushButton *m_analyse = nullptr;       // Command4
+    QPushButton *m_exit = nullptr;          // Command5
 
     AnalysisRunner *m_runner = nullptr;
     std::unique_ptr<OtherWindowsDisabled> m_othersDisabled;

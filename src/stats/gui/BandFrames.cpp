@@ -1,12 +1,12 @@
 #include "stats/gui/BandFrames.h"
 
-#include "editing/gui/GridColumnsView.h"
 #include "stats/BandLists.h"
 #include "stats/BandSettings.h"
 #include "store/Session.h"
 #include "ui/DataGrid.h"
 #include "ui/DialogService.h"
 #include "ui/DigitBox.h"
+#include "ui/GridColumnsView.h"
 #include "ui/RecordSetModel.h"
 
 #include <QGridLayout>

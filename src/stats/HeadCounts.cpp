@@ -1,4 +1,4 @@
-#include "editing/HeadCounts.h"
+#include "stats/HeadCounts.h"
 
 #include "stats/ExamImage.h"
 #include "stats/ScoreGroups.h"

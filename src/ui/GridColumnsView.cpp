@@ -1,6 +1,6 @@
-#include "editing/gui/GridColumnsView.h"
+#include "ui/GridColumnsView.h"
 
-#include "editing/GridColumns.h"
+#include "store/GridColumns.h"
 #include "ui/RecordSetModel.h"
 
 #include <QTableView>

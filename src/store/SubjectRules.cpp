@@ -1,4 +1,4 @@
-#include "editing/SubjectRules.h"
+#include "store/SubjectRules.h"
 
 #include "store/SubjectSchema.h"
 #include "store/TableLayout.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "editing/gui/WorkingGrid.h"
 #include "store/Status.h"
 #include "ui/AppContext.h"
+#include "ui/WorkingGrid.h"
 
 #include <QString>
 
@@ -18,7 +18,8 @@ class QWidget;
 
 namespace tessarin {
 
-// Small pieces the class and score windows share.
+// Small pieces the windows that list, find and edit rows share (the class and
+// score editors, the query, quality and comparison windows).
 namespace editor {
 
 QPushButton *button(QWidget *parent, const char *name, const QString &text);
@@ -29,9 +30,6 @@ QLineEdit *textBox(QWidget *parent, const QString &name);
 
 // Refills a find box's list, keeping what the box shows.
 void refill(QComboBox *box, const QStringList &entries);
-// Refills the class box with "全部" and the classes of the school the school
-// box shows (none for "全部").
-void fillClassList(const AppContext &ctx, QWidget *parent, QComboBox *school, QComboBox *classBox);
 
 // The four edit buttons 新增, 添加, 删除, 修改 (Command10, Command3, Command4,
 // Command5) in a frame of their own.

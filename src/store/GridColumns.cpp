@@ -1,4 +1,4 @@
-#include "editing/GridColumns.h"
+#include "store/GridColumns.h"
 
 namespace tessarin {
 

@@ -1,7 +1,7 @@
-#include "editing/gui/WorkingGrid.h"
+#include "ui/WorkingGrid.h"
 
-#include "editing/gui/GridColumnsView.h"
 #include "ui/DataGrid.h"
+#include "ui/GridColumnsView.h"
 #include "ui/RecordSetModel.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
-#include "app/gui/HelpViewer.h"
+#include "ui/HelpViewer.h"
 
-#include "app/HelpFile.h"
+#include "store/HelpFile.h"
 #include "store/Session.h"
 
 #include <QCoreApplication>

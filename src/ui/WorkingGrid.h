@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editing/Listing.h"
+#include "store/Listing.h"
 
 #include <QObject>
 

@@ -1,6 +1,5 @@
-#include "editing/gui/EditorSupport.h"
+#include "ui/EditorSupport.h"
 
-#include "editing/ClassRecords.h"
 #include "store/Session.h"
 #include "ui/DialogService.h"
 #include "ui/Windows.h"
@@ -60,14 +59,6 @@ void refill(QComboBox *box, const QStringList &entries)
     box->clear();
     box->addItems(entries);
     box->setEditText(shown);
-}
-
-void fillClassList(const AppContext &ctx, QWidget *parent, QComboBox *school, QComboBox *classBox)
-{
-    QStringList classes;
-    if (Status s = classNamesOfSchool(ctx.session->db(), school->currentText(), &classes); !s)
-        refuse(ctx, parent, s);
-    refill(classBox, QStringList{allEntriesText()} + classes);
 }
 
 QGroupBox *editButtonsFrame(QWidget *parent, const char *name, const QString &title, EditButtons *buttons)

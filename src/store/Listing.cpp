@@ -1,4 +1,4 @@
-#include "editing/Listing.h"
+#include "store/Listing.h"
 
 #include "store/Database.h"
 

@@ -1,0 +1,17 @@
+#include "programs/Subsystems.h"
+
+#include "compare/gui/ComparisonWindowRegistration.h"
+#include "items/gui/ItemWindowRegistration.h"
+#include "quality/gui/QualityWindowRegistration.h"
+
+namespace tessarin {
+
+void registerSubsystems()
+{
+    registerSubsystemCores();
+    registerQualityWindows();
+    registerComparisonWindows();
+    registerItemWindows();
+}
+
+} // namespace tessarin
