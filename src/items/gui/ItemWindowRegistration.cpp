@@ -5,6 +5,7 @@
 #include "items/gui/ItemWindows.h"
 #include "query/gui/ChartKindExtension.h"
 #include "stats/gui/AnalysisItemBoxes.h"
+#include "store/Session.h"
 #include "ui/MainMenuEntries.h"
 
 namespace tessarin {

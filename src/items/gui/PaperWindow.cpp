@@ -1,5 +1,6 @@
 #include "items/gui/PaperWindow.h"
 
+#include "editing/gui/ClassListBox.h"
 #include "exchange/gui/GridExportAction.h"
 #include "items/ItemCharts.h"
 #include "items/ItemSettings.h"
