@@ -2,6 +2,7 @@
 // window shows it, printed as CSV.
 #include "cli/CliCommand.h"
 #include "cli/Csv.h"
+#include "cli/ItemsCommands.h"
 #include "compare/ComparisonQueries.h"
 #include "quality/QualityQueries.h"
 #include "query/ResultQueries.h"
@@ -14,14 +15,16 @@ namespace {
 
 QString usage()
 {
-    return QStringLiteral("用法: query subject 项目 科目|全部\n"
-                          "      query school 项目 [--school 学校] [--class 班级]\n"
-                          "      query compare 项目 [--school 学校]\n"
-                          "      query quality 项目 [--school 学校] [--subject 科目]\n"
-                          "按科目的项目：%1\n"
-                          "按学校班级的项目：%2\n"
-                          "与往次考试比较的项目：%3\n"
-                          "质量分析的项目：全片、学校、班级、上线、临界生、标准分")
+    return (QStringLiteral("用法: query subject 项目 科目|全部\n"
+                           "      query school 项目 [--school 学校] [--class 班级]\n"
+                           "      query compare 项目 [--school 学校]\n"
+                           "      query quality 项目 [--school 学校] [--subject 科目]\n") +
+            itemQueryUsage() +
+            QStringLiteral("\n"
+                           "按科目的项目：%1\n"
+                           "按学校班级的项目：%2\n"
+                           "与往次考试比较的项目：%3\n"
+                           "质量分析的项目：全片、学校、班级、上线、临界生、标准分"))
         .arg(subjectItemNames().join(QStringLiteral("、")), schoolItemNames().join(QStringLiteral("、")),
              comparisonItemNames().join(QStringLiteral("、")));
 }
@@ -143,11 +146,13 @@ int runQuery(CliContext &context, const QStringList &args)
         return runCompare(context, args.mid(1));
     if (group == QLatin1String("quality"))
         return runQuality(context, args.mid(1));
+    if (group == QLatin1String("items"))
+        return runItemQuery(context, args.mid(1));
     return context.fail(usage());
 }
 
 const bool registered =
-    registerCommand({QStringLiteral("query"), QStringLiteral("subject|school|compare|quality 项目 …"),
+    registerCommand({QStringLiteral("query"), QStringLiteral("subject|school|compare|quality|items 项目 …"),
                      QStringLiteral("按科目或按学校班级查询结果表，按 CSV 输出"), runQuery});
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "programs/Subsystems.h"
 
 #include "compare/ComparisonRegistration.h"
+#include "items/ItemRegistration.h"
 #include "quality/QualityRegistration.h"
 
 namespace tessarin {
@@ -10,6 +11,7 @@ void registerSubsystemCores()
     // In the order their parts appear where positions tie.
     registerQuality();
     registerComparison();
+    registerItems();
 }
 
 } // namespace tessarin

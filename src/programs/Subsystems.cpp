@@ -1,6 +1,7 @@
 #include "programs/Subsystems.h"
 
 #include "compare/gui/ComparisonWindowRegistration.h"
+#include "items/gui/ItemWindowRegistration.h"
 #include "quality/gui/QualityWindowRegistration.h"
 
 namespace tessarin {
@@ -10,6 +11,7 @@ void registerSubsystems()
     registerSubsystemCores();
     registerQualityWindows();
     registerComparisonWindows();
+    registerItemWindows();
 }
 
 } // namespace tessarin

@@ -15,6 +15,8 @@ void ResultRows::value(qint64 row, int column, Cell &cell) const
         return cell.setReal(tenthsValue(v.number));
     case Kind::Hundredths:
         return cell.setReal(hundredthsValue(v.number));
+    case Kind::Thousandths:
+        return cell.setReal(double(v.number) / 1000.0);
     case Kind::Text:
         return cell.setText(v.text);
     case Kind::Null:
@@ -37,6 +39,8 @@ RowChecks ResultRows::checksFor(const TableLayout &layout) const
             const Value &v = m_cells[at];
             if (v.kind == Kind::Null)
                 continue;
+            if (v.kind == Kind::Thousandths)
+                return RowChecks::ByEngine; // no proof covers three decimals
             if (kind == Kind::Null) {
                 kind = v.kind;
                 declared = v.kind == Kind::Text         ? Written::text()

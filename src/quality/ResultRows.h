@@ -34,6 +34,13 @@ class ResultRows : public RowSource
     ResultRows &hundredths(qint64 count) { return add(Kind::Hundredths, count); }
     // NULL for an empty value.
     ResultRows &hundredths(const std::optional<qint64> &count) { return count ? hundredths(*count) : null(); }
+    // Three decimals (coefficients such as a reliability); NULL for an empty
+    // value. The engine checks their scale.
+    ResultRows &thousandths(const std::optional<qint64> &count)
+    {
+        return count ? add(Kind::Thousandths, *count) : null();
+    }
+    ResultRows &tenths(const std::optional<qint64> &count) { return count ? tenths(*count) : null(); }
     // A missing text (null data) is stored as NULL.
     ResultRows &text(std::string_view utf8)
     {
@@ -54,7 +61,7 @@ class ResultRows : public RowSource
     RowChecks checksFor(const TableLayout &layout) const;
 
   private:
-    enum class Kind : unsigned char { Null, Integer, Tenths, Hundredths, Text };
+    enum class Kind : unsigned char { Null, Integer, Tenths, Hundredths, Thousandths, Text };
     struct Value
     {
         Kind kind;

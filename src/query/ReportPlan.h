@@ -2,6 +2,7 @@
 
 #include "query/BoxPlotData.h"
 #include "query/ChartData.h"
+#include "query/ItemChartData.h"
 #include "query/TrendData.h"
 #include "stats/AnalysisRun.h"
 #include "store/Status.h"
@@ -30,7 +31,7 @@ struct ReportTable
     QList<QStringList> rows;
 };
 
-using ReportChart = std::variant<Distribution, Comparison, BandStructure, BoxPlot, Trend>;
+using ReportChart = std::variant<Distribution, Comparison, BandStructure, BoxPlot, Trend, Scatter, GroupedBars>;
 
 struct ReportBlock
 {

@@ -120,9 +120,9 @@ class Catalogues : public ::testing::Test
 
 TEST_F(Catalogues, RegisteredItemsStandAtTheirPositions)
 {
-    EXPECT_EQ(runKeys(),
-              QStringList({"region", "school", "class", "teacher", "school-total", "probe", "class-total",
-                           "subject-bands", "total-bands", "total-rank", "subject-rank", "quality", "probe-refuser"}));
+    EXPECT_EQ(runKeys(), QStringList({"region", "school", "class", "teacher", "school-total", "probe", "class-total",
+                                      "subject-bands", "total-bands", "total-rank", "subject-rank", "quality", "items",
+                                      "probe-refuser"}));
     QSet<RunItem> parsed;
     QString error;
     ASSERT_TRUE(parseItems("probe,quality", &parsed, &error)) << error.toStdString();
@@ -173,7 +173,7 @@ TEST_F(Catalogues, ExportAllWritesItsWorkbooksInOrder)
     // No comparison made: no 进退步分析表.
     EXPECT_EQ(names, QStringList({"原始数据表", "总分相关统计表", "单科校两率一分统计表", "单科班两率一分统计表",
                                   "单科教师两率一分统计表", "单科分数排名统计表", "单科分段人数统计表", "探针工作簿",
-                                  "质量分析表"}));
+                                  "质量分析表", "试卷分析表"}));
 }
 
 TEST_F(Catalogues, ReportChaptersFromAboveAreNumberedInTheirPlace)
@@ -197,15 +197,15 @@ TEST_F(Catalogues, ReportChaptersFromAboveAreNumberedInTheirPlace)
             chapters << block.text;
     }
     EXPECT_EQ(chapters, QStringList({"一、全片各科两率一分", "二、各科成绩分析", "三、总分分析", "四、上线与临界生",
-                                     "五、探针章"}));
+                                     "五、试卷分析", "六、探针章"}));
     QStringList sections;
     for (const Subject &subject : subjects)
         sections << "section of " + subject.name;
     sections << "section of 总分";
     EXPECT_EQ(events(), sections);
-    // Every step is counted: the title page, each subject, the total, the lines, the probe.
+    // Every step is counted: the title page, each subject, the total, the lines, the paper, the probe.
     EXPECT_EQ(steps.size(), lastOf);
-    EXPECT_EQ(lastOf, subjects.size() + 4);
+    EXPECT_EQ(lastOf, subjects.size() + 5);
     EXPECT_EQ(steps.last(), QString("%1/%1 正在整理探针……").arg(lastOf));
 }
 

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPercentBarSeries>
 #include <QSaveFile>
+#include <QScatterSeries>
 #include <QStackedBarSeries>
 #include <QSvgGenerator>
 #include <QValueAxis>
@@ -387,8 +388,79 @@ QChart *buildTrendChart(const Trend &data)
     return chart;
 }
 
+QChart *buildScatterChart(const Scatter &data)
+{
+    QChart *chart = newChart(data.title);
+    QValueAxis *x = valueAxis(data.xName, data.xLow, data.xHigh);
+    QValueAxis *y = valueAxis(data.yName, data.yLow, data.yHigh);
+    for (QValueAxis *axis : {x, y}) {
+        axis->setLabelFormat(QStringLiteral("%.1f"));
+        axis->setTickType(QValueAxis::TicksDynamic);
+        axis->setTickAnchor(0);
+        axis->setTickInterval(0.1);
+    }
+    x->setRange(data.xLow, data.xHigh);
+    y->setRange(data.yLow, data.yHigh);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    for (const double g : data.xGuides)
+        line(chart, QString(), {g, data.yLow}, {g, data.yHigh}, QColor(0x95a5a6), x, y);
+    for (const double g : data.yGuides)
+        line(chart, QString(), {data.xLow, g}, {data.xHigh, g}, QColor(0x95a5a6), x, y);
+    // A series per point, so that each carries its own label.
+    for (const ScatterPoint &p : data.points) {
+        auto *series = new QScatterSeries;
+        series->setName(p.label);
+        series->setMarkerSize(9);
+        series->setColor(QColor(0x2980b9));
+        series->setBorderColor(QColor(0x2980b9));
+        series->append(p.x, p.y);
+        series->setPointLabelsFormat(p.label);
+        series->setPointLabelsVisible(true);
+        series->setPointLabelsFont(chartFont(8));
+        series->setPointLabelsClipping(false);
+        chart->addSeries(series);
+        series->attachAxis(x);
+        series->attachAxis(y);
+    }
+    chart->legend()->setVisible(false);
+    return chart;
+}
+
+QChart *buildGroupedBarChart(const GroupedBars &data)
+{
+    QChart *chart = newChart(data.title);
+    auto *series = new QBarSeries;
+    double top = 0;
+    for (const BarSeriesValues &s : data.series) {
+        auto *set = new QBarSet(s.name);
+        QStringList hover;
+        for (int i = 0; i < data.categories.size(); ++i) {
+            const double v = s.values.value(i, std::nan(""));
+            set->append(std::isnan(v) ? 0.0 : v);
+            top = std::max(top, std::isnan(v) ? 0.0 : v);
+            hover << QStringLiteral("%1 %2 %3：%4").arg(data.categories[i], s.name, data.measureName, number(v));
+        }
+        set->setProperty(HoverTexts, hover);
+        series->append(set);
+    }
+    series->setBarWidth(0.8);
+    chart->addSeries(series);
+    QBarCategoryAxis *x = categoryAxis(data.categories);
+    QValueAxis *y = valueAxis(data.measureName, 0, std::max(1.0, top * 1.08));
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+    return chart;
+}
+
 QChart *buildChart(const ReportChart &data, bool percent, bool valueLabels)
 {
+    if (const auto *s = std::get_if<Scatter>(&data))
+        return buildScatterChart(*s);
+    if (const auto *g = std::get_if<GroupedBars>(&data))
+        return buildGroupedBarChart(*g);
     if (const auto *t = std::get_if<Trend>(&data))
         return buildTrendChart(*t);
     if (const auto *d = std::get_if<Distribution>(&data))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "query/ItemChartData.h"
 #include "query/ReportPlan.h"
 #include "store/Status.h"
 
@@ -34,6 +35,10 @@ QChart *buildBoxPlotChart(const BoxPlot &data);
 // a rank axis runs downwards so that up is better. Each line carries the
 // hover texts of its exams.
 QChart *buildTrendChart(const Trend &data);
+// Points labelled by name over two value axes, with dashed guide lines.
+QChart *buildScatterChart(const Scatter &data);
+// Bars of several series side by side per category.
+QChart *buildGroupedBarChart(const GroupedBars &data);
 QChart *buildChart(const ReportChart &data, bool percent = false, bool valueLabels = true);
 
 // The size at which a chart is laid out before it is scaled to its target.
