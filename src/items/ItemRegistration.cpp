@@ -47,7 +47,7 @@ QList<ExportSheet> itemSheets(const SubjectList &)
 Status writeSubject(ReportSection &out, const QString &subject, int number)
 {
     out.heading(2, QStringLiteral("%1. %2").arg(number).arg(subject));
-    RecordSet paper;
+    ReportRows paper;
     if (Status s = out.query(QStringLiteral("SELECT 题数, 满分, 实考人数, 平均分, 标准差, 难度, 区分度, 信度, 标准误, "
                                             "客观题得分率, 主观题得分率, 不符人数 FROM Sjfxb WHERE 科目 = ?"),
                              {subject}, &paper);
@@ -58,7 +58,7 @@ Status writeSubject(ReportSection &out, const QString &subject, int number)
                                   QStringLiteral("区分度"), QStringLiteral("信度"), QStringLiteral("标准误"),
                                   QStringLiteral("客观题得分率(%)"), QStringLiteral("主观题得分率(%)"),
                                   QStringLiteral("不符人数")}));
-    RecordSet items;
+    ReportRows items;
     if (!out.schoolReport()) {
         if (Status s = out.query(QStringLiteral("SELECT 题号, 题型, 满分, 平均分, 得分率, 难度, 区分度, 相关区分度, "
                                                 "评价 FROM Xtfxb WHERE 科目 = ? ORDER BY rowid"),
@@ -78,7 +78,7 @@ Status writeSubject(ReportSection &out, const QString &subject, int number)
         out.table(
             reportTable(items, {QStringLiteral("题号"), QStringLiteral("满分"), QStringLiteral("全片得分率(%)"),
                                 QStringLiteral("本校得分率(%)"), QStringLiteral("得分率差"), QStringLiteral("评价")}));
-        RecordSet weakest;
+        ReportRows weakest;
         if (Status s = out.query(QStringLiteral("SELECT 知识点, 题数, 满分, 平均分, 得分率, 得分率差 FROM Zsdfxb "
                                                 "WHERE 科目 = ? AND 学校 = ? AND 班级 IS NULL "
                                                 "ORDER BY 得分率 IS NULL, 得分率, rowid LIMIT 5"),
@@ -107,7 +107,7 @@ Status writePaperChapter(ReportSection &out)
                                  "卷面分减去该题后的相关系数；信度为克龙巴赫 α 系数。评价按区分度：0.40 及以上优秀，"
                                  "0.30～0.39 良好，0.20～0.29 尚可，0.20 以下较差；客观题的相关区分度为负时提示"
                                  "“答案可能有误”。"));
-    RecordSet subjects;
+    ReportRows subjects;
     if (Status s = out.query(QStringLiteral("SELECT 科目 FROM Sjfxb ORDER BY rowid"), {}, &subjects); !s)
         return s;
     for (int i = 0; i < subjects.rowCount(); ++i) {
