@@ -1,5 +1,7 @@
 #include "query/gui/ChartBuilder.h"
 
+#include "ui/ChineseFont.h"
+
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -113,9 +115,7 @@ QString groupLegend(const DistributionGroup &g)
 
 QFont chartFont(qreal pointSize, bool bold)
 {
-    QFont font;
-    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
-                      QStringLiteral("Microsoft YaHei"), QStringLiteral("SimHei")});
+    QFont font = chineseFont();
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;
