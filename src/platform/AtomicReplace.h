@@ -19,4 +19,9 @@ FileOutcome flushFile(const std::filesystem::path &path);
 // same folder.
 FileOutcome replaceFile(const std::filesystem::path &from, const std::filesystem::path &to);
 
+// True when another program holds the file open in a way that keeps it from
+// being replaced (Windows: opened without sharing deletion, as Excel keeps
+// the workbook it shows). Never on POSIX systems, which replace such files.
+bool heldOpenElsewhere(const std::filesystem::path &path);
+
 } // namespace tessarin::platform

@@ -60,4 +60,9 @@ FileOutcome replaceFile(const std::filesystem::path &from, const std::filesystem
     return FileOutcome::done();
 }
 
+bool heldOpenElsewhere(const std::filesystem::path &)
+{
+    return false;
+}
+
 } // namespace tessarin::platform

@@ -28,10 +28,12 @@ FileOutcome lastFailure()
     return outcome;
 }
 
+} // namespace
+
 // A file that another program holds open without sharing deletion cannot be
 // renamed over, and Windows reports that as "access denied": the file is in
 // use when it can be found but not opened for deletion.
-bool heldByAnotherProgram(const std::filesystem::path &path)
+bool heldOpenElsewhere(const std::filesystem::path &path)
 {
     const HANDLE handle = CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -41,8 +43,6 @@ bool heldByAnotherProgram(const std::filesystem::path &path)
     }
     return GetLastError() == ERROR_SHARING_VIOLATION;
 }
-
-} // namespace
 
 FileOutcome flushFile(const std::filesystem::path &path)
 {
@@ -65,7 +65,7 @@ FileOutcome replaceFile(const std::filesystem::path &from, const std::filesystem
     if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return FileOutcome::done();
     FileOutcome outcome = lastFailure();
-    if (outcome.kind == FileOutcome::Kind::Denied && heldByAnotherProgram(to))
+    if (outcome.kind == FileOutcome::Kind::Denied && heldOpenElsewhere(to))
         outcome.kind = FileOutcome::Kind::InUse;
     return outcome;
 }

@@ -32,6 +32,11 @@ QString fileInUseMessage(const QString &path)
         .arg(native(path));
 }
 
+QString saveFailureReason(const QString &path, const QString &errorString)
+{
+    return platform::heldOpenElsewhere(platform::filesystemPath(path)) ? fileInUseMessage(path) : errorString;
+}
+
 QString temporarySibling(const QString &path)
 {
     for (;;) {

@@ -29,6 +29,10 @@ Status replaceFile(const QString &from, const QString &to);
 // so that it cannot be replaced.
 QString fileInUseMessage(const QString &path);
 
+// Why a QSaveFile could not be committed to `path`: fileInUseMessage(path)
+// when another program holds the file, else the file's own error text.
+QString saveFailureReason(const QString &path, const QString &errorString);
+
 // Removes a temporary file and whatever the database engine left beside it.
 void removeTemporary(const QString &path);
 

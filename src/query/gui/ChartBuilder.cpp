@@ -1,5 +1,6 @@
 #include "query/gui/ChartBuilder.h"
 
+#include "store/FileReplace.h"
 #include "ui/ChineseFont.h"
 
 #include <QBarCategoryAxis>
@@ -433,7 +434,8 @@ Status saveChartPng(QChart *chart, const QString &path, const QSize &size)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !chartImage(chart, size).save(&file, "PNG") || !file.commit())
-        return Status::failure(QStringLiteral("图片“%1”不能保存：%2").arg(path, file.errorString()));
+        return Status::failure(
+            QStringLiteral("图片“%1”不能保存：%2").arg(path, saveFailureReason(path, file.errorString())));
     return Status::success();
 }
 
@@ -452,7 +454,8 @@ Status saveChartSvg(QChart *chart, const QString &path, const QString &title, co
         renderChart(chart, &painter, QRectF(QPointF(0, 0), size), size);
     }
     if (!file.commit())
-        return Status::failure(QStringLiteral("图片“%1”不能保存：%2").arg(path, file.errorString()));
+        return Status::failure(
+            QStringLiteral("图片“%1”不能保存：%2").arg(path, saveFailureReason(path, file.errorString())));
     return Status::success();
 }
 
