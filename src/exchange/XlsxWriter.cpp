@@ -40,8 +40,12 @@ class XlsxWriter : public WorkbookWriter
             m_stagedPath = QDir(QDir::tempPath()).filePath(scratchName);
             narrow = platform::narrowPath(platform::filesystemPath(m_stagedPath));
         }
-        if (!narrow)
+        if (!narrow) {
+            m_openProblem = QStringLiteral("文件夹“%1”的名字不能交给写工作簿的程序库（这个磁盘上没有它的短文件名），"
+                                           "请保存到名字只有英文字母和数字的文件夹")
+                                .arg(QDir::toNativeSeparators(info.absolutePath()));
             return;
+        }
         // Constant-memory rows go to files in the temporary folder (the
         // system's default place for them is not writable for every user on
         // Windows).
@@ -63,7 +67,7 @@ class XlsxWriter : public WorkbookWriter
     Status addSheet(const QString &name) override
     {
         if (!m_workbook)
-            return failed(QStringLiteral("无法建立工作簿"));
+            return failed(m_openProblem.isEmpty() ? QStringLiteral("无法建立工作簿") : m_openProblem);
         if (const QString problem = sheetNameProblem(name); !problem.isEmpty())
             return failed(problem);
         for (const QString &existing : std::as_const(m_names)) {
@@ -155,6 +159,7 @@ class XlsxWriter : public WorkbookWriter
     QString m_path;
     QString m_tempPath;
     QString m_stagedPath;
+    QString m_openProblem;
     std::string m_rowFolder;
     lxw_workbook *m_workbook = nullptr;
     lxw_worksheet *m_sheet = nullptr;
