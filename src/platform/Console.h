@@ -13,7 +13,8 @@ namespace tessarin::platform {
 std::vector<std::string> utf8Arguments(int argc, char **argv);
 
 // Makes the console show the UTF-8 the program prints (the Windows console
-// reads output in its own code page otherwise).
+// reads output in its own code page otherwise), and lets standard output and
+// error carry the bytes as printed, line ends included, as on POSIX systems.
 void useUtf8Console();
 
 } // namespace tessarin::platform

@@ -5,6 +5,10 @@
 
 #include <shellapi.h>
 
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+
 namespace tessarin::platform {
 
 std::vector<std::string> utf8Arguments(int argc, char **argv)
@@ -25,6 +29,10 @@ void useUtf8Console()
 {
     SetConsoleOutputCP(CP_UTF8);
     SetConsoleCP(CP_UTF8);
+    // The C runtime would turn every "\n" into "\r\n" on the way out, and the
+    // CR-LF that ends a CSV row into CR-CR-LF: the bytes go out as written.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 }
 
 } // namespace tessarin::platform
