@@ -1,8 +1,8 @@
 #include "app/Login.h"
 
+#include "store/DataFolder.h"
 #include "store/PasswordHash.h"
 #include "store/Session.h"
-#include "store/Settings.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,6 +2,7 @@
 #include "cli/CliCommand.h"
 #include "platform/Console.h"
 #include "platform/QtPaths.h"
+#include "store/DataFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -21,19 +21,9 @@ struct AppSettings
     static AppSettings load(const QString &dataDir);
 };
 
-// The folder that holds data.dat, tessarin.ini and the help file when
-// `--data-dir DIR` names none: the program's own folder when files can be
-// made there (a per-user install, a portable folder), else the per-user one
-// (an install for all users, under C:\Program Files).
+// The folder of data.dat, tessarin.ini and the help file unless `--data-dir DIR`
+// names another: beside the program when it takes files, else per user (DataFolder.h).
 QString defaultDataDir();
-// The choice defaultDataDir() makes, for the given folders: `programDir` when
-// it takes new files or there is no per-user folder.
-QString chooseDataDir(const QString &programDir, const QString &perUserDir);
-// "<the system's per-user data folder>/Tessarin" (%LOCALAPPDATA%\Tessarin on
-// Windows, ~/.local/share/Tessarin elsewhere); empty when the system names none.
-QString perUserDataDir();
-// True when a file can be made in `folder` (which exists and lets this user write).
-bool folderTakesNewFiles(const QString &folder);
 // Returns the value of `--data-dir DIR` / `--data-dir=DIR` and removes it from `args`.
 QString takeDataDirArgument(QStringList &args);
 

@@ -4,8 +4,8 @@
 #include "ExportData.h"
 #include "TestData.h"
 #include "exchange/WorkbookFormats.h"
+#include "store/DataFolder.h"
 #include "store/FileReplace.h"
-#include "store/Settings.h"
 
 #include <QDir>
 #include <QFile>
