@@ -1,5 +1,6 @@
 #include "app/Login.h"
 
+#include "store/DataFolder.h"
 #include "store/PasswordHash.h"
 #include "store/Session.h"
 
@@ -31,7 +32,7 @@ Status checkDataFolder(const QString &dataDir)
             QStringLiteral("数据文件夹“%1”不存在，也无法建立！请用 --data-dir 指定一个可以写入的文件夹。").arg(shown));
     // The store writes its journal next to data.dat, so the folder itself must
     // be writable even when the file exists.
-    if (!QFileInfo(dataDir).isWritable())
+    if (!folderTakesNewFiles(dataDir))
         return Status::failure(
             QStringLiteral("数据文件夹“%1”不能写入！请用 --data-dir 指定一个可以写入的文件夹。").arg(shown));
     return Status::success();

@@ -1,10 +1,15 @@
 #include "exchange/OfficeVersion.h"
 
+#include "platform/ClassesRegistry.h"
+#include "platform/QtPaths.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+
+#include <string>
 
 namespace tessarin {
 
@@ -15,7 +20,7 @@ constexpr int ProbeTimeoutMs = 4000;
 struct ProbeState
 {
     QMutex mutex;
-    OfficeVersionProbe probe = probeLibreOfficeVersion;
+    OfficeVersionProbe probe = probeInstalledOfficeVersion;
     std::optional<QString> answer;
 };
 
@@ -76,6 +81,40 @@ std::optional<QString> probeLibreOfficeVersion()
     if (std::optional<QString> parsed = parseLibreOfficeVersion(output))
         return parsed;
     return output.isEmpty() ? QStringLiteral("0") : output;
+}
+
+std::optional<QString> officeVersionFromRegistry(const std::optional<QString> &excelCurVer,
+                                                 const std::optional<QString> &wpsCurVer)
+{
+    if (excelCurVer) {
+        static const QRegularExpression release(QStringLiteral("^Excel\\.Application\\.(\\d+)$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = release.match(excelCurVer->trimmed());
+        // A value in another form is shown as it is, as unrecognised.
+        return m.hasMatch() ? m.captured(1) + QStringLiteral(".0") : excelCurVer->trimmed();
+    }
+    if (wpsCurVer)
+        return QStringLiteral("WPS Office");
+    return std::nullopt;
+}
+
+std::optional<QString> probeRegisteredOfficeVersion()
+{
+    auto curVer = [](const char *progId) -> std::optional<QString> {
+        const std::optional<std::string> value = platform::classesRootValue(std::string(progId) + "\\CurVer");
+        return value ? std::optional<QString>(platform::fromUtf8(*value)) : std::nullopt;
+    };
+    std::optional<QString> wps = curVer("KET.Application");
+    if (!wps)
+        wps = curVer("ET.Application");
+    return officeVersionFromRegistry(curVer("Excel.Application"), wps);
+}
+
+std::optional<QString> probeInstalledOfficeVersion()
+{
+    if (std::optional<QString> registered = probeRegisteredOfficeVersion())
+        return registered;
+    return probeLibreOfficeVersion();
 }
 
 QString GetInstalledOfficeVersion()

@@ -29,6 +29,18 @@ std::optional<QString> parseLibreOfficeVersion(const QString &output);
 using OfficeVersionProbe = std::function<std::optional<QString>()>;
 std::optional<QString> probeLibreOfficeVersion();
 
+// The version text of the spreadsheet application Windows has registered,
+// from the "CurVer" values under HKEY_CLASSES_ROOT: Excel's
+// "Excel.Application.16" gives "16.0", the form Excel itself reports; WPS
+// Office's spreadsheet ("KET.Application", "ET.Application" before it) gives
+// "WPS Office", which names no Excel release. Excel wins when both are there.
+std::optional<QString> officeVersionFromRegistry(const std::optional<QString> &excelCurVer,
+                                                 const std::optional<QString> &wpsCurVer);
+std::optional<QString> probeRegisteredOfficeVersion();
+
+// The probe of a run: the registry where the system has one, else LibreOffice.
+std::optional<QString> probeInstalledOfficeVersion();
+
 // The answer for this run: the probe runs once, later calls reuse its answer.
 QString GetInstalledOfficeVersion();
 // Replaces the probe and forgets the remembered answer (tests inject a version

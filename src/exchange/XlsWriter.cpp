@@ -3,6 +3,7 @@
 // this format, and the few records below are all that readers need.
 #include "exchange/CompoundFile.h"
 #include "exchange/WorkbookFormats.h"
+#include "store/FileReplace.h"
 
 #include <QDir>
 #include <QHash>
@@ -129,7 +130,7 @@ class XlsWriter : public WorkbookWriter
         const QByteArray file = buildCompoundFile(QStringLiteral("Workbook"), workbookStream());
         QSaveFile out(m_path);
         if (!out.open(QIODevice::WriteOnly) || out.write(file) != file.size() || !out.commit())
-            return failed(out.errorString());
+            return failed(saveFailureReason(m_path, out.errorString()));
         return Status::success();
     }
 

@@ -1,14 +1,17 @@
 // .xlsx reading: the zip archive through libzip, each XML part streamed
 // through expat, so that a large sheet is never held as text in memory.
 #include "exchange/WorkbookFormats.h"
+#include "platform/LibraryPaths.h"
+#include "platform/QtPaths.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHash>
 
 #include <expat.h>
 #include <zip.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -68,7 +71,7 @@ class ZipArchive
         // bytes after the central directory, which every other reader
         // accepts. Each part is still checked as it is read (its claimed
         // size, its inflated length, its checksum).
-        m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+        m_zip = openArchive(path, &code);
         if (!m_zip) {
             zip_error_t error;
             zip_error_init_with_code(&error, code);
@@ -174,6 +177,33 @@ class ZipArchive
         return zip_name_locate(m_zip, entry.toUtf8().constData(), ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS);
     }
     Status damaged(const QString &detail) const { return Status::failure(damagedWorkbookMessage(m_path, detail)); }
+
+    // The file is opened here and handed to libzip open, so that its name
+    // reaches the system through the wide-character calls on Windows.
+    static zip_t *openArchive(const QString &path, int *code)
+    {
+        std::FILE *file = platform::openFile(platform::filesystemPath(path), "rb");
+        if (!file) {
+            *code = errno == ENOENT ? ZIP_ER_NOENT : ZIP_ER_OPEN;
+            return nullptr;
+        }
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t *source = zip_source_filep_create(file, 0, -1, &error);
+        if (!source) {
+            std::fclose(file);
+            *code = zip_error_code_zip(&error);
+            zip_error_fini(&error);
+            return nullptr;
+        }
+        zip_t *zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+        if (!zip) {
+            zip_source_free(source); // closes the file
+            *code = zip_error_code_zip(&error);
+        }
+        zip_error_fini(&error);
+        return zip;
+    }
 
     zip_t *m_zip = nullptr;
     QString m_path;

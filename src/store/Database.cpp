@@ -280,7 +280,9 @@ std::unique_ptr<Database> Database::openWithPageSize(const QString &path, const 
     // A read-only connection serves one reader on one thread: it does without
     // the lock that every column read of a serialized connection takes.
     const int flags = access | (mode == OpenMode::ReadOnly ? SQLITE_OPEN_NOMUTEX : SQLITE_OPEN_FULLMUTEX);
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
+    // The engine takes file names in UTF-8 on every system (on Windows it opens
+    // them through the wide-character calls), never in the local code page.
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
     std::unique_ptr<Database> db(new Database(raw, path));
     if (rc != SQLITE_OK)
         return fail(QStringLiteral("无法打开数据库文件“%1”：%2").arg(QDir::toNativeSeparators(path), engineError(raw)));

@@ -1,17 +1,13 @@
 #include "store/FileReplace.h"
 
+#include "platform/AtomicReplace.h"
+#include "platform/QtPaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace tessarin {
 
@@ -22,22 +18,24 @@ QString native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-QString systemError()
+QString reasonOf(const platform::FileOutcome &outcome)
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// A rename is only durable once the folder that records it is flushed.
-void syncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return;
-    (void)::fsync(fd);
-    ::close(fd);
+    return platform::fromUtf8(outcome.detail);
 }
 
 } // namespace
+
+QString fileInUseMessage(const QString &path)
+{
+    return QStringLiteral(
+               "文件“%1”正被另一个程序打开，不能替换！请先在那个程序（例如 Excel）中关闭这个文件，再试一次。")
+        .arg(native(path));
+}
+
+QString saveFailureReason(const QString &path, const QString &errorString)
+{
+    return platform::heldOpenElsewhere(platform::filesystemPath(path)) ? fileInUseMessage(path) : errorString;
+}
 
 QString temporarySibling(const QString &path)
 {
@@ -52,14 +50,8 @@ QString temporarySibling(const QString &path)
 
 Status syncFile(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        const QString reason = systemError();
-        if (fd >= 0)
-            ::close(fd);
-        return Status::failure(QStringLiteral("文件“%1”不能写入磁盘：%2").arg(native(path), reason));
-    }
-    ::close(fd);
+    if (const platform::FileOutcome flushed = platform::flushFile(platform::filesystemPath(path)); !flushed)
+        return Status::failure(QStringLiteral("文件“%1”不能写入磁盘：%2").arg(native(path), reasonOf(flushed)));
     return Status::success();
 }
 
@@ -80,18 +72,28 @@ Status copyFileSynced(const QString &from, const QString &to)
             return Status::failure(
                 QStringLiteral("不能写入文件“%1”（磁盘已满或没有写入权限）：%2").arg(native(to), target.errorString()));
     }
-    if (!target.flush() || ::fsync(target.handle()) != 0)
+    if (!target.flush())
         return Status::failure(QStringLiteral("文件“%1”不能写入磁盘：%2").arg(native(to), target.errorString()));
-    return Status::success();
+    target.close();
+    return syncFile(to);
 }
 
 Status replaceFile(const QString &from, const QString &to)
 {
-    // QFile::rename refuses an existing target; rename(2) replaces it atomically.
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        return Status::failure(QStringLiteral("不能用新文件替换“%1”：%2").arg(native(to), systemError()));
-    syncFolder(QFileInfo(to).absolutePath());
-    return Status::success();
+    const platform::FileOutcome replaced =
+        platform::replaceFile(platform::filesystemPath(from), platform::filesystemPath(to));
+    switch (replaced.kind) {
+    case platform::FileOutcome::Kind::Done:
+        return Status::success();
+    case platform::FileOutcome::Kind::InUse:
+        return Status::failure(fileInUseMessage(to));
+    case platform::FileOutcome::Kind::Denied:
+        return Status::failure(QStringLiteral("不能替换文件“%1”：没有写入这个文件或它所在文件夹的权限（%2）。")
+                                   .arg(native(to), reasonOf(replaced)));
+    case platform::FileOutcome::Kind::Failed:
+        break;
+    }
+    return Status::failure(QStringLiteral("不能用新文件替换“%1”：%2").arg(native(to), reasonOf(replaced)));
 }
 
 void removeStaleTemporaries(const QString &folder)

@@ -21,8 +21,17 @@ Status syncFile(const QString &path);
 Status copyFileSynced(const QString &from, const QString &to);
 
 // Renames `from` over `to` in one step, replacing a file of that name, and
-// makes the rename itself durable. Both must lie in the same folder.
+// makes the rename itself durable. Both must lie in the same folder. A target
+// that another program holds open gives fileInUseMessage(to).
 Status replaceFile(const QString &from, const QString &to);
+
+// The message for a file that another program (Excel, most often) holds open,
+// so that it cannot be replaced.
+QString fileInUseMessage(const QString &path);
+
+// Why a QSaveFile could not be committed to `path`: fileInUseMessage(path)
+// when another program holds the file, else the file's own error text.
+QString saveFailureReason(const QString &path, const QString &errorString);
 
 // Removes a temporary file and whatever the database engine left beside it.
 void removeTemporary(const QString &path);

@@ -23,11 +23,6 @@ AppSettings AppSettings::load(const QString &dataDir)
     return settings;
 }
 
-QString defaultDataDir()
-{
-    return QCoreApplication::applicationDirPath();
-}
-
 QString takeDataDirArgument(QStringList &args)
 {
     static const QString option = QStringLiteral("--data-dir");

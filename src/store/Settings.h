@@ -21,8 +21,8 @@ struct AppSettings
     static AppSettings load(const QString &dataDir);
 };
 
-// The folder that holds data.dat, tessarin.ini and the help file: the program's
-// own folder unless `--data-dir DIR` names another.
+// The folder of data.dat, tessarin.ini and the help file unless `--data-dir DIR`
+// names another: beside the program when it takes files, else per user (DataFolder.h).
 QString defaultDataDir();
 // Returns the value of `--data-dir DIR` / `--data-dir=DIR` and removes it from `args`.
 QString takeDataDirArgument(QStringList &args);

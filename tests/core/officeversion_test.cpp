@@ -60,3 +60,29 @@ TEST(OfficeVersion, ProbeRunsOncePerRun)
     setOfficeVersionProbe([]() -> std::optional<QString> { return std::nullopt; });
     EXPECT_EQ(GetInstalledOfficeVersion(), QStringLiteral("没有安装 Microsoft Office"));
 }
+
+TEST(OfficeVersion, RegisteredProgramsGiveTheVersionExcelWouldReport)
+{
+    const struct
+    {
+        std::optional<QString> excel;
+        std::optional<QString> wps;
+        const char *answer;
+    } cases[] = {
+        {QStringLiteral("Excel.Application.11"), std::nullopt, "2003"},
+        {QStringLiteral("Excel.Application.12"), std::nullopt, "2007"},
+        {QStringLiteral("Excel.Application.14"), QStringLiteral("KET.Application.9"), "2010"},
+        {QStringLiteral("Excel.Application.16"), std::nullopt, "未识别的版本：16.0"},
+        // Excel 97 registered as "8": the answer of the digit tests.
+        {QStringLiteral("excel.application.8"), std::nullopt, "97"},
+        {QStringLiteral("Excel.Application"), std::nullopt, "未识别的版本：Excel.Application"},
+        // WPS names no Excel release, whatever its own number.
+        {std::nullopt, QStringLiteral("KET.Application.12"), "未识别的版本：WPS Office"},
+        {std::nullopt, std::nullopt, "没有安装 Microsoft Office"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.excel.value_or(QStringLiteral("(none)")).toStdString() + " / " +
+                     c.wps.value_or(QStringLiteral("(none)")).toStdString());
+        EXPECT_EQ(officeVersionAnswer(officeVersionFromRegistry(c.excel, c.wps)), QString::fromUtf8(c.answer));
+    }
+}

@@ -287,6 +287,9 @@ TEST(Store, RoundingIsHalfAwayFromZeroInDecimal)
 
 TEST(Store, NoPlainSqliteLibraryInTheProcess)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the libraries a process has loaded are listed in /proc on Linux only";
+#endif
     QFile maps("/proc/self/maps");
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     const QByteArray text = maps.readAll();

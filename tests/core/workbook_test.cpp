@@ -89,6 +89,9 @@ TEST(XlsxWriter, DeflatesEveryPartAtTheFastLevel)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("a.xlsx");
+#ifdef _WIN32
+    GTEST_SKIP() << "a Windows program cannot take libxlsxwriter's calls to minizip";
+#endif
     writeSample(path, WorkbookFormat::Xlsx);
     EXPECT_TRUE(fastZipDeflateInUse());
     // Each central directory entry: method 8 (deflate) and flag bits 1-2 set,

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -315,6 +316,12 @@ TEST_F(MainWindowTest, AboutBoxShowsTitleAndVersionAndClosesOnOk)
     EXPECT_EQ(about->findChild<QLabel *>(QStringLiteral("lblTitle"))->text(),
               QStringLiteral("应用程序标题：Tessarin V3.0"));
     EXPECT_EQ(about->findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), QStringLiteral("版本：V3.0"));
+    // Where the data lie and where the licence texts are.
+    EXPECT_EQ(about->findChild<QLabel *>(QStringLiteral("lblDataFolder"))->text(),
+              QStringLiteral("数据文件夹：") + QDir::toNativeSeparators(store.dir()));
+    const QString licenses =
+        QDir::toNativeSeparators(QDir(QCoreApplication::applicationDirPath()).filePath("licenses"));
+    EXPECT_TRUE(about->findChild<QLabel *>(QStringLiteral("lblLicenses"))->text().contains(licenses));
     auto *ok = about->findChild<QPushButton *>(QStringLiteral("cmdOK"));
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->text(), QStringLiteral("确定"));

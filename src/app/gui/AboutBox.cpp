@@ -2,6 +2,7 @@
 
 #include "ui/Resources.h"
 
+#include <QDir>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -11,7 +12,7 @@
 
 namespace tessarin {
 
-AboutBox::AboutBox(QWidget *parent)
+AboutBox::AboutBox(const QString &dataDir, const QString &programDir, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::CustomizeWindowHint)
 {
@@ -43,6 +44,19 @@ AboutBox::AboutBox(QWidget *parent)
     contact->setWordWrap(true);
     contact->setMinimumWidth(320);
 
+    auto *dataFolder = new QLabel(QStringLiteral("数据文件夹：%1").arg(QDir::toNativeSeparators(dataDir)), this);
+    dataFolder->setObjectName(QStringLiteral("lblDataFolder"));
+    auto *licenses =
+        new QLabel(QStringLiteral("本程序按 GNU 通用公共许可证第 3 版（或更新的版本）发布；"
+                                  "本程序和它所用程序库的许可证文本在文件夹“%1”中。")
+                       .arg(QDir::toNativeSeparators(QDir(programDir).filePath(QStringLiteral("licenses")))),
+                   this);
+    licenses->setObjectName(QStringLiteral("lblLicenses"));
+    for (QLabel *label : {dataFolder, licenses}) {
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+
     auto *ok = new QPushButton(QStringLiteral("确定"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
@@ -65,6 +79,8 @@ AboutBox::AboutBox(QWidget *parent)
     layout->addLayout(top);
     layout->addWidget(line);
     layout->addWidget(contact);
+    layout->addWidget(dataFolder);
+    layout->addWidget(licenses);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }

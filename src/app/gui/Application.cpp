@@ -3,6 +3,7 @@
 #include "app/InstanceLock.h"
 #include "app/gui/LoginWindow.h"
 #include "store/Session.h"
+#include "ui/ChineseFont.h"
 #include "ui/DialogService.h"
 #include "ui/Resources.h"
 #include "ui/Translations.h"
@@ -21,6 +22,8 @@ int runApplication(int argc, char **argv)
     ensureResources();
     QApplication::setApplicationName(QStringLiteral("Tessarin"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tessarin.svg")));
+    // The windows in the same Chinese fonts as the charts and the report.
+    QApplication::setFont(chineseFont(QApplication::font()));
 
     QStringList args = app.arguments().mid(1);
     QString dataDir = takeDataDirArgument(args);

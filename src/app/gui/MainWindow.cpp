@@ -11,6 +11,7 @@
 #include "ui/Windows.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -601,7 +602,7 @@ void MainWindow::onHelp()
 
 void MainWindow::onAbout()
 {
-    windows::showTracked(new AboutBox(this));
+    windows::showTracked(new AboutBox(m_ctx.session->dataDir(), QCoreApplication::applicationDirPath(), this));
 }
 
 void MainWindow::onExit()

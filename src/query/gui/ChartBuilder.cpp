@@ -1,5 +1,8 @@
 #include "query/gui/ChartBuilder.h"
 
+#include "store/FileReplace.h"
+#include "ui/ChineseFont.h"
+
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -114,9 +117,7 @@ QString groupLegend(const DistributionGroup &g)
 
 QFont chartFont(qreal pointSize, bool bold)
 {
-    QFont font;
-    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
-                      QStringLiteral("Microsoft YaHei"), QStringLiteral("SimHei")});
+    QFont font = chineseFont();
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;
@@ -505,7 +506,8 @@ Status saveChartPng(QChart *chart, const QString &path, const QSize &size)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !chartImage(chart, size).save(&file, "PNG") || !file.commit())
-        return Status::failure(QStringLiteral("图片“%1”不能保存：%2").arg(path, file.errorString()));
+        return Status::failure(
+            QStringLiteral("图片“%1”不能保存：%2").arg(path, saveFailureReason(path, file.errorString())));
     return Status::success();
 }
 
@@ -524,7 +526,8 @@ Status saveChartSvg(QChart *chart, const QString &path, const QString &title, co
         renderChart(chart, &painter, QRectF(QPointF(0, 0), size), size);
     }
     if (!file.commit())
-        return Status::failure(QStringLiteral("图片“%1”不能保存：%2").arg(path, file.errorString()));
+        return Status::failure(
+            QStringLiteral("图片“%1”不能保存：%2").arg(path, saveFailureReason(path, file.errorString())));
     return Status::success();
 }
 

@@ -1,6 +1,7 @@
 #include "query/gui/ReportWriter.h"
 
 #include "query/gui/ChartBuilder.h"
+#include "store/FileReplace.h"
 
 #include <QChart>
 #include <QFontMetricsF>
@@ -369,7 +370,8 @@ Status writeReportPdf(const ReportPlan &plan, const QString &path, const ReportP
             *drawing = layout.drawing();
     }
     if (!file.commit())
-        return Status::failure(QStringLiteral("报告文件“%1”不能写入：%2").arg(path, file.errorString()));
+        return Status::failure(
+            QStringLiteral("报告文件“%1”不能写入：%2").arg(path, saveFailureReason(path, file.errorString())));
     return Status::success();
 }
 
