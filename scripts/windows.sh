@@ -351,12 +351,335 @@ build_prefix() {
 }
 
 # ---------------------------------------------------------------------------
+# The programs, their folder, the zip and the installer
+
+BUILD_WIN=${TESSARIN_WIN_BUILD:-$ROOT/build-win}
+GCC_RUNTIME=/usr/lib/gcc/$TRIPLE/12-posix
+MINGW_RUNTIME=/usr/$TRIPLE/lib
+VERSION=$(sed -n 's/^project(Tessarin VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")
+STAGE=$ROOT/dist/Tessarin-$VERSION-win64
+# The Qt plugins the programs load: the Windows platform and style, the
+# offscreen platform the command-line program draws its charts on, SVG icons
+# and the image formats of the pictures it reads and writes.
+QT_PLUGINS="platforms/qwindows.dll platforms/qoffscreen.dll styles/qwindowsvistastyle.dll
+imageformats/qsvg.dll imageformats/qjpeg.dll imageformats/qico.dll imageformats/qgif.dll iconengines/qsvgicon.dll"
+
+require_prefix() {
+    [ -f "$PREFIX/.complete" ] || die "the Windows prefix is not complete ($PREFIX): run scripts/windows.sh --prefix"
+}
+
+build_programs() {
+    require_prefix
+    log "building Tessarin for Windows in $BUILD_WIN"
+    cmake -G Ninja -S "$ROOT" -B "$BUILD_WIN" -DCMAKE_TOOLCHAIN_FILE="$PREFIX/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DCMAKE_BUILD_TYPE=Release -DTESSARIN_BUILD_BENCH=OFF -DTESSARIN_BUILD_TESTS="${WINDOWS_TESTS:-ON}"
+    cmake --build "$BUILD_WIN" -j "$JOBS"
+}
+
+# The DLLs a Windows binary imports that this build provides (Qt, the
+# libraries of the prefix, the mingw runtime), and theirs in turn; the system's
+# own DLLs are left to Windows.
+find_dll() {
+    local dir
+    for dir in "$PREFIX/bin" "$GCC_RUNTIME" "$MINGW_RUNTIME"; do
+        [ -f "$dir/$1" ] && { echo "$dir/$1"; return 0; }
+    done
+    return 1
+}
+
+copy_dependencies() {
+    local queue=("$@") file dll found
+    declare -A seen=()
+    while [ ${#queue[@]} -gt 0 ]; do
+        file=${queue[0]}
+        queue=("${queue[@]:1}")
+        for dll in $($TRIPLE-objdump -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p'); do
+            [ -n "${seen[${dll,,}]:-}" ] && continue
+            seen[${dll,,}]=1
+            found=$(find_dll "$dll") || continue
+            cp "$found" "$STAGE/$dll"
+            queue+=("$found")
+        done
+    done
+}
+
+stage_programs() {
+    require_prefix
+    log "staging $STAGE"
+    rm -rf "$STAGE"
+    cmake --install "$BUILD_WIN" --prefix "$STAGE"
+    local plugin
+    for plugin in $QT_PLUGINS; do
+        [ -f "$PREFIX/plugins/$plugin" ] || die "Qt plugin missing from the prefix: $plugin"
+        mkdir -p "$STAGE/$(dirname "$plugin")"
+        cp "$PREFIX/plugins/$plugin" "$STAGE/$plugin"
+    done
+    copy_dependencies "$STAGE"/*.exe "$STAGE"/*/*.dll
+    mkdir -p "$STAGE/translations"
+    cp "$PREFIX/translations/qtbase_zh_CN.qm" "$STAGE/translations/"
+    # Qt looks for its plugins and translations beside the program.
+    printf '[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n' > "$STAGE/qt.conf"
+    mkdir -p "$STAGE/licenses"
+    cp -r "$PREFIX/share/licenses/." "$STAGE/licenses/"
+    mkdir -p "$STAGE/licenses/mingw-w64-runtime"
+    cp /usr/share/doc/mingw-w64-common/copyright "$STAGE/licenses/mingw-w64-runtime/winpthreads-copyright.txt"
+    cp /usr/share/doc/gcc-mingw-w64-base/copyright "$STAGE/licenses/mingw-w64-runtime/gcc-copyright.txt"
+    find "$STAGE" -name '*.exe' -o -name '*.dll' | xargs $TRIPLE-strip --strip-unneeded
+    # Nothing of Linux in the folder.
+    if find "$STAGE" -type f -exec file {} + | grep -E ': *ELF'; then
+        die "a Linux file in $STAGE"
+    fi
+}
+
+# The installer's file lists: what it puts in the program folder, and exactly
+# that again for the uninstaller, which leaves everything else alone.
+nsis_lists() {
+    local files=$1 unfiles=$2 dir rel f
+    : > "$files"
+    : > "$unfiles"
+    while IFS= read -r dir; do
+        rel=${dir#"$STAGE"}
+        rel=${rel#/}
+        printf 'SetOutPath "$INSTDIR%s"\n' "${rel:+\\${rel//\//\\}}" >> "$files"
+        for f in "$dir"/*; do
+            [ -f "$f" ] || continue
+            printf 'File "%s"\n' "$f" >> "$files"
+            printf 'Delete "$INSTDIR%s\\%s"\n' "${rel:+\\${rel//\//\\}}" "$(basename "$f")" >> "$unfiles"
+        done
+    done < <(find "$STAGE" -type d | sort)
+    # Folders deepest first, each removed only when empty.
+    find "$STAGE" -mindepth 1 -type d | sort -r | while IFS= read -r dir; do
+        rel=${dir#"$STAGE"/}
+        printf 'RMDir "$INSTDIR\\%s"\n' "${rel//\//\\}" >> "$unfiles"
+    done
+}
+
+package() {
+    local zip=$ROOT/dist/Tessarin-$VERSION-win64.zip setup=$ROOT/dist/Tessarin-$VERSION-win64-setup.exe
+    rm -f "$zip" "$setup"
+    (cd "$ROOT/dist" && zip -q -r -X "$zip" "$(basename "$STAGE")")
+    local quad=$VERSION
+    while [ "$(tr -cd . <<< "$quad" | wc -c)" -lt 3 ]; do quad=$quad.0; done
+    local lists
+    lists=$(mktemp -d)
+    nsis_lists "$lists/files.nsh" "$lists/unfiles.nsh"
+    makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$VERSION" -DVERSION_QUAD="$quad" -DSTAGE="$STAGE" \
+        -DFILES="$lists/files.nsh" -DUNFILES="$lists/unfiles.nsh" -DOUTFILE="$setup" \
+        -DICON="$BUILD_WIN/tessarin.ico" "$ROOT/installer/tessarin.nsi"
+    rm -rf "$lists"
+    log "$(du -h "$setup" | cut -f1) $setup"
+    log "$(du -h "$zip" | cut -f1) $zip"
+}
+
+# ---------------------------------------------------------------------------
+# Wine: a throwaway prefix with a Chinese font, on a virtual screen
+
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+WINE_PREFIX_DIR=""
+XVFB_PID=""
+wine_cleanup() {
+    if [ -n "$WINE_PREFIX_DIR" ]; then
+        WINEPREFIX=$WINE_PREFIX_DIR wineserver -k 2>/dev/null || true
+        rm -rf "$WINE_PREFIX_DIR"
+    fi
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+}
+
+wine_start() {
+    WINE_PREFIX_DIR=$(mktemp -d /tmp/tessarin-wine.XXXXXX)
+    trap wine_cleanup EXIT
+    export WINEPREFIX=$WINE_PREFIX_DIR WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    local n=90
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    XVFB_PID=$!
+    export DISPLAY=":$n"
+    log "Wine prefix $WINEPREFIX on display $DISPLAY"
+    wine wineboot -i >/dev/null 2>&1
+    wineserver -w
+    # A Chinese font, as a Chinese Windows has: Wine reads its Fonts folder when it starts.
+    cp /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$WINEPREFIX/drive_c/windows/Fonts/"
+    wineserver -k 2>/dev/null || true
+    WINE_USER_DIR=$WINEPREFIX/drive_c/users/$(id -un)
+}
+
+run_tests() {
+    require_prefix
+    [ -d "$BUILD_WIN/tests" ] || die "no cross-built tests in $BUILD_WIN: run scripts/windows.sh first"
+    wine_start
+    export WINEPATH="$(winpath "$PREFIX/bin");$(winpath "$GCC_RUNTIME");$(winpath "$MINGW_RUNTIME")"
+    export QT_PLUGIN_PATH=$(winpath "$PREFIX/plugins") QT_QPA_PLATFORM=offscreen
+    export TESSARIN_CLI=$BUILD_WIN/tessarin-cli.exe TESSARIN_SOURCE_DIR=$ROOT
+    local logs=$BUILD_WIN/wine-tests passed=0 failed=0 failures="" test name start
+    rm -rf "$logs" && mkdir -p "$logs"
+    for test in "$BUILD_WIN"/tests/*_test.exe; do
+        name=$(basename "$test" .exe)
+        start=$(date +%s)
+        if (cd "$logs" && timeout "${TEST_TIMEOUT:-900}" wine "$test" > "$logs/$name.log" 2>&1); then
+            passed=$((passed + 1))
+            log "passed $name ($(( $(date +%s) - start )) s)"
+        else
+            failed=$((failed + 1))
+            failures="$failures $name"
+            log "FAILED $name ($(( $(date +%s) - start )) s): $logs/$name.log"
+            wineserver -k 2>/dev/null || true
+        fi
+    done
+    echo "Windows tests under Wine: $passed passed, $failed failed${failures:+ (failed:$failures)}"
+    [ "$failed" = 0 ]
+}
+
+# ---------------------------------------------------------------------------
+# The installer under Wine, used as an office would
+
+# Result tables compared between the Windows and the Linux program; Yhb holds
+# salted password hashes and differs by design.
+SMOKE_TABLES="Kmszb Bjxxb Fszb Pllyfb Xllyfb Bllyfb Jllyfb Xcprsb Bcprsb Xzfsjfb Bzfsjfb Zfmcb Zffdfsb \
+Zffdfstjb Sxfsb Sxtjb Fdxsb Ljsb Kscdb Zlcsb Pzlfxb Xzlfxb Bzlfxb Bzfb Grjtb Xjtb Bjtb Wppb"
+SMOKE_SEED=2026
+
+# smoke_session RUN DIR SUFFIX: the office's session in DIR, RUN being the
+# command that starts tessarin-cli (Windows or Linux); the result tables are
+# dumped into DIR/dumps, the workbooks land in DIR.
+smoke_session() {
+    local run=$1 dir=$2 native=$3
+    $run --data-dir "$dir" init
+    $run --data-dir "$dir" demo --seed $SMOKE_SEED --students 3000
+    $run --data-dir "$dir" archive 期中
+    $run --data-dir "$dir" analyze
+    $run --data-dir "$dir" report "$dir${native}质量分析报告.pdf"
+    $run --data-dir "$dir" export-all "$dir${native}导出"
+    $run --data-dir "$dir" school-packages "$dir${native}成绩包"
+    $run --data-dir "$dir" archive 期末
+    $run --data-dir "$dir" compare 期中
+}
+
+win_cli() { wine "$SMOKE_CLI" "$@"; }
+
+# Cells of every sheet of each workbook below one folder against the other's.
+compare_workbooks() {
+    python3 - "$1" "$2" <<'PY'
+import pathlib, re, sys, zipfile, xml.etree.ElementTree as ET
+NS = {"m": "http://schemas.openxmlformats.org/spreadsheetml/2006/main"}
+def cells(path):
+    out = {}
+    with zipfile.ZipFile(path) as z:
+        shared = []
+        if "xl/sharedStrings.xml" in z.namelist():
+            for si in ET.fromstring(z.read("xl/sharedStrings.xml")).findall("m:si", NS):
+                shared.append("".join(t.text or "" for t in si.iter("{%s}t" % NS["m"])))
+        for name in sorted(n for n in z.namelist() if re.match(r"xl/worksheets/sheet\d+\.xml$", n)):
+            for c in ET.fromstring(z.read(name)).iter("{%s}c" % NS["m"]):
+                v = c.find("m:v", NS)
+                text = "".join(t.text or "" for t in c.iter("{%s}t" % NS["m"])) if v is None else v.text
+                if c.get("t") == "s":
+                    text = shared[int(text)]
+                out[(name, c.get("r"))] = text
+    return out
+a, b = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
+books = sorted(p.relative_to(a) for p in a.rglob("*.xlsx"))
+if not books or books != sorted(p.relative_to(b) for p in b.rglob("*.xlsx")):
+    sys.exit("the workbooks differ in name or number: %s" % books)
+bad = [str(p) for p in books if cells(a / p) != cells(b / p)]
+if bad:
+    sys.exit("cells differ in: " + ", ".join(bad))
+print("%d workbooks hold the same cells" % len(books))
+PY
+}
+
+smoke() {
+    local setup=$ROOT/dist/Tessarin-$VERSION-win64-setup.exe linux_cli=$ROOT/build/tessarin-cli
+    [ -f "$setup" ] || die "no installer: run scripts/windows.sh first"
+    if [ ! -x "$linux_cli" ]; then
+        cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+        cmake --build "$ROOT/build" -j "$JOBS" --target tessarin-cli
+    fi
+    wine_start
+    local c=$WINEPREFIX/drive_c appdata=$WINE_USER_DIR/AppData/Local failures=0
+    check() { if eval "$2"; then log "ok: $1"; else log "FAILED: $1"; failures=$((failures + 1)); fi; }
+
+    # For every user, into Program Files: the data goes to %LOCALAPPDATA%\Tessarin.
+    wine "$setup" /S /AllUsers; wineserver -w
+    local pf="$c/Program Files/Tessarin"
+    check "all users: installed into Program Files" '[ -f "$pf/tessarin.exe" ] && [ -f "$pf/tessarin-cli.exe" ]'
+    check "all users: listed in Apps & features" \
+        'wine reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessarin" /v DisplayName >/dev/null 2>&1'
+    check "all users: desktop shortcut" '[ -n "$(find "$c/users" -name "Tessarin 成绩统计分析.lnk" -path "*Desktop*" | head -n1)" ]'
+    # Wine grants every write; an immutable folder plays the part of Program Files' access list.
+    local locked=0
+    chattr +i "$pf" 2>/dev/null && locked=1
+    SMOKE_CLI="C:\\Program Files\\Tessarin\\tessarin-cli.exe"
+    win_cli init
+    if [ $locked = 1 ]; then
+        check "all users: data.dat in %LOCALAPPDATA%\\Tessarin" '[ -f "$appdata/Tessarin/data.dat" ]'
+        chattr -i "$pf"
+    else
+        log "note: no immutable folders here, so Program Files stays writable under Wine; data.dat went to: " \
+            "$(find "$c" -name data.dat | head -n1)"
+    fi
+    wine "$pf/uninstall.exe" /S; wineserver -w; sleep 2; wineserver -w
+    check "all users: uninstalled" '[ ! -f "$pf/tessarin.exe" ]'
+    check "all users: the data stays" '[ -f "$appdata/Tessarin/data.dat" ] || [ $locked = 0 ]'
+
+    # For the current user, the default without administrator rights.
+    wine "$setup" /S /CurrentUser; wineserver -w
+    local pu="$appdata/Programs/Tessarin"
+    check "current user: installed into %LOCALAPPDATA%\\Programs\\Tessarin" '[ -f "$pu/tessarin-cli.exe" ]'
+    check "current user: listed in Apps & features" \
+        'wine reg query "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessarin" /v DisplayName >/dev/null 2>&1'
+    SMOKE_CLI="C:\\users\\$(id -un)\\AppData\\Local\\Programs\\Tessarin\\tessarin-cli.exe"
+    win_cli init
+    check "current user: data.dat beside the program" '[ -f "$pu/data.dat" ]'
+
+    # The office's session in a folder named in Chinese with spaces, on both systems.
+    local wdir="$c/用户 数据/2026年 期末" ldir
+    ldir=$(mktemp -d /tmp/tessarin-linux-smoke.XXXXXX)/"2026年 期末"
+    mkdir -p "$wdir" "$ldir"
+    mkdir -p "$wdir/导出" "$wdir/成绩包" "$ldir/导出" "$ldir/成绩包"
+    local start
+    start=$(date +%s)
+    check "Windows session" 'smoke_session win_cli "C:\\用户 数据\\2026年 期末" "\\" > "$wdir.log" 2>&1'
+    log "Windows session took $(( $(date +%s) - start )) s"
+    check "Linux session" 'smoke_session "$linux_cli" "$ldir" / > "$ldir.log" 2>&1'
+    local table same=0 differ=""
+    mkdir -p "$wdir/dumps" "$ldir/dumps"
+    for table in $SMOKE_TABLES; do
+        "$linux_cli" --data-dir "$ldir" dump "$table" > "$ldir/dumps/$table.csv" 2>/dev/null || continue
+        win_cli --data-dir "C:\\用户 数据\\2026年 期末" dump "$table" > "$wdir/dumps/$table.csv" 2>/dev/null
+        if cmp -s "$ldir/dumps/$table.csv" "$wdir/dumps/$table.csv"; then
+            same=$((same + 1))
+        else
+            differ="$differ $table"
+        fi
+    done
+    check "result tables byte for byte ($same the same${differ:+; differ:$differ})" '[ -z "$differ" ] && [ $same -gt 0 ]'
+    check "report written" '[ -s "$wdir/质量分析报告.pdf" ]'
+    check "exported workbooks hold the same cells" 'compare_workbooks "$ldir/导出" "$wdir/导出"'
+    check "school packages hold the same cells" 'compare_workbooks "$ldir/成绩包" "$wdir/成绩包"'
+
+    wine "$pu/uninstall.exe" /S; wineserver -w; sleep 2; wineserver -w
+    check "current user: uninstalled" '[ ! -f "$pu/tessarin.exe" ] && [ ! -f "$pu/Qt6Core.dll" ]'
+    check "current user: the data beside the program stays" '[ -f "$pu/data.dat" ]'
+    check "current user: no longer listed" \
+        '! wine reg query "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessarin" >/dev/null 2>&1'
+    check "the session's folder stays" '[ -f "$wdir/data.dat" ]'
+    echo "Installer smoke test under Wine: $failures failed"
+    [ "$failures" = 0 ]
+}
+
+# ---------------------------------------------------------------------------
 
 case "${1:-}" in
     --print-prefix) echo "$PREFIX" ;;
     --prefix) build_prefix ;;
-    *)
-        [ -n "${1:-}" ] && die "unknown option: $1"
+    --test) run_tests ;;
+    --smoke) smoke ;;
+    "")
         build_prefix
+        build_programs
+        stage_programs
+        package
         ;;
+    *) die "unknown option: $1" ;;
 esac
