@@ -80,11 +80,12 @@ Function .onInit
         StrCpy $AllUsers 0
     ${EndIf}
     ; /D= sets $INSTDIR before .onInit; keep the folder it named.
+    ; (compared while $LOCALAPPDATA is still the user's own)
     ${If} $AllUsers == 1
-        SetShellVarContext all
         ${If} $INSTDIR == "$LOCALAPPDATA\Programs\Tessarin"
             StrCpy $INSTDIR "$PROGRAMFILES64\Tessarin"
         ${EndIf}
+        SetShellVarContext all
     ${EndIf}
 FunctionEnd
 
