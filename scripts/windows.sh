@@ -223,13 +223,17 @@ step_xlsxwriter() {
 }
 
 step_openssl() {
-    unpack openssl_3.0.20.orig.tar.gz openssl
-    debian_patches openssl_3.0.20-1~deb12u2.debian.tar.xz openssl
-    # Static: libcrypto goes into SQLCipher's DLL and the programs, nothing else.
-    (cd "$BUILD/src/openssl" &&
-        ./Configure mingw64 --cross-compile-prefix=$TRIPLE- CC=gcc-posix CXX=g++-posix \
-            --prefix="$PREFIX" --libdir=lib no-tests no-shared &&
-        make -j "$JOBS" build_libs && make install_dev)
+    # OpenSSL builds in its source folder; an interrupted build goes on there.
+    if [ ! -f "$BUILD/src/openssl/Makefile" ]; then
+        unpack openssl_3.0.20.orig.tar.gz openssl
+        debian_patches openssl_3.0.20-1~deb12u2.debian.tar.xz openssl
+        # Static: libcrypto goes into SQLCipher's DLL and the programs, nothing else.
+        (cd "$BUILD/src/openssl" &&
+            ./Configure mingw64 --cross-compile-prefix=$TRIPLE- CC=gcc-posix CXX=g++-posix \
+                --prefix="$PREFIX" --libdir=lib no-tests no-shared)
+    fi
+    (cd "$BUILD/src/openssl" && make -j "$JOBS" build_libs && make install_dev)
+
     licence openssl "$BUILD/src/openssl/LICENSE.txt"
 }
 
