@@ -659,6 +659,18 @@ smoke() {
     done
     check "result tables byte for byte ($same the same${differ:+; differ:$differ})" '[ -z "$differ" ] && [ $same -gt 0 ]'
     check "report written" '[ -s "$wdir/质量分析报告.pdf" ]'
+    # One data.dat for both systems: each program reads the file the other wrote.
+    local swap
+    swap=$(mktemp -d /tmp/tessarin-swap.XXXXXX)
+    mkdir -p "$swap/linux" "$c/交换"
+    cp "$wdir/data.dat" "$swap/linux/data.dat"
+    cp "$ldir/data.dat" "$c/交换/data.dat"
+    check "the Windows data.dat opens on Linux" \
+        '"$linux_cli" --data-dir "$swap/linux" dump Zfmcb | cmp -s - "$ldir/dumps/Zfmcb.csv"'
+    check "the Linux data.dat opens on Windows" \
+        'win_cli --data-dir "C:\\交换" dump Zfmcb | cmp -s - "$ldir/dumps/Zfmcb.csv"'
+    rm -rf "$swap"
+
     check "exported workbooks hold the same cells" 'compare_workbooks "$ldir/导出" "$wdir/导出"'
     check "school packages hold the same cells" 'compare_workbooks "$ldir/成绩包" "$wdir/成绩包"'
 
