@@ -25,7 +25,9 @@ CXX_WIN=$TRIPLE-g++-posix
 JOBS=${JOBS:-2}
 
 PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix ninja-build nsis wine wine64 tcl dpkg-dev \
-xvfb xauth xdotool qt6-base-dev-tools qt6-translations-l10n fonts-wqy-microhei cmake"
+xvfb xauth xdotool qt6-base-dev-tools qt6-translations-l10n fonts-wqy-microhei cmake libssl-dev patch zip \
+python3 file e2fsprogs"
+
 
 # Debian source packages, pinned: their files are checked against
 # third_party/windows-sources.sha256 before anything is unpacked.
