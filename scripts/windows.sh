@@ -495,7 +495,10 @@ wine_cleanup() {
 wine_start() {
     WINE_PREFIX_DIR=$(mktemp -d /tmp/tessarin-wine.XXXXXX)
     trap wine_cleanup EXIT
-    export WINEPREFIX=$WINE_PREFIX_DIR WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    # No Mono or Gecko prompts, and no menu entries written into this machine's own desktop.
+    export WINEPREFIX=$WINE_PREFIX_DIR WINEARCH=win64 WINEDEBUG=-all \
+        WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
     local n=90
     while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
     Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
@@ -504,11 +507,22 @@ wine_start() {
     log "Wine prefix $WINEPREFIX on display $DISPLAY"
     wine wineboot -i >/dev/null 2>&1
     wineserver -w
+    WINE_USER_DIR=$WINEPREFIX/drive_c/users/$(id -un)
+    # Wine links the user's Desktop, Documents and the like to the home folder:
+    # the throwaway prefix gets folders of its own, so that nothing lands outside it.
+    local link
+    for link in "$WINE_USER_DIR"/*; do
+        if [ -L "$link" ]; then
+            rm "$link"
+            mkdir "$link"
+        fi
+    done
+
     # A Chinese font, as a Chinese Windows has: Wine reads its Fonts folder when it starts.
     cp /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$WINEPREFIX/drive_c/windows/Fonts/"
     wineserver -k 2>/dev/null || true
-    WINE_USER_DIR=$WINEPREFIX/drive_c/users/$(id -un)
 }
+
 
 run_tests() {
     require_prefix
@@ -637,6 +651,10 @@ smoke() {
     SMOKE_CLI="C:\\users\\$(id -un)\\AppData\\Local\\Programs\\Tessarin\\tessarin-cli.exe"
     win_cli init
     check "current user: data.dat beside the program" '[ -f "$pu/data.dat" ]'
+    check "current user: desktop and Start-menu shortcuts" \
+        '[ -f "$WINE_USER_DIR/Desktop/Tessarin 成绩统计分析.lnk" ] &&
+         [ -n "$(find "$WINE_USER_DIR/AppData" -name "Tessarin 成绩统计分析.lnk" | head -n1)" ]'
+
 
     # The office's session in a folder named in Chinese with spaces, on both systems.
     local wdir="$c/用户 数据/2026年 期末" ldir
@@ -677,7 +695,9 @@ smoke() {
     check "school packages hold the same cells" 'compare_workbooks "$ldir/成绩包" "$wdir/成绩包"'
 
     wine "$pu/uninstall.exe" /S; wineserver -w; sleep 2; wineserver -w
-    check "current user: uninstalled" '[ ! -f "$pu/tessarin.exe" ] && [ ! -f "$pu/Qt6Core.dll" ]'
+    check "current user: uninstalled, shortcuts gone" '[ ! -f "$pu/tessarin.exe" ] && [ ! -f "$pu/Qt6Core.dll" ] &&
+        [ ! -e "$WINE_USER_DIR/Desktop/Tessarin 成绩统计分析.lnk" ]'
+
     check "current user: the data beside the program stays" '[ -f "$pu/data.dat" ]'
     check "current user: no longer listed" \
         '! wine reg query "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tessarin" >/dev/null 2>&1'
