@@ -520,8 +520,16 @@ wine_start() {
 
     # A Chinese font, as a Chinese Windows has: Wine reads its Fonts folder when it starts.
     cp /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$WINEPREFIX/drive_c/windows/Fonts/"
-    wineserver -k 2>/dev/null || true
+    wine_restart
 }
+
+# A Wine server that stays up between the programs spares each its start.
+wine_restart() {
+    wineserver -k 2>/dev/null || true
+    wineserver -w
+    wineserver -p
+}
+
 
 
 run_tests() {
@@ -543,7 +551,8 @@ run_tests() {
             failed=$((failed + 1))
             failures="$failures $name"
             log "FAILED $name ($(( $(date +%s) - start )) s): $logs/$name.log"
-            wineserver -k 2>/dev/null || true
+            wine_restart
+
         fi
     done
     echo "Windows tests under Wine: $passed passed, $failed failed${failures:+ (failed:$failures)}"
