@@ -28,16 +28,13 @@ RunItem registerRunItemOnce()
     return item;
 }
 
-// The paper, its items and its units always have rows once the item ran; the
-// options (no letters imported), the 知识点 (none set) and the checks (every
-// score agrees) may rightly have none.
+// An exam without item scores has an empty paper analysis, which keeps its
+// column names rather than refusing the whole export.
 QList<ExportSheet> itemSheets(const SubjectList &)
 {
     QList<ExportSheet> sheets;
     for (const ItemResultTable &t : itemResultTables()) {
-        const bool mayBeEmpty =
-            t.name == QLatin1String("Xxfxb") || t.name == QLatin1String("Zsdfxb") || t.name == QLatin1String("Xtjcb");
-        sheets.append({t.name, t.caption, {}, false, mayBeEmpty});
+        sheets.append({t.name, t.caption, {}, false, true});
     }
     return sheets;
 }
@@ -124,8 +121,7 @@ void registerItems()
     static const bool registered = [] {
         registerRunItemOnce();
         registerExportAllWorkbook({QStringLiteral("试卷分析表"), 90, itemSheets, {}});
-        registerReportChapter(
-            {QStringLiteral("items"), 45, QStringLiteral("正在整理试卷分析……"), writePaperChapter, {}});
+        registerReportChapter({QStringLiteral("items"), 45, QString(), writePaperChapter, {}});
         registerDemoAddition({QStringLiteral("items"), 20, [](Database &db, const DemoRegionOptions &options) {
                                   return fillDemoItems(db, options.seed);
                               }});

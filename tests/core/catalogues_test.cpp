@@ -139,7 +139,8 @@ TEST_F(Catalogues, RegisteredItemsStandAtTheirPositions)
 TEST_F(Catalogues, AnItemFromAboveWorksAheadAndTakesItsTurn)
 {
     TempStore store;
-    ASSERT_TRUE(loadDemoData(store.db(), {2, 2, 80, 9}).ok());
+    const Status demo = loadDemoData(store.db(), {2, 2, 80, 9});
+    ASSERT_TRUE(demo.ok()) << demo.message().toStdString();
     SubjectList subjects;
     ASSERT_TRUE(loadSubjects(store.db(), &subjects).ok());
     events().clear();
@@ -163,7 +164,8 @@ TEST_F(Catalogues, AnItemFromAboveWorksAheadAndTakesItsTurn)
 TEST_F(Catalogues, ExportAllWritesItsWorkbooksInOrder)
 {
     TempStore store;
-    ASSERT_TRUE(loadDemoData(store.db(), {2, 2, 80, 9}).ok());
+    const Status demo = loadDemoData(store.db(), {2, 2, 80, 9});
+    ASSERT_TRUE(demo.ok()) << demo.message().toStdString();
     SubjectList subjects;
     ASSERT_TRUE(loadSubjects(store.db(), &subjects).ok());
     QTemporaryDir out;
@@ -179,7 +181,8 @@ TEST_F(Catalogues, ExportAllWritesItsWorkbooksInOrder)
 TEST_F(Catalogues, ReportChaptersFromAboveAreNumberedInTheirPlace)
 {
     TempStore store;
-    ASSERT_TRUE(loadDemoData(store.db(), {2, 2, 80, 9}).ok());
+    const Status demo = loadDemoData(store.db(), {2, 2, 80, 9});
+    ASSERT_TRUE(demo.ok()) << demo.message().toStdString();
     SubjectList subjects;
     ASSERT_TRUE(loadSubjects(store.db(), &subjects).ok());
     events().clear();
@@ -203,9 +206,9 @@ TEST_F(Catalogues, ReportChaptersFromAboveAreNumberedInTheirPlace)
         sections << "section of " + subject.name;
     sections << "section of 总分";
     EXPECT_EQ(events(), sections);
-    // Every step is counted: the title page, each subject, the total, the lines, the paper, the probe.
+    // Every step is counted: the title page, each subject, the total, the lines, the probe.
     EXPECT_EQ(steps.size(), lastOf);
-    EXPECT_EQ(lastOf, subjects.size() + 5);
+    EXPECT_EQ(lastOf, subjects.size() + 4);
     EXPECT_EQ(steps.last(), QString("%1/%1 正在整理探针……").arg(lastOf));
 }
 

@@ -116,7 +116,7 @@ TEST_F(ParallelExportTest, WritesTheSameWorkbooksAsOneAfterAnother)
         });
     ASSERT_EQ(results.size(), groupWorkbookCount());
     std::sort(ended.begin(), ended.end());
-    EXPECT_EQ(ended, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(ended, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
 
     EXPECT_EQ(folderEntries(parallel), folderEntries(sequential));
     for (int kind = 1; kind <= groupWorkbookCount(); ++kind) {

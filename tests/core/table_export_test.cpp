@@ -161,6 +161,8 @@ TEST_F(TableExportTest, TheGroupWorkbooksHoldTheirSheetsInOrder)
         {7, "单科分段人数统计表.xlsx", {}},
         // Without admission lines 上线统计 and 临界生 hold their column names only.
         {8, "质量分析表.xlsx", {"全片", "学校", "班级", "上线统计", "临界生", "标准分"}},
+        // Without item scores the paper analysis's tables hold their column names only.
+        {9, "试卷分析表.xlsx", {"试卷分析表", "小题分析表", "小题单位表", "选项分析表", "知识点分析表", "小题核对表"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
