@@ -5,6 +5,7 @@
 
 #include "app/gui/MainWindow.h"
 #include "exchange/OfficeVersion.h"
+#include "items/ItemRegistration.h"
 #include "quality/QualityRegistration.h"
 #include "stats/AnalysisRun.h"
 #include "stats/BandSettings.h"
@@ -297,25 +298,30 @@ TEST_F(AnalysisWindowTest, SelectAllWithBothSlowItemsDroppedRunsTheOtherItems)
     tick("Check6");
     dialogs.answer(Answer::Yes);
     dialogs.answer(Answer::Yes);
+    dialogs.answer(Answer::Ok);  // the paper analysis names the subjects it skipped
     dialogs.answer(Answer::Yes); // and then to the query window
     analyse();
     EXPECT_NE(windows::findOpen("Form9"), nullptr);
-    EXPECT_EQ(dialogs.texts(), (QStringList{slowTotalRankQuestion(), slowSubjectRankQuestion(), completionQuestion()}));
+    const QString skipped =
+        QStringLiteral("以下科目没有小题设置或小题分，未作试卷分析：语文、数学、英语、物理、化学、生物");
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{slowTotalRankQuestion(), slowSubjectRankQuestion(), skipped, completionQuestion()}));
     QStringList texts;
     for (const QList<QVariant> &signal : started)
         texts << signal.at(0).toString();
     QStringList expected;
     for (RunItem item : runOrder().mid(0, 8))
         expected << progressText(item);
-    expected << progressText(qualityRunItem());
+    expected << progressText(qualityRunItem()) << progressText(itemsRunItem());
     EXPECT_EQ(texts, expected);
     EXPECT_TRUE(ticked("chkQuality"));
+    EXPECT_TRUE(ticked("chkItems"));
     EXPECT_FALSE(ticked("Check4"));
     EXPECT_FALSE(ticked("Check7"));
     EXPECT_TRUE(ticked("Check6"));
     EXPECT_EQ(scalar(db(), "SELECT count(*) FROM 语文单科排名表").toInt(), 0);
     EXPECT_EQ(scalar(db(), "SELECT sum(\"含750—450含\") FROM XZffdfstjb").toInt(), 4);
-    EXPECT_EQ(child<QProgressBar>("ProgressBar1")->maximum(), 9);
+    EXPECT_EQ(child<QProgressBar>("ProgressBar1")->maximum(), 10);
 }
 
 TEST_F(AnalysisWindowTest, EntryRulesOfTheBandFrames)
@@ -566,7 +572,7 @@ TEST_F(AnalysisWindowTest, StaysResponsiveDuringTheRun)
     }
     ASSERT_FALSE(window->isRunning());
     EXPECT_GE(seen.size(), 3) << seen.join('|').toStdString();
-    EXPECT_EQ(started.size(), 11); // every item, quality included
+    EXPECT_EQ(started.size(), 12); // every item, quality and the paper analysis included
     EXPECT_EQ(dialogs.texts().count(completionQuestion()), 1);
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(child<QPushButton>("Command4")->isEnabled());

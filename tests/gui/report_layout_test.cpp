@@ -145,9 +145,13 @@ TEST_F(ReportLayoutTest, RegionReportPutsEachSubjectOnAPageOfItsOwn)
     // next subject starts the next page. (One that follows on a page less
     // than a third used runs on.)
     const QList<int> pages = pageOfBlocks(plan, drawing);
+    // The subjects' chapter (二) only: chapters added from above have sections
+    // of their own.
+    const QList<int> chapters = chapterHeadings(plan);
+    ASSERT_GE(chapters.size(), 3);
     int sections = 0;
     int whole = 0;
-    for (int b = 0; b < plan.blocks.size(); ++b) {
+    for (int b = chapters[1]; b < chapters[2]; ++b) {
         if (!isHeading(plan, b) || plan.blocks[b].level != 2)
             continue;
         ++sections;
@@ -177,7 +181,8 @@ TEST_F(ReportLayoutTest, SchoolReportAndComparisonKeepTheirChaptersInOrder)
 {
     const QStringList schools = columnTexts(session->db(), "SELECT 学校 FROM Bjxxb GROUP BY 学校 ORDER BY min(rowid)");
     ASSERT_EQ(schools.size(), 3);
-    const QStringList before{"一、本校各科两率一分与全片对比", "二、各科成绩分析", "三、总分分析", "四、上线与临界生"};
+    const QStringList before{"一、本校各科两率一分与全片对比", "二、各科成绩分析", "三、总分分析", "四、上线与临界生",
+                             "五、试卷分析"};
     {
         SCOPED_TRACE("school report");
         ReportPlan plan;
@@ -198,9 +203,10 @@ TEST_F(ReportLayoutTest, SchoolReportAndComparisonKeepTheirChaptersInOrder)
         ASSERT_NO_FATAL_FAILURE(write(school, &plan, &drawing));
         expectWellLaidOut(plan, drawing);
         const QList<int> chapters = chapterHeadings(plan);
-        ASSERT_EQ(chapters.size(), 5);
+        ASSERT_EQ(chapters.size(), 6);
         EXPECT_EQ(plan.blocks[chapters[3]].text, "四、上线与临界生");
-        EXPECT_EQ(plan.blocks[chapters[4]].text, "五、与上次考试比较");
+        EXPECT_EQ(plan.blocks[chapters[4]].text, "五、试卷分析");
+        EXPECT_EQ(plan.blocks[chapters[5]].text, "六、与上次考试比较");
     }
 }
 
