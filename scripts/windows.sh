@@ -344,6 +344,10 @@ run_step() {
 build_prefix() {
     [ -f "$PREFIX/.complete" ] && return 0
     install_packages
+    # The hash names the compiler's version, which a first run has only now.
+    PREFIX=$CACHE/$(recipe_hash)
+    BUILD=$PREFIX.build
+    [ -f "$PREFIX/.complete" ] && return 0
     fetch_sources
     mkdir -p "$PREFIX" "$BUILD"
     cp "$ROOT/cmake/mingw-w64.cmake" "$PREFIX/mingw-w64.cmake"
