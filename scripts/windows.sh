@@ -42,7 +42,7 @@ die() { printf 'windows.sh: %s\n' "$*" >&2; exit 1; }
 recipe_hash() {
     { cat "$ROOT/cmake/mingw-w64.cmake" "$ROOT/third_party/windows-sources.sha256"
       echo "$SOURCE_PACKAGES $SQLCIPHER_PACKAGE"
-      $CXX_WIN --version 2>/dev/null | head -n1; } | sha256sum | cut -c1-16
+      { $CXX_WIN --version 2>/dev/null || echo "no $CXX_WIN yet"; } | head -n1; } | sha256sum | cut -c1-16
 }
 
 PREFIX=$CACHE/$(recipe_hash)
