@@ -569,7 +569,8 @@ run_tests() {
 # Result tables compared between the Windows and the Linux program; Yhb holds
 # salted password hashes and differs by design.
 SMOKE_TABLES="Kmszb Bjxxb Fszb Pllyfb Xllyfb Bllyfb Jllyfb Xcprsb Bcprsb Xzfsjfb Bzfsjfb Zfmcb Zffdfsb \
-Zffdfstjb Sxfsb Sxtjb Fdxsb Ljsb Kscdb Zlcsb Pzlfxb Xzlfxb Bzlfxb Bzfb Grjtb Xjtb Bjtb Wppb"
+Zffdfstjb Sxfsb Sxtjb Fdxsb Ljsb Kscdb Zlcsb Pzlfxb Xzlfxb Bzlfxb Bzfb Grjtb Xjtb Bjtb Wppb \
+Xtszb Sjfxb Xtfxb Xtdwb Xxfxb Zsdfxb Xtjcb"
 SMOKE_SEED=2026
 
 # smoke_session RUN DIR SUFFIX: the office's session in DIR, RUN being the

@@ -8,6 +8,7 @@
 #include "store/Session.h"
 #include "ui/DialogService.h"
 #include "ui/EditorSupport.h"
+#include "ui/FollowSession.h"
 #include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
 
@@ -46,16 +47,10 @@ ItemsWindow::ItemsWindow(const AppContext &ctx, QWidget *parent)
     setWindowTitle(QStringLiteral("小题设置与小题分"));
     centreWhenFirstShown(this);
     buildControls();
-    connect(m_ctx.session, &Session::databaseReplaced, this, [this] {
-        if (!m_ctx.session->isOpen()) {
-            close();
-            return;
-        }
+    followSession(this, m_ctx.session, [this] {
         loadSubjects();
         loadItems();
     });
-    loadSubjects();
-    loadItems();
 }
 
 void ItemsWindow::buildControls()

@@ -11,6 +11,7 @@
 #include "store/Session.h"
 #include "ui/DataGrid.h"
 #include "ui/EditorSupport.h"
+#include "ui/FollowSession.h"
 #include "ui/GridColumnsView.h"
 #include "ui/RecordSetModel.h"
 #include "ui/WindowPlacement.h"
@@ -38,17 +39,11 @@ PaperWindow::PaperWindow(const AppContext &ctx, QWidget *parent)
     setWindowTitle(QStringLiteral("试卷分析"));
     centreWhenFirstShown(this);
     buildControls();
-    connect(m_ctx.session, &Session::databaseReplaced, this, [this] {
-        if (!m_ctx.session->isOpen()) {
-            close();
-            return;
-        }
+    connect(m_ctx.session, &Session::resultsChanged, this, &PaperWindow::refresh);
+    followSession(this, m_ctx.session, [this] {
         loadChoices();
         refresh();
     });
-    connect(m_ctx.session, &Session::resultsChanged, this, &PaperWindow::refresh);
-    loadChoices();
-    refresh();
 }
 
 QStringList PaperWindow::tabTitles()

@@ -5,6 +5,7 @@
 #include "store/Session.h"
 #include "ui/DataGrid.h"
 #include "ui/EditorSupport.h"
+#include "ui/FollowSession.h"
 #include "ui/GridColumnsView.h"
 #include "ui/RecordSetModel.h"
 #include "ui/WindowPlacement.h"
@@ -30,16 +31,10 @@ QualityWindow::QualityWindow(const AppContext &ctx, QWidget *parent)
     setWindowTitle(QStringLiteral("质量分析"));
     centreWhenFirstShown(this);
     buildControls();
-    connect(m_ctx.session, &Session::databaseReplaced, this, [this] {
-        if (!m_ctx.session->isOpen()) {
-            close();
-            return;
-        }
+    followSession(this, m_ctx.session, [this] {
         loadChoices();
         refresh();
     });
-    loadChoices();
-    refresh();
 }
 
 void QualityWindow::showView(QualityView view)
