@@ -1,3 +1,7 @@
+#include "TestData.h"
+
+#include "store/Session.h"
+#include "ui/FollowSession.h"
 #include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
 
@@ -46,6 +50,25 @@ TEST(WindowPlacement, CentresOnTheMainWindowWhenItIsOpen)
     window.show();
     expectCentredOn(window, main->frameGeometry());
     windows::closeAllTracked();
+}
+
+TEST(FollowSession, ReloadsOnAReplacedFileAndClosesWithAClosedOne)
+{
+    test::TempStore store;
+    QWidget window(nullptr, Qt::Window);
+    int reloads = 0;
+    followSession(&window, &store.session(), [&] { ++reloads; });
+    EXPECT_EQ(reloads, 1) << "loads once at once";
+    window.show();
+
+    store.session().notifyDatabaseReplaced();
+    EXPECT_EQ(reloads, 2);
+    EXPECT_TRUE(window.isVisible());
+
+    store.session().closeConnection();
+    store.session().notifyDatabaseReplaced();
+    EXPECT_EQ(reloads, 2) << "nothing to read from a closed file";
+    EXPECT_FALSE(window.isVisible());
 }
 
 } // namespace
