@@ -315,9 +315,11 @@ qt_module() {
     if [ ! -f "$BUILD/$1-build/build.ninja" ]; then
         unpack "$1-everywhere-src-6.4.2.tar.xz" "$1"
     fi
+    # qtbase keeps its zlib inside Qt6Core, but the prefix's own zlib.h comes
+    # first on the include path here, so what includes it links that zlib.
     cmake -G Ninja -S "$BUILD/src/$1" -B "$BUILD/$1-build" \
         -DCMAKE_TOOLCHAIN_FILE="$PREFIX/lib/cmake/Qt6/qt.toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
-        -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+        -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DCMAKE_CXX_STANDARD_LIBRARIES="$PREFIX/lib/libz.dll.a"
     cmake --build "$BUILD/$1-build" -j "$JOBS"
     cmake --install "$BUILD/$1-build"
     qt_licences "$1"
