@@ -299,7 +299,9 @@ int importSheet(int students, int itemCount)
     ItemScoreCounts counts;
     int progressCalls = 0;
     const double imported = timed([&] {
-        check(importItemScores(db, subject, path, {}, [&](int, double) { ++progressCalls; }, &counts), "import");
+        check(importItemScores(
+                  db, subject, path, {}, [&](int, double) { ++progressCalls; }, &counts),
+              "import");
     });
     std::printf("import: %.2f s (%d students, %d objective items with letters, %d progress reports)\n", imported,
                 counts.students, counts.letterItems, progressCalls);

@@ -596,8 +596,8 @@ class XlsxReader : public WorkbookReader
         const Status s = parseSheet(index, [&](int row, const std::vector<Cell> &cells) {
             for (size_t c = 0; c < cells.size(); ++c) {
                 if (!builder.set(row, int(c), cells[c]))
-                    return damaged(QStringLiteral("工作表“%1”中的单元格太多，超出了本系统能导入的范围")
-                                       .arg(m_names.at(index)));
+                    return damaged(
+                        QStringLiteral("工作表“%1”中的单元格太多，超出了本系统能导入的范围").arg(m_names.at(index)));
             }
             return Status::success();
         });

@@ -2,8 +2,8 @@
 
 #include "exchange/Workbook.h"
 #include "items/ItemScoreRows.h"
-#include "items/ItemTables.h"
 #include "items/ItemSettings.h"
+#include "items/ItemTables.h"
 #include "store/Database.h"
 #include "store/SqlIdentifier.h"
 
@@ -361,9 +361,8 @@ Status importItemScoreSheet(Database &db, const QString &subject, const SheetDat
                             const ImportProgress &progress, ItemScoreCounts *counts)
 {
     return importRows(
-        db, subject,
-        [&](const RowVisitor &visit, const ReadProgress &read) { return streamRows(sheet, visit, read); }, progress,
-        counts);
+        db, subject, [&](const RowVisitor &visit, const ReadProgress &read) { return streamRows(sheet, visit, read); },
+        progress, counts);
 }
 
 Status importItemScores(Database &db, const QString &subject, const QString &path, const QString &sheetName,
