@@ -185,10 +185,8 @@ int prepare(const QString &dirPath, int students, bool csv)
                 rows.tenths.push_back(t);
                 rows.largest = std::max(rows.largest, t);
             }
-            for (std::string &l : letters) {
-                rows.hasLetters.push_back(1);
-                rows.letters.push_back(std::move(l));
-            }
+            for (const std::string &l : letters)
+                rows.addChoice(choiceMask(l));
         }
         int letterItems = 0;
         check(storeItemScores(db, subject.name, items, rows, &letterItems), "item scores");
@@ -297,19 +295,39 @@ int importSheet(int students, int itemCount)
     });
     std::printf("sheet of %d × %d written in %.2f s (%.1f MB)\n", int(numbers.rowCount()), itemCount, written,
                 double(QFileInfo(path).size()) / 1e6);
+    const double before = peakMegabytes();
     ItemScoreCounts counts;
-    const double imported = timed([&] { check(importItemScores(db, subject, path, {}, {}, &counts), "import"); });
-    std::printf("import: %.2f s (%d students, %d objective items with letters)\n", imported, counts.students,
-                counts.letterItems);
-    // Where the time goes: reading the workbook, then checking and writing.
-    SheetData sheet;
+    int progressCalls = 0;
+    const double imported = timed([&] {
+        check(importItemScores(
+                  db, subject, path, {}, [&](int, double) { ++progressCalls; }, &counts),
+              "import");
+    });
+    std::printf("import: %.2f s (%d students, %d objective items with letters, %d progress reports)\n", imported,
+                counts.students, counts.letterItems, progressCalls);
+    std::printf("peak memory: %.0f MB (%.0f MB before the import)\n", peakMegabytes(), before);
+    // Where the time goes: the sheet streamed without looking at its rows,
+    // then the same rows checked and stored from memory.
+    qint64 cells = 0;
     const double read = timed([&] {
         std::unique_ptr<WorkbookReader> reader;
         check(openWorkbook(path, &reader), "open");
-        check(reader->readSheet(0, &sheet), "read");
+        check(reader->streamSheet(0,
+                                  [&](int, const std::vector<Cell> &row) {
+                                      cells += qint64(row.size());
+                                      return Status::success();
+                                  }),
+              "read");
     });
+    SheetData sheet;
+    {
+        std::unique_ptr<WorkbookReader> reader;
+        check(openWorkbook(path, &reader), "open");
+        check(reader->readSheet(0, &sheet), "read");
+    }
     const double stored = timed([&] { check(importItemScoreSheet(db, subject, sheet, {}, &counts), "import"); });
-    std::printf("  of which reading the sheet %.2f s, checking and writing %.2f s\n", read, stored);
+    std::printf("  of which reading the sheet %.2f s (%lld cells), checking and writing %.2f s\n", read,
+                static_cast<long long>(cells), stored);
     return 0;
 }
 

@@ -74,9 +74,9 @@ int runItemImport(CliContext &context, const QStringList &args)
     ItemScoreCounts counts;
     QElapsedTimer shown;
     shown.start();
-    const ImportProgress progress = [&](int done, int total) {
-        if (shown.elapsed() >= 1000 || done == total) {
-            context.err() << QStringLiteral("已检查 %1/%2 行\n").arg(done).arg(total);
+    const ImportProgress progress = [&](int rows, double share) {
+        if (shown.elapsed() >= 1000 || share >= 1) {
+            context.err() << QStringLiteral("已检查 %1 行（%2%）\n").arg(rows).arg(int(share * 100));
             context.err().flush();
             shown.restart();
         }

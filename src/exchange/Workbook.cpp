@@ -95,6 +95,23 @@ bool SheetBuilder::set(int row, int column, Cell cell)
     return true;
 }
 
+Status streamRows(const SheetData &sheet, const RowVisitor &visit, const ReadProgress &progress)
+{
+    const size_t count = sheet.rows.size();
+    for (size_t r = 0; r < count; ++r) {
+        const std::vector<Cell> &cells = sheet.rows[r];
+        if (cells.empty())
+            continue; // a row is only as long as its last value
+        if (Status s = visit(int(r), cells); !s)
+            return s;
+        if (progress && r % 4096 == 4095)
+            progress(double(r + 1) / double(count));
+    }
+    if (progress)
+        progress(1);
+    return Status::success();
+}
+
 QString damagedWorkbookMessage(const QString &path, const QString &detail)
 {
     return QStringLiteral("无法读取工作簿 %1：%2").arg(QDir::toNativeSeparators(path), detail);

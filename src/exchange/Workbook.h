@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -54,14 +55,33 @@ struct SheetData
 
 enum class WorkbookFormat { Xls, Xlsx };
 
+// Receives the rows of a sheet read row after row: `row` counts from 0 (the
+// header row), `cells` hold the row's cells up to its last value. Rows
+// without any value are not handed over. The cells are valid during the call
+// only. A failure returned ends the read, which then returns that failure.
+using RowVisitor = std::function<Status(int row, const std::vector<Cell> &cells)>;
+// The share of the sheet read so far, from 0 to 1; the last call, when the
+// whole sheet has been read, gives 1.
+using ReadProgress = std::function<void(double share)>;
+
 // Reads a workbook: sheet names in tab order and one sheet at a time.
 class WorkbookReader
 {
   public:
     virtual ~WorkbookReader() = default;
     virtual QStringList sheetNames() const = 0;
+    // The whole sheet at once.
     virtual Status readSheet(int index, SheetData *out) = 0;
+    // The sheet row after row, top to bottom, each row once, without holding
+    // the sheet (an .xlsx sheet is parsed as it is inflated; an .xls sheet,
+    // at most 65,536 rows, is read first and then handed over). A sheet
+    // whose rows are stored out of order is refused.
+    virtual Status streamSheet(int index, const RowVisitor &visit, const ReadProgress &progress = {}) = 0;
 };
+
+// The rows of a sheet in memory handed over as streamSheet hands them: top
+// to bottom, rows without a value left out, progress by the rows passed.
+Status streamRows(const SheetData &sheet, const RowVisitor &visit, const ReadProgress &progress = {});
 
 // Opens `path` with the reader its content calls for (a zip archive is an
 // .xlsx, a compound file an .xls), whatever the extension says. Anything else,

@@ -419,6 +419,16 @@ class XlsReader : public WorkbookReader
         return Status::success();
     }
 
+    // An .xls sheet holds at most 65,536 rows and its cells may be stored in
+    // any order, so it is read whole and then handed over row by row.
+    Status streamSheet(int index, const RowVisitor &visit, const ReadProgress &progress) override
+    {
+        SheetData sheet;
+        if (Status s = readSheet(index, &sheet); !s)
+            return s;
+        return streamRows(sheet, visit, progress);
+    }
+
   private:
     Status damaged(const QString &detail) const { return Status::failure(damagedWorkbookMessage(m_path, detail)); }
 

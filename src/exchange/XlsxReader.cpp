@@ -51,8 +51,12 @@ class XmlHandler
     virtual void start(const char *name, const char **attrs) = 0;
     virtual void end(const char *name) = 0;
     virtual void text(const char *, int) {}
+    bool stopped() const { return !error.isEmpty() || !halt; }
     // A problem found in the content; parsing stops at once.
     QString error;
+    // A failure of whoever receives the content (a sheet's rows); parsing
+    // stops at once and the part's read returns it as it is.
+    Status halt;
 };
 
 class ZipArchive
@@ -86,7 +90,9 @@ class ZipArchive
 
     bool has(const QString &entry) const { return locate(entry) >= 0; }
 
-    Status parse(const QString &entry, XmlHandler &handler) const
+    // Inflates the part in chunks and parses each as it comes; `progress`
+    // hears the share of the part inflated after each chunk.
+    Status parse(const QString &entry, XmlHandler &handler, const ReadProgress &progress = {}) const
     {
         const zip_int64_t index = locate(entry);
         if (index < 0)
@@ -114,13 +120,13 @@ class ZipArchive
             [](void *data, const XML_Char *name, const XML_Char **attrs) {
                 auto *c = static_cast<Context *>(data);
                 c->handler->start(name, attrs);
-                if (!c->handler->error.isEmpty())
+                if (c->handler->stopped())
                     XML_StopParser(c->parser, XML_FALSE);
             },
             [](void *data, const XML_Char *name) {
                 auto *c = static_cast<Context *>(data);
                 c->handler->end(name);
-                if (!c->handler->error.isEmpty())
+                if (c->handler->stopped())
                     XML_StopParser(c->parser, XML_FALSE);
             });
         XML_SetCharacterDataHandler(parser, [](void *data, const XML_Char *s, int len) {
@@ -151,6 +157,8 @@ class ZipArchive
                 break;
             }
             if (XML_Parse(parser, buffer, int(n), n == 0) == XML_STATUS_ERROR) {
+                if (!handler.halt)
+                    break;
                 problem = handler.error.isEmpty()
                               ? QStringLiteral("部件 %1 的 XML 有误（第 %2 行：%3）")
                                     .arg(entry)
@@ -161,9 +169,13 @@ class ZipArchive
             }
             if (n == 0)
                 break;
+            if (progress && st.size > 0)
+                progress(double(total) / double(st.size));
         }
         XML_ParserFree(parser);
         zip_fclose(file);
+        if (!handler.halt)
+            return handler.halt;
         if (!problem.isEmpty())
             return damaged(problem);
         if (!handler.error.isEmpty())
@@ -370,12 +382,14 @@ bool parsePositiveIndex(const char *text, qint64 limit, qint64 *out)
     return *p == '\0';
 }
 
+// The cells of a worksheet part, handed over a row at a time as each row
+// ends, in the order the part stores them.
 class WorksheetHandler : public XmlHandler
 {
   public:
-    WorksheetHandler(const QList<QString> &strings, SheetData *sheet)
+    WorksheetHandler(const QList<QString> &strings, const RowVisitor &visit)
         : m_strings(strings)
-        , m_sheet(sheet)
+        , m_visit(visit)
     {
     }
 
@@ -383,6 +397,7 @@ class WorksheetHandler : public XmlHandler
     {
         const char *n = localName(name);
         if (std::strcmp(n, "row") == 0) {
+            deliverRow();
             qint64 r = 0;
             if (const char *ref = attribute(attrs, "r")) {
                 if (!parsePositiveIndex(ref, kMaxSheetRows, &r) || r == 0) {
@@ -421,6 +436,8 @@ class WorksheetHandler : public XmlHandler
             m_inInline = false;
         } else if (std::strcmp(n, "rPh") == 0) {
             --m_phonetic;
+        } else if (std::strcmp(n, "row") == 0 || std::strcmp(n, "sheetData") == 0) {
+            deliverRow();
         }
     }
 
@@ -428,6 +445,13 @@ class WorksheetHandler : public XmlHandler
     {
         if (m_inValue)
             m_value.append(s, len);
+    }
+
+    // After the part: the last row, should no element have ended it.
+    Status finish()
+    {
+        deliverRow();
+        return halt;
     }
 
   private:
@@ -442,6 +466,10 @@ class WorksheetHandler : public XmlHandler
                 error = QStringLiteral("中有无效的单元格引用 %1").arg(QString::fromUtf8(ref));
                 return;
             }
+            // A cell that names another row than the one being collected
+            // (a lax writer) ends that row.
+            if (row != m_row)
+                deliverRow();
             m_row = row;
             m_column = column;
         } else if (++m_column >= kMaxSheetColumns) {
@@ -475,19 +503,32 @@ class WorksheetHandler : public XmlHandler
                     cell = Cell::fromText(QString::fromUtf8(m_value));
             } else {
                 bool ok = false;
-                const QByteArray bytes = QByteArray::fromStdString(m_value).trimmed();
-                const double v = bytes.toDouble(&ok);
+                const double v = QByteArrayView(m_value).trimmed().toDouble(&ok);
                 cell = ok ? Cell::fromNumber(v) : Cell::fromText(QString::fromUtf8(m_value));
             }
         }
         if (cell.isEmpty())
             return;
-        if (!m_sheet.set(m_row, m_column, std::move(cell)))
-            error = QStringLiteral("中的单元格太多，超出了本系统能导入的范围");
+        if (size_t(m_column) >= m_cells.size())
+            m_cells.resize(size_t(m_column) + 1);
+        m_cells[size_t(m_column)] = std::move(cell);
+        m_rowHasValue = true;
+    }
+
+    // Hands the row collected so far to the visitor.
+    void deliverRow()
+    {
+        if (!m_rowHasValue || stopped())
+            return;
+        halt = m_visit(m_row, m_cells);
+        m_cells.clear();
+        m_rowHasValue = false;
     }
 
     const QList<QString> &m_strings;
-    SheetBuilder m_sheet;
+    const RowVisitor &m_visit;
+    std::vector<Cell> m_cells; // of row m_row, up to its last value
+    bool m_rowHasValue = false;
     int m_row = -1;
     int m_column = -1;
     bool m_inCell = false;
@@ -506,6 +547,7 @@ class XlsxReader : public WorkbookReader
     {
         if (Status s = m_zip.open(path); !s)
             return s;
+        m_path = path;
         // The package relationships name the workbook part; xl/workbook.xml is
         // where every writer puts it.
         QString workbookPart = QStringLiteral("xl/workbook.xml");
@@ -548,6 +590,48 @@ class XlsxReader : public WorkbookReader
     Status readSheet(int index, SheetData *out) override
     {
         *out = SheetData();
+        SheetData sheet;
+        SheetBuilder builder(&sheet);
+        // Rows stored out of order still land in their places.
+        const Status s = parseSheet(index, [&](int row, const std::vector<Cell> &cells) {
+            for (size_t c = 0; c < cells.size(); ++c) {
+                if (!builder.set(row, int(c), cells[c]))
+                    return damaged(
+                        QStringLiteral("工作表“%1”中的单元格太多，超出了本系统能导入的范围").arg(m_names.at(index)));
+            }
+            return Status::success();
+        });
+        if (!s)
+            return s;
+        *out = std::move(sheet);
+        return Status::success();
+    }
+
+    Status streamSheet(int index, const RowVisitor &visit, const ReadProgress &progress) override
+    {
+        int last = -1;
+        const Status s = parseSheet(
+            index,
+            [&](int row, const std::vector<Cell> &cells) {
+                if (row <= last)
+                    return damaged(QStringLiteral("工作表“%1”的行次序有误，第%2行出现在第%3行之后（可在 Excel "
+                                                  "中打开并另存后再导入）")
+                                       .arg(m_names.at(index))
+                                       .arg(row + 1)
+                                       .arg(last + 1));
+                last = row;
+                return visit(row, cells);
+            },
+            progress);
+        if (s && progress)
+            progress(1);
+        return s;
+    }
+
+  private:
+    // The sheet's rows in the order the part stores them.
+    Status parseSheet(int index, const RowVisitor &visit, const ReadProgress &progress = {})
+    {
         if (index < 0 || index >= m_names.size())
             return Status::failure(QStringLiteral("工作簿中没有第 %1 个工作表！").arg(index + 1));
         if (!m_stringsLoaded && !m_sharedStringsPart.isEmpty()) {
@@ -557,16 +641,16 @@ class XlsxReader : public WorkbookReader
             m_strings = std::move(strings.strings);
         }
         m_stringsLoaded = true;
-        SheetData sheet;
-        WorksheetHandler handler(m_strings, &sheet);
-        if (Status s = m_zip.parse(m_parts.at(index), handler); !s)
+        WorksheetHandler handler(m_strings, visit);
+        if (Status s = m_zip.parse(m_parts.at(index), handler, progress); !s)
             return s;
-        *out = std::move(sheet);
-        return Status::success();
+        return handler.finish();
     }
 
-  private:
+    Status damaged(const QString &detail) const { return Status::failure(damagedWorkbookMessage(m_path, detail)); }
+
     ZipArchive m_zip;
+    QString m_path;
     QStringList m_names;
     QStringList m_parts;
     QString m_sharedStringsPart;

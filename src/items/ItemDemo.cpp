@@ -178,8 +178,7 @@ Status fillDemoItems(Database &db, unsigned seed)
                 qint32 tenths = 0;
                 if (item.objective) {
                     const QString letters = choose(models[size_t(i)], ability, random);
-                    scores.letters.push_back(letters.toStdString());
-                    scores.hasLetters.push_back(1);
+                    scores.addChoice(choiceMask(letters.toStdString()));
                     // Marked by the key of the settings, a wrong one included.
                     tenths = scoreChoice(item, letters);
                 } else {

@@ -2,13 +2,13 @@
 
 #include "exchange/Workbook.h"
 #include "items/ItemScoreRows.h"
+#include "items/ItemSettings.h"
 #include "items/ItemTables.h"
 #include "store/Database.h"
 #include "store/SqlIdentifier.h"
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -40,45 +40,111 @@ QString columnLetters(int column)
     return letters;
 }
 
-class SheetImport
+// A choice's letters as a mask: A–H in either case, separators between
+// them. False for anything else.
+bool parseChoiceMask(QStringView text, ChoiceMask *mask)
+{
+    ChoiceMask chosen = 0;
+    for (const QChar c : text) {
+        if (isSeparator(c))
+            continue;
+        const char16_t upper = c.unicode() & ~char16_t(0x20);
+        if (c.unicode() > 0x7f || upper < u'A' || upper > u'H')
+            return false;
+        chosen |= ChoiceMask(1u << (upper - u'A'));
+    }
+    *mask = chosen;
+    return true;
+}
+
+// The score, in tenths, of a choice against a key (both masks).
+int scoreMask(const ItemSetting &item, ChoiceMask key, ChoiceMask chosen)
+{
+    if (chosen == 0 || key == 0)
+        return 0;
+    if (chosen == key)
+        return item.fullTenths;
+    // Every letter right, some missing.
+    return item.allowsPartial() && (chosen & ~key) == 0 ? item.partialTenths : 0;
+}
+
+ChoiceMask keyMask(const ItemSetting &item)
+{
+    return choiceMask(item.key.toStdString());
+}
+
+// Checks the rows of an item score sheet as they arrive and keeps what they
+// hold in compact rows; stores them once the whole sheet has passed.
+class ScoreSheetCheck
 {
   public:
-    SheetImport(Database &db, const QString &subject, const SheetData &sheet)
+    ScoreSheetCheck(Database &db, const QString &subject)
         : m_db(db)
         , m_subject(subject)
-        , m_sheet(sheet)
     {
     }
 
-    Status run(const ImportProgress &progress, ItemScoreCounts *counts);
+    // The settings and the students of Fszb, before the first row.
+    Status prepare();
+    // Each row of the sheet (a RowVisitor).
+    Status visit(int row, const std::vector<Cell> &cells);
+    // After the last row: what the rows left to refuse, else the store.
+    Status finish(ItemScoreCounts *counts);
+    int rowsChecked() const { return m_rowsChecked; }
 
   private:
-    Status readHeader();
-    Status readRow(int r, bool studentPresent, bool *empty);
-    Status cellScore(int r, int item, const Cell &cell, qint32 *tenths, std::string *letters, bool *hasLetters);
+    Status readHeader(const std::vector<Cell> &header);
+    Status checkRow(int r, const std::vector<Cell> &cells);
+    Status cellScore(int r, int item, const Cell &cell, qint32 *tenths, ChoiceMask *chosen, bool *hasLetters) const;
     Status refuse(int r, int item, const QString &reason) const
     {
         return Status::failure(QStringLiteral("第%1行%2列（%3）：%4")
                                    .arg(r + 1)
                                    .arg(columnLetters(m_columnOf[size_t(item)]), m_items[item].number, reason));
     }
+    static const Cell &cellAt(const std::vector<Cell> &cells, int column)
+    {
+        static const Cell empty;
+        return size_t(column) < cells.size() ? cells[size_t(column)] : empty;
+    }
 
     Database &m_db;
     QString m_subject;
-    const SheetData &m_sheet;
     ItemSettingList m_items;
+    std::vector<ChoiceMask> m_keys; // per item
+    std::unordered_map<std::string, bool> m_present;
+    bool m_headerRead = false;
     int m_examColumn = -1;
     std::vector<int> m_columnOf; // the sheet column of each item
     ItemScoreRows m_rows;
-    // Per letter item of the row being read.
-    std::vector<std::string> m_rowLetters;
-    std::vector<char> m_rowHasLetters;
-    int m_letterItemCount = 0;
+    std::unordered_map<std::string, int> m_rowOf; // 考号 → its sheet row, from 1
+    QStringList m_unknown;
+    int m_unknownCount = 0;
+    int m_skipped = 0;
+    int m_rowsChecked = 0;
 };
 
-Status SheetImport::readHeader()
+Status ScoreSheetCheck::prepare()
 {
-    const std::vector<Cell> header = m_sheet.header();
+    if (Status s = loadItemSettings(m_db, m_subject, &m_items); !s)
+        return s;
+    if (m_items.isEmpty())
+        return Status::failure(
+            QStringLiteral("科目“%1”还没有小题设置，请先设置或导入小题，再导入小题分！").arg(m_subject));
+    if (Status s = readScorePresence(m_db, m_subject, &m_present); !s)
+        return s;
+    m_rows.itemCount = int(m_items.size());
+    for (int i = 0; i < m_items.size(); ++i) {
+        m_keys.push_back(keyMask(m_items[i]));
+        if (m_items[i].objective)
+            m_rows.letterItems.push_back(i);
+    }
+    return Status::success();
+}
+
+Status ScoreSheetCheck::readHeader(const std::vector<Cell> &header)
+{
+    m_headerRead = true;
     QHash<QString, int> itemOf;
     for (int i = 0; i < m_items.size(); ++i)
         itemOf.insert(m_items[i].number, i);
@@ -111,37 +177,38 @@ Status SheetImport::readHeader()
     return Status::success();
 }
 
-Status SheetImport::cellScore(int r, int item, const Cell &cell, qint32 *tenths, std::string *letters, bool *hasLetters)
+Status ScoreSheetCheck::cellScore(int r, int item, const Cell &cell, qint32 *tenths, ChoiceMask *chosen,
+                                  bool *hasLetters) const
 {
     const ItemSetting &setting = m_items[item];
-    *hasLetters = false;
-    if (cell.isEmpty()) {
-        *tenths = 0;
-        // An objective item's empty cell is an empty choice.
-        if (setting.objective) {
-            letters->clear();
-            *hasLetters = true;
-        }
+    *tenths = 0;
+    *chosen = 0;
+    // An objective item's empty cell is an empty choice.
+    *hasLetters = setting.objective;
+    if (cell.isEmpty())
         return Status::success();
-    }
     double number = 0;
     bool isNumber = cell.kind == Cell::Kind::Number;
     if (isNumber) {
         number = cell.number;
     } else if (cell.kind == Cell::Kind::Text) {
-        bool ok = false;
-        number = cell.text.trimmed().toDouble(&ok);
-        isNumber = ok;
-        if (!ok && cell.text.trimmed().isEmpty()) {
-            *tenths = 0;
-            if (setting.objective) {
-                letters->clear();
-                *hasLetters = true;
-            }
+        const QStringView text = QStringView(cell.text).trimmed();
+        if (text.isEmpty())
+            return Status::success();
+        // Letters, the usual content of an objective cell, hold no digit, so
+        // they are never taken for a score.
+        if (setting.objective && parseChoiceMask(text, chosen)) {
+            if (m_keys[size_t(item)] == 0)
+                return refuse(r, item, QStringLiteral("这一题在小题设置中没有答案，不能按所选字母给分！"));
+            *tenths = scoreMask(setting, m_keys[size_t(item)], *chosen);
             return Status::success();
         }
+        bool ok = false;
+        number = text.toDouble(&ok);
+        isNumber = ok;
     }
     if (isNumber) {
+        *hasLetters = false;
         if (number < 0)
             return refuse(r, item, QStringLiteral("得分%1不能为负！").arg(cell.toText()));
         const double scaled = number * 10;
@@ -154,137 +221,123 @@ Status SheetImport::cellScore(int r, int item, const Cell &cell, qint32 *tenths,
         return Status::success();
     }
     const QString text = cell.toText();
-    QString chosen;
-    if (!setting.objective || !parseChoice(text, &chosen))
-        return refuse(r, item,
-                      setting.objective ? QStringLiteral("“%1”既不是得分，也不是A～H的选项字母！").arg(text)
-                                        : QStringLiteral("主观题的格中应是得分，不能是“%1”！").arg(text));
-    if (setting.key.isEmpty())
-        return refuse(r, item, QStringLiteral("这一题在小题设置中没有答案，不能按所选字母给分！"));
-    *tenths = scoreChoice(setting, chosen);
-    *letters = chosen.toStdString();
-    *hasLetters = true;
-    return Status::success();
+    return refuse(r, item,
+                  setting.objective ? QStringLiteral("“%1”既不是得分，也不是A～H的选项字母！").arg(text)
+                                    : QStringLiteral("主观题的格中应是得分，不能是“%1”！").arg(text));
 }
 
-Status SheetImport::readRow(int r, bool studentPresent, bool *empty)
+Status ScoreSheetCheck::checkRow(int r, const std::vector<Cell> &cells)
 {
-    const size_t start = m_rows.tenths.size();
+    const QString number = cellAt(cells, m_examColumn).toText().trimmed();
+    std::string key = number.toStdString();
+    const auto found = m_present.find(key);
+    const size_t scoresBefore = m_rows.tenths.size();
+    const size_t choicesBefore = m_rows.choices.size();
     bool any = false;
-    size_t letterAt = 0;
     for (int i = 0; i < m_items.size(); ++i) {
-        const Cell &cell = m_sheet.cell(r, m_columnOf[size_t(i)]);
+        const Cell &cell = cellAt(cells, m_columnOf[size_t(i)]);
         any = any || hasValue(cell);
         qint32 tenths = 0;
-        std::string letters;
+        ChoiceMask chosen = 0;
         bool hasLetters = false;
-        if (Status s = cellScore(r, i, cell, &tenths, &letters, &hasLetters); !s)
+        if (Status s = cellScore(r, i, cell, &tenths, &chosen, &hasLetters); !s)
             return s;
         m_rows.tenths.push_back(tenths);
         m_rows.largest = std::max(m_rows.largest, tenths);
-        if (m_items[i].objective) {
-            m_rowLetters[letterAt] = std::move(letters);
-            m_rowHasLetters[letterAt] = hasLetters;
-            ++letterAt;
-        }
+        if (m_items[i].objective)
+            hasLetters ? m_rows.addChoice(chosen) : m_rows.addScoreWithoutLetters();
     }
-    *empty = !any;
-    if (*empty && !studentPresent) {
-        m_rows.tenths.resize(start);
+    // A row without any value of a student who did not sit the subject is
+    // left out, as is a row without a 考号 (refused below unless blank).
+    const bool sat = found != m_present.end() && found->second;
+    const bool keep = !number.isEmpty() && (any || sat);
+    if (!keep) {
+        m_rows.tenths.resize(scoresBefore);
+        m_rows.choices.resize(choicesBefore);
+        m_rows.hasLetters.resize(choicesBefore);
+    }
+    if (number.isEmpty()) {
+        const bool blank = !any && std::none_of(cells.begin(), cells.end(), hasValue);
+        if (!blank)
+            return Status::failure(
+                QStringLiteral("第%1行%2列：考号不能为空！").arg(r + 1).arg(columnLetters(m_examColumn)));
         return Status::success();
     }
-    for (size_t k = 0; k < m_rowLetters.size(); ++k) {
-        m_rows.letters.push_back(m_rowLetters[k]);
-        m_rows.hasLetters.push_back(m_rowHasLetters[k]);
-    }
+    if (const auto twice = m_rowOf.find(key); twice != m_rowOf.end())
+        return Status::failure(QStringLiteral("第%1行%2列：考号“%3”与第%4行重复！")
+                                   .arg(r + 1)
+                                   .arg(columnLetters(m_examColumn), number)
+                                   .arg(twice->second));
+    m_rowOf.emplace(key, r + 1);
+    if (found == m_present.end() && m_unknownCount++ < 10)
+        m_unknown << QStringLiteral("第%1行“%2”").arg(r + 1).arg(number);
+    if (keep)
+        m_rows.examNumbers.push_back(std::move(key));
+    else
+        ++m_skipped;
     return Status::success();
 }
 
-Status SheetImport::run(const ImportProgress &progress, ItemScoreCounts *counts)
+Status ScoreSheetCheck::visit(int row, const std::vector<Cell> &cells)
 {
-    if (Status s = loadItemSettings(m_db, m_subject, &m_items); !s)
-        return s;
-    if (m_items.isEmpty())
-        return Status::failure(
-            QStringLiteral("科目“%1”还没有小题设置，请先设置或导入小题，再导入小题分！").arg(m_subject));
-    if (Status s = readHeader(); !s)
-        return s;
-    std::unordered_map<std::string, bool> present;
-    if (Status s = readScorePresence(m_db, m_subject, &present); !s)
-        return s;
-    m_rows.itemCount = int(m_items.size());
-    int objectiveCount = 0;
-    for (const ItemSetting &item : m_items)
-        objectiveCount += item.objective;
-    m_rowLetters.assign(size_t(objectiveCount), {});
-    m_rowHasLetters.assign(size_t(objectiveCount), 0);
-
-    const int total = m_sheet.dataRowCount();
-    std::unordered_map<std::string, int> rowOf;
-    QStringList unknown;
-    int unknownCount = 0;
-    int skipped = 0;
-    QElapsedTimer sinceProgress;
-    sinceProgress.start();
-    for (int r = 1; r < m_sheet.usedRows; ++r) {
-        const QString number = m_sheet.cell(r, m_examColumn).toText().trimmed();
-        const std::string key = number.toStdString();
-        const auto found = present.find(key);
-        bool empty = false;
-        if (Status s = readRow(r, found != present.end() && found->second, &empty); !s)
+    if (!m_headerRead) {
+        // A sheet whose first row is empty has no header.
+        if (Status s = readHeader(row == 0 ? cells : std::vector<Cell>()); !s)
             return s;
-        if (number.isEmpty()) {
-            bool blank = empty;
-            for (int c = 0; blank && c < int(m_sheet.rows[size_t(r)].size()); ++c)
-                blank = !hasValue(m_sheet.cell(r, c));
-            if (!blank)
-                return Status::failure(
-                    QStringLiteral("第%1行%2列：考号不能为空！").arg(r + 1).arg(columnLetters(m_examColumn)));
-            // A wholly empty row (a gap in the sheet) carries nothing.
-            if (m_rows.tenths.size() > m_rows.examNumbers.size() * size_t(m_rows.itemCount)) {
-                m_rows.tenths.resize(m_rows.examNumbers.size() * size_t(m_rows.itemCount));
-                m_rows.letters.resize(m_rows.examNumbers.size() * size_t(objectiveCount));
-                m_rows.hasLetters.resize(m_rows.examNumbers.size() * size_t(objectiveCount));
-            }
-            continue;
-        }
-        if (const auto twice = rowOf.find(key); twice != rowOf.end())
-            return Status::failure(QStringLiteral("第%1行%2列：考号“%3”与第%4行重复！")
-                                       .arg(r + 1)
-                                       .arg(columnLetters(m_examColumn), number)
-                                       .arg(twice->second));
-        rowOf.emplace(key, r + 1);
-        if (found == present.end()) {
-            if (unknownCount++ < 10)
-                unknown << QStringLiteral("第%1行“%2”").arg(r + 1).arg(number);
-        }
-        if (m_rows.tenths.size() == m_rows.examNumbers.size() * size_t(m_rows.itemCount))
-            ++skipped; // an absent student's empty row
-        else
-            m_rows.examNumbers.push_back(key);
-        if (progress && sinceProgress.elapsed() >= 50) {
-            progress(r, total);
-            sinceProgress.restart();
-        }
+        if (row == 0)
+            return Status::success();
     }
-    if (unknownCount > 0)
+    ++m_rowsChecked;
+    return checkRow(row, cells);
+}
+
+Status ScoreSheetCheck::finish(ItemScoreCounts *counts)
+{
+    if (!m_headerRead) {
+        if (Status s = readHeader({}); !s)
+            return s;
+    }
+    if (m_unknownCount > 0)
         return Status::failure(
             QStringLiteral("有%1个考号不在分数总表中：%2%3")
-                .arg(unknownCount)
-                .arg(unknown.join(QStringLiteral("、")), unknownCount > 10 ? QStringLiteral("等") : QString()));
+                .arg(m_unknownCount)
+                .arg(m_unknown.join(QStringLiteral("、")), m_unknownCount > 10 ? QStringLiteral("等") : QString()));
     if (m_rows.examNumbers.empty())
         return Status::failure(QStringLiteral("工作表中没有小题分！"));
-    for (int i = 0; i < m_items.size(); ++i) {
-        if (m_items[i].objective)
-            m_rows.letterItems.push_back(i);
-    }
-    if (Status s = storeItemScores(m_db, m_subject, m_items, m_rows, &m_letterItemCount); !s)
+    int letterItems = 0;
+    if (Status s = storeItemScores(m_db, m_subject, m_items, m_rows, &letterItems); !s)
+        return s;
+    counts->students = int(m_rows.examNumbers.size());
+    counts->absentSkipped = m_skipped;
+    counts->letterItems = letterItems;
+    return Status::success();
+}
+
+// Runs the check over the rows `read` hands over, with the progress of the
+// rows checked and the share of the sheet read.
+Status importRows(Database &db, const QString &subject,
+                  const std::function<Status(const RowVisitor &, const ReadProgress &)> &read,
+                  const ImportProgress &progress, ItemScoreCounts *counts)
+{
+    *counts = {};
+    ScoreSheetCheck check(db, subject);
+    if (Status s = check.prepare(); !s)
+        return s;
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
+    const ReadProgress readProgress = [&](double share) {
+        if (progress && sinceProgress.elapsed() >= 50) {
+            progress(check.rowsChecked(), share);
+            sinceProgress.restart();
+        }
+    };
+    const RowVisitor visit = [&](int row, const std::vector<Cell> &cells) { return check.visit(row, cells); };
+    if (Status s = read(visit, readProgress); !s)
+        return s;
+    if (Status s = check.finish(counts); !s)
         return s;
     if (progress)
-        progress(total, total);
-    counts->students = int(m_rows.examNumbers.size());
-    counts->absentSkipped = skipped;
-    counts->letterItems = m_letterItemCount;
+        progress(check.rowsChecked(), 1);
     return Status::success();
 }
 
@@ -292,54 +345,40 @@ Status SheetImport::run(const ImportProgress &progress, ItemScoreCounts *counts)
 
 bool parseChoice(const QString &text, QString *letters)
 {
-    QString chosen;
-    for (const QChar c : text) {
-        if (isSeparator(c))
-            continue;
-        const QChar upper = c.toUpper();
-        if (upper < QLatin1Char('A') || upper > QLatin1Char('H'))
-            return false;
-        if (!chosen.contains(upper))
-            chosen += upper;
-    }
-    std::sort(chosen.begin(), chosen.end());
-    *letters = chosen;
+    ChoiceMask chosen = 0;
+    if (!parseChoiceMask(text, &chosen))
+        return false;
+    *letters = QString::fromLatin1(choiceLetters(chosen));
     return true;
 }
 
 int scoreChoice(const ItemSetting &item, const QString &letters)
 {
-    if (letters.isEmpty() || item.key.isEmpty())
-        return 0;
-    if (letters == item.key)
-        return item.fullTenths;
-    if (!item.allowsPartial())
-        return 0;
-    for (const QChar c : letters) {
-        if (!item.key.contains(c))
-            return 0;
-    }
-    return item.partialTenths; // every letter right, some missing
+    return scoreMask(item, keyMask(item), choiceMask(letters.toStdString()));
 }
 
 Status importItemScoreSheet(Database &db, const QString &subject, const SheetData &sheet,
                             const ImportProgress &progress, ItemScoreCounts *counts)
 {
-    *counts = {};
-    SheetImport import(db, subject, sheet);
-    return import.run(progress, counts);
+    return importRows(
+        db, subject, [&](const RowVisitor &visit, const ReadProgress &read) { return streamRows(sheet, visit, read); },
+        progress, counts);
 }
 
 Status importItemScores(Database &db, const QString &subject, const QString &path, const QString &sheetName,
                         const ImportProgress &progress, ItemScoreCounts *counts)
 {
+    *counts = {};
     std::unique_ptr<WorkbookReader> reader;
     if (Status s = openWorkbook(path, &reader); !s)
         return s;
-    SheetData sheet;
-    if (Status s = readItemSheet(*reader, sheetName, itemScoresSheetName(), &sheet); !s)
+    int index = 0;
+    if (Status s = findItemSheet(*reader, sheetName, itemScoresSheetName(), &index); !s)
         return s;
-    return importItemScoreSheet(db, subject, sheet, progress, counts);
+    return importRows(
+        db, subject,
+        [&](const RowVisitor &visit, const ReadProgress &read) { return reader->streamSheet(index, visit, read); },
+        progress, counts);
 }
 
 QString itemScoreImportMessage(const QString &subject, const ItemScoreCounts &counts)

@@ -30,8 +30,10 @@ struct ItemScoreCounts
     int absentSkipped = 0; // rows of absent students without any value, left out
 };
 
-// Rows checked of all, at most every 50 ms and once at the end.
-using ImportProgress = std::function<void(int done, int total)>;
+// The rows checked so far and the share of the sheet read (0 to 1), at most
+// every 50 ms while the sheet is read, and once more (share 1) when the item
+// scores are stored.
+using ImportProgress = std::function<void(int rows, double share)>;
 
 // Imports one subject's item scores from `sheet`: a 考号 column (学校, 班级,
 // 姓名 columns are ignored), then one column per item of the settings headed
@@ -44,11 +46,12 @@ using ImportProgress = std::function<void(int done, int total)>;
 // no item or an item without a column, a score above 满分 or negative, text
 // that is no score (nor, for an objective item with a key, letters).
 // Otherwise the subject's item scores (and responses) are replaced as a whole
-// in one transaction.
+// in one transaction. Each row is checked as it comes and kept in a few bytes
+// per cell; nothing is written before the last row has passed.
 Status importItemScoreSheet(Database &db, const QString &subject, const SheetData &sheet,
                             const ImportProgress &progress, ItemScoreCounts *counts);
-// The same from a workbook: the sheet named `sheetName`, else 小题分, else the
-// first one.
+// The same from a workbook, read row after row: the sheet named `sheetName`,
+// else 小题分, else the first one.
 Status importItemScores(Database &db, const QString &subject, const QString &path, const QString &sheetName,
                         const ImportProgress &progress, ItemScoreCounts *counts);
 // The completion message of an import.

@@ -8,6 +8,7 @@
 #include "store/TableLayout.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tessarin {
 
@@ -50,7 +51,7 @@ class LetterRows : public RowSource
         const size_t at = size_t(row) * m_rows.letterItems.size() + m_kept[size_t(column - 1)];
         if (!m_rows.hasLetters[at])
             return cell.setNull();
-        cell.setText(m_rows.letters[at]);
+        cell.setText(choiceLetters(m_rows.choices[at]));
     }
 
   private:
@@ -59,6 +60,31 @@ class LetterRows : public RowSource
 };
 
 } // namespace
+
+ChoiceMask choiceMask(std::string_view letters)
+{
+    ChoiceMask mask = 0;
+    for (const char c : letters) {
+        if (c >= 'A' && c <= 'H')
+            mask |= ChoiceMask(1u << (c - 'A'));
+    }
+    return mask;
+}
+
+std::string_view choiceLetters(ChoiceMask mask)
+{
+    static const std::array<std::string, 256> texts = [] {
+        std::array<std::string, 256> all;
+        for (int m = 0; m < 256; ++m) {
+            for (int bit = 0; bit < 8; ++bit) {
+                if (m & (1 << bit))
+                    all[size_t(m)] += char('A' + bit);
+            }
+        }
+        return all;
+    }();
+    return texts[mask];
+}
 
 Status storeItemScores(Database &db, const QString &subject, const ItemSettingList &items, const ItemScoreRows &rows,
                        int *letterItems)
@@ -72,8 +98,8 @@ Status storeItemScores(Database &db, const QString &subject, const ItemSettingLi
     const size_t objective = rows.letterItems.size();
     for (size_t k = 0; k < objective; ++k) {
         bool any = false;
-        for (size_t at = k; !any && at < rows.letters.size(); at += objective)
-            any = rows.hasLetters[at] && !rows.letters[at].empty();
+        for (size_t at = k; !any && at < rows.choices.size(); at += objective)
+            any = rows.hasLetters[at] && rows.choices[at] != 0;
         if (any) {
             kept.push_back(k);
             letterNumbers << items[rows.letterItems[k]].number;

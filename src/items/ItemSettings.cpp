@@ -100,12 +100,25 @@ QString itemScoresSheetName()
     return QStringLiteral("小题分");
 }
 
+Status findItemSheet(const WorkbookReader &reader, const QString &sheetName, const QString &usualName, int *index)
+{
+    const QStringList names = reader.sheetNames();
+    if (!sheetName.isEmpty()) {
+        *index = int(names.indexOf(sheetName));
+        if (*index < 0)
+            return Status::failure(QStringLiteral("工作簿中没有名为“%1”的工作表！").arg(sheetName));
+        return Status::success();
+    }
+    *index = std::max(0, int(names.indexOf(usualName)));
+    return Status::success();
+}
+
 Status readItemSheet(WorkbookReader &reader, const QString &sheetName, const QString &usualName, SheetData *out)
 {
-    if (!sheetName.isEmpty())
-        return readSheetByName(reader, sheetName, out);
-    const int usual = int(reader.sheetNames().indexOf(usualName));
-    return reader.readSheet(usual >= 0 ? usual : 0, out);
+    int index = 0;
+    if (Status s = findItemSheet(reader, sheetName, usualName, &index); !s)
+        return s;
+    return reader.readSheet(index, out);
 }
 
 QString objectiveTypeName()

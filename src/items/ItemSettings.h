@@ -76,6 +76,7 @@ QString itemSettingsSheetName(); // 小题设置
 QString itemScoresSheetName();   // 小题分
 // The sheet named `sheetName`; without a name the sheet `usualName`, else the
 // first one.
+Status findItemSheet(const WorkbookReader &reader, const QString &sheetName, const QString &usualName, int *index);
 Status readItemSheet(WorkbookReader &reader, const QString &sheetName, const QString &usualName, SheetData *out);
 
 // A decimal mark with at most one decimal as whole tenths ("12", "2.5", "0.5").

@@ -3,9 +3,14 @@
 
 #include "exchange/Workbook.h"
 #include "items/ItemAnalysis.h"
+#include "items/ItemCharts.h"
+#include "items/ItemRegistration.h"
 #include "items/ItemScoreImport.h"
 #include "items/ItemSettings.h"
 #include "items/ItemTables.h"
+#include "query/ReportPlan.h"
+#include "stats/AnalysisRun.h"
+#include "stats/HeadCounts.h"
 #include "store/SqlIdentifier.h"
 
 #include <gtest/gtest.h>
@@ -323,6 +328,213 @@ TEST_F(ItemsFixture, ScoreSheetRefusalsWriteNothing)
     const QString message = importItemScoreSheet(store.db(), "数学", sheetOf(rows), {}, &counts).message();
     EXPECT_TRUE(message.startsWith("有12个考号不在分数总表中：第2行“x0”")) << message.toStdString();
     EXPECT_TRUE(message.endsWith("第11行“x9”等")) << message.toStdString();
+}
+
+// A large sheet streamed from a workbook: a refusal found in its last row
+// leaves the previous item scores whole; without it every row is stored and
+// the progress ends with every row checked and the whole sheet read.
+TEST_F(ItemsFixture, ALateRefusalInALargeStreamedSheetKeepsThePreviousScores)
+{
+    constexpr int kStudents = 6000;
+    ASSERT_TRUE(store.db()
+                    .exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                         "INSERT INTO Fszb SELECT '二中', '1班', 's' || i, '生', i % 12, 80 FROM n")
+                              .arg(kStudents))
+                    .ok());
+    ASSERT_TRUE(importScores().ok());
+    const QStringList before = dump(store.db(), "数学小题分表");
+    const struct
+    {
+        QStringList lastRow; // none: the sheet ends with the students
+        const char *message;
+    } cases[] = {
+        {{"s1", "B", "ACD", "4", "1"}, "第6002行A列：考号“s1”与第2行重复！"},
+        {{"s6001", "B", "ACD", "5", "1"}, "第6002行D列（3）：得分5超过满分4！"},
+        {{"x1", "B", "ACD", "4", "1"}, "有1个考号不在分数总表中：第6002行“x1”"},
+        {{}, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message ? c.message : "stored");
+        const QString path = store.dir() + "/large.xlsx";
+        {
+            auto writer = createWorkbookWriter(path, WorkbookFormat::Xlsx);
+            ASSERT_TRUE(writer->addSheet("小题分").ok());
+            const QStringList header{"考号", "1", "2", "3", "4"};
+            for (int col = 0; col < header.size(); ++col)
+                ASSERT_TRUE(writer->writeText(0, col, header[col]).ok());
+            for (int r = 1; r <= kStudents; ++r) {
+                ASSERT_TRUE(writer->writeText(r, 0, QStringLiteral("s%1").arg(r)).ok());
+                ASSERT_TRUE(writer->writeText(r, 1, r % 3 ? "b" : "C").ok());
+                ASSERT_TRUE(writer->writeText(r, 2, r % 2 ? "A,C" : "ACD").ok());
+                ASSERT_TRUE(writer->writeNumber(r, 3, r % 5).ok());
+                ASSERT_TRUE(writer->writeNumber(r, 4, 1).ok());
+            }
+            for (int col = 0; col < c.lastRow.size(); ++col) {
+                bool number = false;
+                const double value = c.lastRow[col].toDouble(&number);
+                ASSERT_TRUE((number ? writer->writeNumber(kStudents + 1, col, value)
+                                    : writer->writeText(kStudents + 1, col, c.lastRow[col]))
+                                .ok());
+            }
+            ASSERT_TRUE(writer->save().ok());
+        }
+        QList<QPair<int, double>> reports;
+        ItemScoreCounts counts;
+        const Status s = importItemScores(
+            store.db(), "数学", path, {},
+            [&](int rows, double share) {
+                reports.append({rows, share});
+            },
+            &counts);
+        if (c.message) {
+            EXPECT_EQ(s.message(), QString::fromUtf8(c.message));
+            EXPECT_EQ(dump(store.db(), "数学小题分表"), before);
+            EXPECT_EQ(dump(store.db(), "数学作答表").size(), 7);
+            continue;
+        }
+        ASSERT_TRUE(s.ok()) << s.message().toStdString();
+        EXPECT_EQ(counts.students, kStudents);
+        ASSERT_FALSE(reports.isEmpty());
+        EXPECT_EQ(reports.last(), qMakePair(kStudents, 1.0));
+        EXPECT_EQ(scalar(store.db(), "SELECT count(*) FROM 数学小题分表").toInt(), kStudents);
+        EXPECT_EQ(dump(store.db(), "数学小题分表", "WHERE 考号 IN ('s5999', 's6000')"),
+                  QStringList({"s5999|2|2|4|1", "s6000|0|4|0|1"}));
+        EXPECT_EQ(dump(store.db(), "数学作答表", "WHERE 考号 = 's6000'"), QStringList({"s6000|C|ACD"}));
+    }
+}
+
+// The two charts of the paper analysis from the tables above: 难度 and 区分度
+// of every item, and 一中1班 (k01, k02; k07 was absent) against the region.
+TEST_F(ItemsFixture, ChartDataOfThePaperAndOfAClass)
+{
+    ASSERT_TRUE(importScores().ok());
+    ASSERT_TRUE(computeItems(store.db(), region.subjects()).ok());
+
+    Scatter scatter;
+    ASSERT_TRUE(loadItemScatter(store.db(), "数学", &scatter).ok());
+    EXPECT_EQ(scatter.title, "数学 各题难度与区分度");
+    EXPECT_EQ(scatter.xName, "难度");
+    EXPECT_EQ(scatter.yName, "区分度");
+    QStringList points;
+    for (const ScatterPoint &p : scatter.points)
+        points << QStringLiteral("%1:%2,%3").arg(p.label).arg(p.x).arg(p.y);
+    EXPECT_EQ(points, QStringList({"1:0.67,0.5", "2:0.5,0.75", "3:0.5,0.5", "4:1,0"}));
+    EXPECT_EQ(scatter.xGuides, QList<double>({0.3, 0.7}));
+    EXPECT_EQ(scatter.yGuides, QList<double>({0.2, 0.3, 0.4}));
+    // Whole tenths around the points: item 4's 0 and item 2's 0.75 inside.
+    EXPECT_EQ(std::make_pair(scatter.xLow, scatter.xHigh), std::make_pair(0.0, 1.0));
+    EXPECT_DOUBLE_EQ(scatter.yLow, -0.1);
+    EXPECT_DOUBLE_EQ(scatter.yHigh, 0.8);
+    EXPECT_TRUE(loadItemScatter(store.db(), "语文", &scatter).message().startsWith("科目“语文”还没有试卷分析结果"));
+
+    GroupedBars bars;
+    ASSERT_TRUE(loadClassItemRates(store.db(), "数学", "一中", "1班", &bars).ok());
+    EXPECT_EQ(bars.title, "一中1班 数学 各题得分率");
+    EXPECT_EQ(bars.categories, QStringList({"1", "2", "3", "4"}));
+    ASSERT_EQ(bars.series.size(), 2);
+    EXPECT_EQ(bars.series[0].name, "一中1班");
+    // (2 + 2) / 2 of 2, (4 + 2) / 2 of 4, (4 + 3) / 2 of 4, 1 of 1.
+    EXPECT_EQ(bars.series[0].values, QList<double>({100, 75, 87.5, 100}));
+    EXPECT_EQ(bars.series[1].name, "全片");
+    EXPECT_EQ(bars.series[1].values, QList<double>({66.67, 50, 50, 100}));
+    EXPECT_EQ(loadClassItemRates(store.db(), "数学", "一中", "3班", &bars).message(),
+              "一中3班 在科目“数学”中没有参加试卷分析的学生！");
+}
+
+// The chapter 五、试卷分析 of the region's report and of 一中's.
+TEST_F(ItemsFixture, ReportChapterForTheRegionAndForASchool)
+{
+    ASSERT_TRUE(importScores().ok());
+    ASSERT_TRUE(recountActualCounts(store.db()).ok());
+    // The rates the report cannot do without, and the paper analysis.
+    RunOptions run;
+    run.items = {RunItem::Region, RunItem::School, RunItem::Class, itemsRunItem()};
+    const Status ran = runAnalysis(store.db(), region.subjects(), run, {});
+    ASSERT_TRUE(ran.ok()) << ran.message().toStdString();
+
+    struct Chapter
+    {
+        QStringList headings;
+        QList<ReportTable> tables;
+        QStringList charts;
+    };
+    auto chapterOf = [&](const QString &school) {
+        ReportOptions options;
+        options.school = school;
+        ReportPlan plan;
+        const Status s = buildReportPlan(store.db(), region.subjects(), options, &plan);
+        EXPECT_TRUE(s.ok()) << s.message().toStdString();
+        Chapter chapter;
+        bool inside = false;
+        for (const ReportBlock &block : plan.blocks) {
+            if (block.kind == ReportBlock::Kind::Heading && block.level == 1)
+                inside = block.text == "五、试卷分析";
+            if (!inside)
+                continue;
+            if (block.kind == ReportBlock::Kind::Heading)
+                chapter.headings << block.text;
+            else if (block.kind == ReportBlock::Kind::Table)
+                chapter.tables << block.table;
+            else if (block.kind == ReportBlock::Kind::Chart)
+                chapter.charts << std::get<Scatter>(block.chart).title;
+        }
+        return chapter;
+    };
+
+    // Only 数学 has items.
+    const Chapter regionChapter = chapterOf({});
+    EXPECT_EQ(regionChapter.headings, QStringList({"五、试卷分析", "1. 数学"}));
+    ASSERT_EQ(regionChapter.tables.size(), 2);
+    EXPECT_EQ(regionChapter.tables[0].rows, QList<QStringList>({{"4", "11.0", "6", "6.33", "2.87", "0.58", "0.55",
+                                                                 "0.541", "1.94", "55.56", "60.00", "3"}}));
+    EXPECT_EQ(regionChapter.tables[1].header.last(), "评价");
+    EXPECT_EQ(regionChapter.tables[1].rows,
+              QList<QStringList>({{"1", "客观", "2.0", "1.33", "66.67", "0.67", "0.50", "0.459", "优秀"},
+                                  {"2", "客观", "4.0", "2.00", "50.00", "0.50", "0.75", "0.480", "优秀"},
+                                  {"3", "主观", "4.0", "2.00", "50.00", "0.50", "0.50", "0.392", "优秀"},
+                                  {"4", "主观", "1.0", "1.00", "100.00", "1.00", "0.00", "", "较差"}}));
+    EXPECT_EQ(regionChapter.charts, QStringList({"数学 各题难度与区分度"}));
+
+    // Marks (满分) with their column's one decimal. 一中: k01 … k04. Its 得分率 per item 75, 37.5, 62.5, 100 against
+    // the region's 66.67 (exactly 200/3), 50, 50, 100; its 知识点 weakest first.
+    const Chapter school = chapterOf("一中");
+    EXPECT_EQ(school.headings, QStringList({"五、试卷分析", "1. 数学"}));
+    ASSERT_EQ(school.tables.size(), 3);
+    EXPECT_EQ(school.tables[1].header,
+              QStringList({"题号", "满分", "全片得分率(%)", "本校得分率(%)", "得分率差", "评价"}));
+    EXPECT_EQ(school.tables[1].rows, QList<QStringList>({{"1", "2.0", "66.67", "75.00", "8.33", "优秀"},
+                                                         {"2", "4.0", "50.00", "37.50", "-12.50", "优秀"},
+                                                         {"3", "4.0", "50.00", "62.50", "12.50", "优秀"},
+                                                         {"4", "1.0", "100.00", "100.00", "0.00", "较差"}}));
+    EXPECT_EQ(school.tables[2].header.first(), "知识点");
+    EXPECT_EQ(school.tables[2].rows, QList<QStringList>({{"函数", "2", "8.0", "4.00", "50.00", "0.00"},
+                                                         {"方程", "1", "4.0", "2.50", "62.50", "12.50"},
+                                                         {"集合", "1", "2.0", "1.50", "75.00", "8.33"}}));
+    EXPECT_EQ(school.charts, QStringList({"数学 各题难度与区分度"}));
+
+    // A school with more than five 知识点 shows its five weakest.
+    ItemSettingList items;
+    QList<ItemSettingEntry> entries;
+    for (int i = 1; i <= 7; ++i)
+        entries.append({QString::number(i), "1", "主观", "", "", QStringLiteral("点%1").arg(i)});
+    ASSERT_TRUE(parseItemSettings(entries, 2, &items).ok());
+    ASSERT_TRUE(replaceItemSettings(store.db(), "数学", items).ok());
+    ItemScoreCounts counts;
+    // 一中's students score item i of 7 … 1 with a decreasing share.
+    ASSERT_TRUE(importItemScoreSheet(store.db(), "数学",
+                                     sheetOf({{"考号", "1", "2", "3", "4", "5", "6", "7"},
+                                              {"k01", "1", "1", "1", "1", "1", "1", "0"},
+                                              {"k02", "1", "1", "1", "1", "1", "0", "0"},
+                                              {"k03", "1", "1", "1", "1", "0", "0", "0"},
+                                              {"k04", "1", "1", "1", "0", "0", "0", "0"},
+                                              {"k05", "1", "1", "1", "1", "1", "1", "1"}}),
+                                     {}, &counts)
+                    .ok());
+    ASSERT_TRUE(computeItems(store.db(), region.subjects()).ok());
+    QStringList weakest;
+    for (const QStringList &row : chapterOf("一中").tables.value(2).rows)
+        weakest << row.first() + "|" + row.value(4);
+    EXPECT_EQ(weakest, QStringList({"点7|0.00", "点6|25.00", "点5|50.00", "点4|75.00", "点1|100.00"}));
 }
 
 TEST_F(ItemsFixture, WithoutItemsASubjectIsNamedAndTheTablesAreEmpty)

@@ -256,15 +256,17 @@ void ItemsWindow::importScores()
     if (path.isEmpty())
         return;
     m_progress->setVisible(true);
-    m_progress->setRange(0, 0); // reading the workbook
+    m_progress->setRange(0, 1000); // the share of the sheet read
+    m_progress->setValue(0);
+    m_progress->setFormat(QStringLiteral("%p%"));
     m_importScores->setEnabled(false);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     ItemScoreCounts counts;
     const Status s = importItemScores(
         m_ctx.session->db(), subject(), path, {},
-        [this](int done, int total) {
-            m_progress->setRange(0, total);
-            m_progress->setValue(done);
+        [this](int rows, double share) {
+            m_progress->setValue(int(share * 1000));
+            m_progress->setFormat(QStringLiteral("已检查 %1 行（%p%）").arg(rows));
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         },
         &counts);
