@@ -1,6 +1,7 @@
 #include "exchange/BiffRecords.h"
 
-#include <QStringDecoder>
+#include "platform/CodePages.h"
+
 #include <QtEndian>
 
 #include <cstring>
@@ -190,44 +191,8 @@ double rkValue(quint32 rk)
 
 QString decodeCodePage(int codePage, const QByteArray &bytes)
 {
-    const char *name = nullptr;
-    switch (codePage) {
-    case 936:
-        name = "GBK";
-        break;
-    case 950:
-        name = "Big5";
-        break;
-    case 932:
-        name = "Shift_JIS";
-        break;
-    case 949:
-        name = "windows-949";
-        break;
-    case 874:
-        name = "windows-874";
-        break;
-    case 10000:
-    case 32768:
-        name = "macintosh";
-        break;
-    case 65001:
-        name = "UTF-8";
-        break;
-    default:
-        if (codePage >= 1250 && codePage <= 1258) {
-            static const char *const windows[] = {"windows-1250", "windows-1251", "windows-1252",
-                                                  "windows-1253", "windows-1254", "windows-1255",
-                                                  "windows-1256", "windows-1257", "windows-1258"};
-            name = windows[codePage - 1250];
-        }
-        break;
-    }
-    if (name) {
-        QStringDecoder decoder(name);
-        if (decoder.isValid())
-            return decoder.decode(bytes);
-    }
+    if (std::optional<QString> text = platform::decodeCodePage(codePage, bytes))
+        return *std::move(text);
     return QString::fromLatin1(bytes);
 }
 

@@ -3,12 +3,12 @@
 // record, and damage of every kind refused with a message.
 #include "exchange/CompoundFile.h"
 #include "exchange/Workbook.h"
+#include "platform/CodePages.h"
 
 #include "TestData.h"
 #include "WorkbookFixtures.h"
 #include "XlsFixtures.h"
 
-#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -173,8 +173,7 @@ TEST_F(XlsReaderTest, Biff5TextsFollowTheCodePage)
 {
     // An Excel 5.0/95 workbook from older Chinese software: CODEPAGE 936, the
     // sheet name and LABEL texts in GBK bytes.
-    QStringEncoder gbk("GBK");
-    const QByteArray school = gbk.encode(QStringLiteral("第一中学"));
+    const QByteArray school = *platform::encodeCodePage(936, QStringLiteral("第一中学"));
     const QByteArray records = biffRecord(0x0204, cellHead(0, 0) + le16(quint16(school.size())) + school) +
                                biffRecord(0x0204, cellHead(0, 1) + le16(5) + "Zhang") +
                                biffRecord(0x027E, cellHead(1, 0) + le32((150u << 2) | 2)) + number(1, 1, 98.5);

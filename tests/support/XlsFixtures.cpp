@@ -1,8 +1,8 @@
 #include "XlsFixtures.h"
 
 #include "exchange/CompoundFile.h"
+#include "platform/CodePages.h"
 
-#include <QStringEncoder>
 #include <QtEndian>
 
 #include <cstring>
@@ -55,12 +55,11 @@ QByteArray xlsStream(const QList<XlsSheet> &sheets, const QByteArray &globals, b
     const auto bof = [&](quint16 kind) {
         return biffRecord(0x0809, le16(biff5 ? 0x0500 : 0x0600) + le16(kind) + QByteArray(biff5 ? 4 : 12, '\0'));
     };
-    QStringEncoder gbk("GBK");
     QList<QByteArray> boundSheets;
     for (const XlsSheet &s : sheets) {
         QByteArray name;
         if (biff5) {
-            const QByteArray bytes = gbk.encode(s.name);
+            const QByteArray bytes = *platform::encodeCodePage(936, s.name);
             name = QByteArray(1, char(bytes.size())) + bytes;
         } else {
             name = QByteArray(1, char(s.name.size())) + QByteArray(1, '\x01');
