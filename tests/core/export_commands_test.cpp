@@ -72,7 +72,8 @@ TEST(ExportAllCommand, AWorkbookThatCannotBeSavedIsToldAndTheOthersWritten)
     ASSERT_TRUE(QDir().mkpath(blocked)); // a folder where the workbook should go
     const CliRun run = runCli(store.dir(), {"export-all", out.path(), "--force"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains("保存工作簿 " + blocked + " 失败")) << run.err.toStdString();
+    // Paths are told the way the system writes them (backslashes on Windows).
+    EXPECT_TRUE(run.err.contains("保存工作簿 " + QDir::toNativeSeparators(blocked) + " 失败")) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QString("%1 个工作簿中有 1 个没有导出").arg(groupWorkbookCount())))
         << run.err.toStdString();
     EXPECT_EQ(folderEntries(out.path()).size(), groupWorkbookCount() - 1); // and no temporary file
@@ -106,7 +107,7 @@ TEST(ExportCommands, WriteTheMenuItemsWorkbooks)
         SCOPED_TRACE(c.file);
         const CliRun run = runCli(store.dir(), c.args + QStringList{file(c.file)});
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-        EXPECT_EQ(run.out, "数据成功导出，文件已经保存到：\n\n" + file(c.file) + "！\n");
+        EXPECT_EQ(run.out, "数据成功导出，文件已经保存到：\n\n" + QDir::toNativeSeparators(file(c.file)) + "！\n");
         expectWorkbookHolds(store.db(), file(c.file), c.sheets);
 
         const CliRun again = runCli(store.dir(), c.args + QStringList{file(c.file)});

@@ -92,12 +92,18 @@ TEST(GridExport, AGridTooLargeForXlsIsWrittenAsXlsx)
 
 TEST(GridExport, WithoutATemporaryFolderNothingIsWrittenAndTheReasonIsGiven)
 {
-    const QByteArray saved = qgetenv("TMPDIR");
-    qputenv("TMPDIR", "/nonexistent/tessarin");
+    // TMPDIR names the temporary folder on Linux, TMP and TEMP on Windows.
+    const QList<const char *> variables{"TMPDIR", "TMP", "TEMP"};
+    QList<QByteArray> saved;
+    for (const char *name : variables) {
+        saved << qgetenv(name);
+        qputenv(name, "/nonexistent/tessarin");
+    }
     GridTexts grid{{"学校"}, 1, [](int, int) { return QString("一中"); }};
     QString path;
     const Status s = writeGridWorkbook(grid, "查询结果", ".xlsx", &path);
-    qputenv("TMPDIR", saved);
+    for (qsizetype i = 0; i < variables.size(); ++i)
+        saved[i].isNull() ? qunsetenv(variables[i]) : qputenv(variables[i], saved[i]);
     EXPECT_FALSE(s.ok());
     EXPECT_TRUE(s.message().startsWith("无法建立临时文件夹")) << s.message().toStdString();
     EXPECT_TRUE(path.isEmpty()) << path.toStdString();

@@ -60,6 +60,9 @@ QTemporaryDir *ReportPdf::dir = nullptr;
 
 TEST_F(ReportPdf, RegionReportShowsEverySubjectSchoolAndRegionAverage)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the PDF is read back with poppler's tools, which are Linux programs";
+#endif
     const QString pdf = dir->filePath("报告.pdf");
     const CliRun run = runCli(dir->path(), {"report", pdf, "--title", "2026年秋季期末联考质量分析"});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -143,6 +146,9 @@ TEST_F(ReportPdf, RegionReportShowsEverySubjectSchoolAndRegionAverage)
 
 TEST_F(ReportPdf, SchoolReportShowsTheSchoolAgainstTheRegion)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the PDF is read back with poppler's tools, which are Linux programs";
+#endif
     const QStringList schools = column("SELECT 学校 FROM Bjxxb GROUP BY 学校 ORDER BY min(rowid)");
     ASSERT_EQ(schools.size(), 3);
     const QString pdf = dir->filePath("school.pdf");

@@ -106,8 +106,8 @@ TEST_F(ExportMenuTest, AnItemAsksForTheFileByTheVersionRuleAndConfirms)
         EXPECT_EQ(dialogs.fileRequests[0].fileName, QString::fromUtf8(c.fileName));
         EXPECT_EQ(dialogs.fileRequests[0].filter, c.filter);
         ASSERT_EQ(dialogs.messages.size(), 1);
-        expectMessage(dialogs.last(), "数据成功导出，文件已经保存到：\r\n\r\n" + file + "！", DialogService::Icon::None,
-                      "数据导出完成!", DialogService::Buttons::Ok);
+        expectMessage(dialogs.last(), "数据成功导出，文件已经保存到：\r\n\r\n" + QDir::toNativeSeparators(file) + "！",
+                      DialogService::Icon::None, "数据导出完成!", DialogService::Buttons::Ok);
         const TableExportItem *item = findTableExportItem(c.item);
         ASSERT_NE(item, nullptr);
         const QList<ExportSheet> sheets = item->procedure == TableExportItem::Procedure::Table

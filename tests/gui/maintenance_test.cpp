@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -91,7 +92,7 @@ TEST_F(MaintenanceWindowsTest, BackupAsksBeforeReplacingAnExistingFileAndReplace
     EXPECT_EQ(dialogs.fileRequests[0].fileName, "data.dat");
     EXPECT_EQ(dialogs.fileRequests[0].filter, "(data)*.dat|*.dat");
     ASSERT_EQ(dialogs.messages.size(), 1);
-    expectShown(0, target + "  文件已经存在，要覆盖此文件吗?", Icon::Question, "温馨提示");
+    expectShown(0, QDir::toNativeSeparators(target) + "  文件已经存在，要覆盖此文件吗?", Icon::Question, "温馨提示");
     EXPECT_EQ(dialogs.messages[0].message.buttons, DialogService::Buttons::YesNo);
     EXPECT_EQ(fileHash(target), QCryptographicHash::hash("an old backup", QCryptographicHash::Sha256));
 
@@ -179,7 +180,9 @@ TEST_F(MaintenanceWindowsTest, RestoreBringsBackTheBackupAndOpenWindowsReload)
     EXPECT_EQ(dialogs.fileRequests[0].filter, "(data)*.dat|*.dat");
     ASSERT_EQ(dialogs.messages.size(), 1);
     const QString safety = store.dir() + "/" + restoreSafetyCopyName();
-    expectShown(0, DialogService::joinLines({"数据库恢复成功！", "还原前的数据库已另存为“" + safety + "”。"}),
+    expectShown(0,
+                DialogService::joinLines(
+                    {"数据库恢复成功！", "还原前的数据库已另存为“" + QDir::toNativeSeparators(safety) + "”。"}),
                 Icon::Information, "提示！");
 
     ASSERT_TRUE(store.session().isOpen());
