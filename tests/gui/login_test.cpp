@@ -53,9 +53,12 @@ class LoginWindowTest : public ::testing::Test
     void TearDown() override
     {
         delete window;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == QLatin1String("form1"))
-                delete w;
+        // Deleting a main window deletes the windows it owns, which the list
+        // still holds: each is looked at only while it lives.
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (const QPointer<QWidget> &w : QList<QPointer<QWidget>>(windows.begin(), windows.end())) {
+            if (w && w->objectName() == QLatin1String("form1"))
+                delete w.data();
         }
     }
 
