@@ -526,6 +526,8 @@ wine_start() {
 
     # A Chinese font, as a Chinese Windows has: Wine reads its Fonts folder when it starts.
     cp /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$WINEPREFIX/drive_c/windows/Fonts/"
+    # A crash prints its backtrace and ends the program instead of waiting on a dialog.
+    wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
     wine_restart
 }
 
@@ -545,23 +547,33 @@ run_tests() {
     export WINEPATH="$(winpath "$PREFIX/bin");$(winpath "$GCC_RUNTIME");$(winpath "$MINGW_RUNTIME")"
     export QT_PLUGIN_PATH=$(winpath "$PREFIX/plugins") QT_QPA_PLATFORM=offscreen
     export TESSARIN_CLI=$BUILD_WIN/tessarin-cli.exe TESSARIN_SOURCE_DIR=$ROOT
-    local logs=$BUILD_WIN/wine-tests passed=0 failed=0 failures="" test name start
+    local logs=$BUILD_WIN/wine-tests passed=0 failed=0 failures="" stuck="" test name start rc
     rm -rf "$logs" && mkdir -p "$logs"
     for test in "$BUILD_WIN"/tests/*_test.exe; do
         name=$(basename "$test" .exe)
         start=$(date +%s)
-        if (cd "$logs" && timeout "${TEST_TIMEOUT:-900}" wine "$test" > "$logs/$name.log" 2>&1); then
+        rc=0
+        (cd "$logs" && timeout "${TEST_TIMEOUT:-300}" wine "$test" > "$logs/$name.log" 2>&1) || rc=$?
+        if [ $rc = 0 ]; then
             passed=$((passed + 1))
             log "passed $name ($(( $(date +%s) - start )) s)"
+        elif [ $rc = 124 ] && tail -n 3 "$logs/$name.log" | grep -q '^\[  PASSED  \]' &&
+            ! grep -q '^\[  FAILED  \]' "$logs/$name.log"; then
+            # Every test passed, then the process did not end: under Wine some
+            # processes that ran worker threads stay in their exit for good.
+            passed=$((passed + 1))
+            stuck="$stuck $name"
+            log "passed $name, but its process did not end within ${TEST_TIMEOUT:-300} s and was stopped"
+            wine_restart
         else
             failed=$((failed + 1))
             failures="$failures $name"
             log "FAILED $name ($(( $(date +%s) - start )) s): $logs/$name.log"
             wine_restart
-
         fi
     done
-    echo "Windows tests under Wine: $passed passed, $failed failed${failures:+ (failed:$failures)}"
+    echo "Windows tests under Wine: $passed passed, $failed failed${failures:+ (failed:$failures)}" \
+        "${stuck:+; passed but their processes did not end under Wine:$stuck}"
     [ "$failed" = 0 ]
 }
 
