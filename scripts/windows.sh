@@ -644,6 +644,10 @@ smoke() {
         cmake --build "$ROOT/build" -j "$JOBS" --target tessarin-cli
     fi
     wine_start
+    # "wineserver -w" below waits for the programs an installer leaves running:
+    # that needs a server which ends with them, not the persistent one.
+    wineserver -k 2>/dev/null || true
+    wineserver -w
     local c=$WINEPREFIX/drive_c appdata=$WINE_USER_DIR/AppData/Local failures=0
     check() { if eval "$2"; then log "ok: $1"; else log "FAILED: $1"; failures=$((failures + 1)); fi; }
 
