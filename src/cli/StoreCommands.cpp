@@ -3,6 +3,7 @@
 #include "cli/CliCommand.h"
 #include "cli/Csv.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace tessarin::cli {
@@ -21,7 +22,7 @@ int runInit(CliContext &context, const QStringList &args)
     if (existed)
         context.print(QStringLiteral("data.dat 已经存在，没有改动。"));
     else
-        context.print(QStringLiteral("已建立 %1").arg(session.databasePath()));
+        context.print(QStringLiteral("已建立 %1").arg(QDir::toNativeSeparators(session.databasePath())));
     if (!result.hint.isEmpty())
         context.print(result.hint);
     return 0;
