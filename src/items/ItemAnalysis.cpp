@@ -2,6 +2,7 @@
 
 #include "items/ItemComputation.h"
 #include "items/ItemScoreImport.h"
+#include "items/ItemScoreRows.h"
 #include "items/ItemTables.h"
 #include "quality/QualitySettings.h"
 #include "stats/ExamImage.h"
@@ -26,16 +27,6 @@ Status readClassRecords(Database &db, std::vector<std::pair<std::string, std::st
                               out->emplace_back(std::string(row.utf8(0)), std::string(row.utf8(1)));
                           return Status::success();
                       });
-}
-
-quint16 choiceBits(std::string_view letters)
-{
-    quint16 bits = 0;
-    for (const char c : letters) {
-        if (c >= 'A' && c <= 'H')
-            bits |= quint16(1u << (c - 'A'));
-    }
-    return bits;
 }
 
 } // namespace
@@ -145,7 +136,7 @@ Status computeItemsFrom(ExamSource &source, QStringList *notices)
                                        }
                                        for (size_t c = 0; c < width; ++c) {
                                            if (!row.isNull(int(c) + 1))
-                                               data.choices[at * width + c] = choiceBits(row.utf8(int(c) + 1));
+                                               data.choices[at * width + c] = choiceMask(row.utf8(int(c) + 1));
                                        }
                                        return Status::success();
                                    });
