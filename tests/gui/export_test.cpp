@@ -128,8 +128,8 @@ TEST_F(ExportMenuTest, AnExistingFileIsReplacedOnlyAfterYes)
     dialogs.answer(DialogService::Answer::No);
     trigger("Bfdrsbtoexcel");
     ASSERT_EQ(dialogs.messages.size(), 1);
-    expectMessage(dialogs.last(), file + "  文件已经存在，要覆盖此文件吗?", DialogService::Icon::Question, "温馨提示",
-                  DialogService::Buttons::YesNo);
+    expectMessage(dialogs.last(), QDir::toNativeSeparators(file) + "  文件已经存在，要覆盖此文件吗?",
+                  DialogService::Icon::Question, "温馨提示", DialogService::Buttons::YesNo);
     EXPECT_EQ(fileBytes(file), "old");
 
     dialogs.clear();
@@ -159,7 +159,8 @@ TEST_F(ExportMenuTest, NothingToExportIsSaidAndTheFileKept)
     dialogs.chooseFile(file);
     dialogs.answer(DialogService::Answer::Yes);
     trigger("Xllyftoexcel");
-    EXPECT_EQ(dialogs.texts(), (QStringList{file + "  文件已经存在，要覆盖此文件吗?", "没有可导出的数据！"}));
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{QDir::toNativeSeparators(file) + "  文件已经存在，要覆盖此文件吗?", "没有可导出的数据！"}));
     EXPECT_EQ(fileBytes(file), "old");
     EXPECT_EQ(folderEntries(out.path()), QStringList{"校两率一分.xlsx"});
 }
@@ -176,8 +177,8 @@ TEST_F(ExportMenuTest, ExportAllWritesEveryWorkbookAndOpensTheFolder)
 
     EXPECT_EQ(dialogs.folderRequests, QStringList{"请选择或新建保存导出数据的文件夹。"});
     ASSERT_EQ(dialogs.messages.size(), 2);
-    expectMessage(dialogs.messages[0].message, raw + "  文件已经存在，要覆盖此文件吗?", DialogService::Icon::Question,
-                  "温馨提示", DialogService::Buttons::OkCancel);
+    expectMessage(dialogs.messages[0].message, QDir::toNativeSeparators(raw) + "  文件已经存在，要覆盖此文件吗?",
+                  DialogService::Icon::Question, "温馨提示", DialogService::Buttons::OkCancel);
     expectMessage(dialogs.last(), "所有数据导出完成！是否打开所在文件夹查看？", DialogService::Icon::Information,
                   "导出结果提示", DialogService::Buttons::YesNo);
     EXPECT_EQ(fileBytes(raw), "old");
