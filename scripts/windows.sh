@@ -62,11 +62,11 @@ install_packages() {
 }
 
 # A deb-src entry for every deb source this machine already uses: the mirror is
-# the machine's own, none is named here.
+# the machine's own, none is named here. Written again whenever the deb sources
+# changed since (setup.sh adds bookworm-backports, where SQLCipher 4.6 lies).
 add_source_entries() {
     local list=/etc/apt/sources.list.d/tessarin-src.sources f
-    [ -s "$list" ] && return 0
-    [ "$(id -u)" = 0 ] || die "no deb-src entries; run as root once"
+    [ "$(id -u)" = 0 ] || { [ -s "$list" ] && return 0; die "no deb-src entries; run as root once"; }
     for f in /etc/apt/sources.list.d/*.sources; do
         [ "$f" = "$list" ] && continue
         grep -q '^Types:.*\bdeb\b' "$f" || continue
@@ -75,6 +75,10 @@ add_source_entries() {
     done > "$list.new"
     if [ -f /etc/apt/sources.list ]; then
         awk '$1 == "deb" { $1 = "deb-src"; print }' /etc/apt/sources.list > /etc/apt/sources.list.d/tessarin-src.list
+    fi
+    if cmp -s "$list.new" "$list"; then
+        rm -f "$list.new"
+        return 0
     fi
     mv "$list.new" "$list"
     apt-get update -q
@@ -345,6 +349,9 @@ run_step() {
 
 build_prefix() {
     [ -f "$PREFIX/.complete" ] && return 0
+    # The Linux build's packages first: its host Qt serves as QT_HOST_PATH, and
+    # setup adds bookworm-backports, whose SQLCipher source is fetched below.
+    "$ROOT/scripts/setup.sh"
     install_packages
     # The hash names the compiler's version, which a first run has only now.
     PREFIX=$CACHE/$(recipe_hash)
