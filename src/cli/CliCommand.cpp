@@ -52,6 +52,11 @@ QList<CliCommand> &registry()
 
 } // namespace
 
+QString existingFileRefusal(const QString &path)
+{
+    return QDir::toNativeSeparators(path) + QStringLiteral("  文件已经存在，要覆盖此文件请加 --force");
+}
+
 ForcedArguments takeForce(const QStringList &args)
 {
     ForcedArguments parsed;

@@ -60,6 +60,9 @@ struct ForcedArguments
     bool force = false;
 };
 ForcedArguments takeForce(const QStringList &args);
+// "<path>  文件已经存在，要覆盖此文件请加 --force", the path written the way the
+// system writes paths.
+QString existingFileRefusal(const QString &path);
 
 // The application of the commands that draw: the charts are graphics
 // widgets and need a QApplication, which the offscreen platform gives without

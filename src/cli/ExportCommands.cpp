@@ -12,11 +12,6 @@ namespace tessarin::cli {
 
 namespace {
 
-QString existsRefusal(const QString &path)
-{
-    return QDir::toNativeSeparators(path) + QStringLiteral("  文件已经存在，要覆盖此文件请加 --force");
-}
-
 // The items a command may export: the menu items of one procedure.
 QList<const TableExportItem *> itemsOf(TableExportItem::Procedure procedure)
 {
@@ -52,7 +47,7 @@ int runItemExport(CliContext &context, const QStringList &args, TableExportItem:
     (void)session->loadSubjects();
     const QString path = QFileInfo(parsed.positional[1]).absoluteFilePath();
     if (QFileInfo::exists(path) && !parsed.force)
-        return context.fail(existsRefusal(path));
+        return context.fail(existingFileRefusal(path));
     const ExportResult result = exportTableItem(session->db(), session->subjects(), *item, path);
     if (!result.ok())
         return context.fail(result.status().message());
@@ -100,7 +95,7 @@ int runExportAll(CliContext &context, const QStringList &args)
     QList<WorkbookJob> toWrite;
     for (const WorkbookJob &job : std::as_const(jobs)) {
         if (QFileInfo::exists(job.path) && !parsed.force)
-            context.fail(existsRefusal(job.path));
+            context.fail(existingFileRefusal(job.path));
         else
             toWrite << job;
     }

@@ -3,6 +3,7 @@
 #include "cli/ItemsCommands.h"
 
 #include "cli/Csv.h"
+#include "exchange/BlankWorkbook.h"
 #include "items/ItemQueries.h"
 #include "items/ItemScoreImport.h"
 #include "items/ItemSettings.h"
@@ -28,10 +29,10 @@ int runItemTemplate(CliContext &context, const QStringList &args)
         return 1;
     const QString path = QFileInfo(positional[1]).absoluteFilePath();
     if (QFileInfo::exists(path) && !force)
-        return context.fail(path + QStringLiteral("  文件已经存在，要覆盖此文件请加 --force"));
+        return context.fail(existingFileRefusal(path));
     if (Status s = writeItemTemplate(session->db(), positional[0], path); !s)
         return context.fail(s.message());
-    context.print(QStringLiteral("文件已经成功保存到：") + path + QStringLiteral("！"));
+    context.print(workbookSavedMessage(path));
     return 0;
 }
 

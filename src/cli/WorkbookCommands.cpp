@@ -86,10 +86,10 @@ int runTemplate(CliContext &context, const QStringList &args)
         return context.fail(QStringLiteral("你还没有设置科目！"));
     const QString path = QFileInfo(positional.first()).absoluteFilePath();
     if (QFileInfo::exists(path) && !force)
-        return context.fail(path + QStringLiteral("  文件已经存在，要覆盖此文件请加 --force"));
+        return context.fail(existingFileRefusal(path));
     if (Status s = writeBlankWorkbook(path, session->subjects()); !s)
         return context.fail(s.message());
-    context.print(QStringLiteral("文件已经成功保存到：") + path + QStringLiteral("！"));
+    context.print(workbookSavedMessage(path));
     return 0;
 }
 

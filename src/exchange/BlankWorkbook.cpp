@@ -4,11 +4,18 @@
 #include "store/BaseSchema.h"
 #include "store/SubjectSchema.h"
 
+#include <QDir>
+
 namespace tessarin {
 
 QString blankWorkbookFileName()
 {
     return QStringLiteral("数据录入表.xls");
+}
+
+QString workbookSavedMessage(const QString &path)
+{
+    return QStringLiteral("文件已经成功保存到：%1！").arg(QDir::toNativeSeparators(path));
 }
 
 QList<BlankSheet> blankWorkbookSheets(const SubjectList &subjects)

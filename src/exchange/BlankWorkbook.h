@@ -20,6 +20,9 @@ struct BlankSheet
 
 QString blankWorkbookFileName(); // 数据录入表.xls
 
+// "文件已经成功保存到：<path>！", what a written entry workbook is announced with.
+QString workbookSavedMessage(const QString &path);
+
 // 科目设置表, 班级信息表, 分数录入表 in this order, for the given subjects.
 QList<BlankSheet> blankWorkbookSheets(const SubjectList &subjects);
 

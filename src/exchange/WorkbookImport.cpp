@@ -304,7 +304,7 @@ class SheetImporter
     // take as an empty score if asked to.
     ImportResult refused(int row, int column, const Cell &cell, bool absent = false) const
     {
-        const QString path = m_request.workbookPath;
+        const QString path = QDir::toNativeSeparators(m_request.workbookPath);
         QString text = QStringLiteral("你选择的Excel表格：") + kBreak + path + QStringLiteral("中：") + kBreak +
                        QStringLiteral("第") + QString::number(row + 1) + QStringLiteral("行第") +
                        QString::number(column + 1) + QStringLiteral("列中的数据是 [ ") + cell.toText() +

@@ -1,5 +1,6 @@
 #include "ui/DialogService.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -13,6 +14,12 @@ DialogService::Answer DialogService::information(QWidget *parent, const QString 
 DialogService::Answer DialogService::question(QWidget *parent, const QString &text, const QString &title)
 {
     return show(parent, {text, Icon::Question, title, Buttons::YesNo});
+}
+
+DialogService::Message DialogService::replaceQuestion(const QString &path, Buttons buttons)
+{
+    return {QDir::toNativeSeparators(path) + QStringLiteral("  文件已经存在，要覆盖此文件吗?"), Icon::Question,
+            QStringLiteral("温馨提示"), buttons};
 }
 
 QString DialogService::joinLines(const QStringList &lines)
@@ -74,8 +81,8 @@ QString WidgetDialogService::toQtFilter(const QString &filter)
     const QStringList parts = filter.split(QLatin1Char('|'));
     QStringList entries;
     for (int i = 0; i + 1 < parts.size(); i += 2)
-        entries << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '))
-                       + QLatin1Char(')');
+        entries << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
+                       QLatin1Char(')');
     return entries.join(QStringLiteral(";;"));
 }
 

@@ -11,14 +11,14 @@ namespace tessarin {
 // so that tests can script the answers and assert what was shown.
 class DialogService
 {
-public:
+  public:
     enum class Icon { None, Information, Question, Warning, Critical };
     enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
     enum class Answer { Ok, Cancel, Yes, No };
 
     struct Message
     {
-        QString text;  // lines joined by two CR-LF pairs, as the system writes them
+        QString text; // lines joined by two CR-LF pairs, as the system writes them
         Icon icon = Icon::None;
         QString title; // empty: the application title "Tessarin"
         Buttons buttons = Buttons::Ok;
@@ -45,6 +45,10 @@ public:
     Answer information(QWidget *parent, const QString &text, const QString &title = {});
     Answer question(QWidget *parent, const QString &text, const QString &title = {});
 
+    // "<path>  文件已经存在，要覆盖此文件吗?" under "温馨提示", the path written
+    // the way the system writes paths.
+    static Message replaceQuestion(const QString &path, Buttons buttons = Buttons::YesNo);
+
     static QString applicationTitle() { return QStringLiteral("Tessarin"); }
     // Joins lines the way the system's messages do: two CR-LF pairs between lines.
     static QString joinLines(const QStringList &lines);
@@ -53,7 +57,7 @@ public:
 // The real service: QMessageBox and QFileDialog.
 class WidgetDialogService : public DialogService
 {
-public:
+  public:
     Answer show(QWidget *parent, const Message &message) override;
     QString openFile(QWidget *parent, const FileRequest &request) override;
     QString saveFile(QWidget *parent, const FileRequest &request) override;

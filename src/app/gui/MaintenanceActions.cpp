@@ -36,10 +36,7 @@ bool mayReplace(const AppContext &ctx, QWidget *parent, const QString &path)
     }
     if (!QFileInfo::exists(path))
         return true;
-    return ctx.dialogs->show(parent,
-                             {QDir::toNativeSeparators(path) + QStringLiteral("  文件已经存在，要覆盖此文件吗?"),
-                              DialogService::Icon::Question, QStringLiteral("温馨提示"),
-                              DialogService::Buttons::YesNo}) == DialogService::Answer::Yes;
+    return ctx.dialogs->show(parent, DialogService::replaceQuestion(path)) == DialogService::Answer::Yes;
 }
 
 } // namespace

@@ -21,9 +21,7 @@ void runCreateBlankWorkbook(const AppContext &ctx, QWidget *parent)
     if (path.isEmpty())
         return;
     if (QFileInfo::exists(path) &&
-        ctx.dialogs->show(parent,
-                          {path + QStringLiteral("  文件已经存在，要覆盖此文件吗?"), DialogService::Icon::Question,
-                           QStringLiteral("温馨提示"), DialogService::Buttons::YesNo}) != DialogService::Answer::Yes)
+        ctx.dialogs->show(parent, DialogService::replaceQuestion(path)) != DialogService::Answer::Yes)
         return;
     // The old file is replaced only once the new one is complete.
     if (Status s = writeBlankWorkbook(path, ctx.session->subjects()); !s) {
@@ -31,8 +29,8 @@ void runCreateBlankWorkbook(const AppContext &ctx, QWidget *parent)
                                    DialogService::Buttons::Ok});
         return;
     }
-    ctx.dialogs->show(parent, {QStringLiteral("文件已经成功保存到：") + path + QStringLiteral("！"),
-                               DialogService::Icon::None, QStringLiteral("OK!"), DialogService::Buttons::Ok});
+    ctx.dialogs->show(parent, {workbookSavedMessage(path), DialogService::Icon::None, QStringLiteral("OK!"),
+                               DialogService::Buttons::Ok});
 }
 
 } // namespace tessarin::windows

@@ -112,11 +112,6 @@ void showFailure(const AppContext &ctx, QWidget *parent, const QString &text)
         parent, {text, DialogService::Icon::Critical, QStringLiteral("错误提示信息"), DialogService::Buttons::Ok});
 }
 
-QString existsQuestion(const QString &path)
-{
-    return QDir::toNativeSeparators(path) + QStringLiteral("  文件已经存在，要覆盖此文件吗?");
-}
-
 // Shows what an export that did not write its file has to say; false then.
 bool reportUnwritten(const AppContext &ctx, QWidget *parent, const ExportResult &result)
 {
@@ -169,8 +164,7 @@ void runTableExport(const AppContext &ctx, QWidget *parent, const QString &menuI
     if (path.isEmpty())
         return;
     if (QFileInfo::exists(path) &&
-        ctx.dialogs->show(parent, {existsQuestion(path), DialogService::Icon::Question, QStringLiteral("温馨提示"),
-                                   DialogService::Buttons::YesNo}) != DialogService::Answer::Yes)
+        ctx.dialogs->show(parent, DialogService::replaceQuestion(path)) != DialogService::Answer::Yes)
         return;
 
     ExportResult result;
@@ -212,8 +206,7 @@ void runExportAll(const AppContext &ctx, QWidget *parent)
     QList<WorkbookJob> toWrite;
     for (const WorkbookJob &job : std::as_const(jobs)) {
         if (!QFileInfo::exists(job.path) ||
-            ctx.dialogs->show(parent, {existsQuestion(job.path), DialogService::Icon::Question,
-                                       QStringLiteral("温馨提示"), DialogService::Buttons::OkCancel}) ==
+            ctx.dialogs->show(parent, DialogService::replaceQuestion(job.path, DialogService::Buttons::OkCancel)) ==
                 DialogService::Answer::Ok)
             toWrite << job;
     }

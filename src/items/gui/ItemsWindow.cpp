@@ -1,5 +1,7 @@
 #include "items/gui/ItemsWindow.h"
 
+#include "exchange/BlankWorkbook.h"
+
 #include "items/ItemScoreImport.h"
 #include "items/ItemSettings.h"
 #include "items/ItemTemplate.h"
@@ -246,7 +248,7 @@ void ItemsWindow::writeTemplate()
         refuse(m_ctx, this, s);
         return;
     }
-    notify(m_ctx, this, QStringLiteral("文件已经成功保存到：%1！").arg(path));
+    notify(m_ctx, this, workbookSavedMessage(path));
 }
 
 void ItemsWindow::importScores()

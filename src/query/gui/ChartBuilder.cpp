@@ -10,6 +10,7 @@
 #include <QBoxSet>
 #include <QCategoryAxis>
 #include <QChart>
+#include <QDir>
 #include <QGraphicsScene>
 #include <QImage>
 #include <QLegend>
@@ -506,8 +507,8 @@ Status saveChartPng(QChart *chart, const QString &path, const QSize &size)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !chartImage(chart, size).save(&file, "PNG") || !file.commit())
-        return Status::failure(
-            QStringLiteral("图片“%1”不能保存：%2").arg(path, saveFailureReason(path, file.errorString())));
+        return Status::failure(QStringLiteral("图片“%1”不能保存：%2")
+                                   .arg(QDir::toNativeSeparators(path), saveFailureReason(path, file.errorString())));
     return Status::success();
 }
 
@@ -515,7 +516,8 @@ Status saveChartSvg(QChart *chart, const QString &path, const QString &title, co
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return Status::failure(QStringLiteral("图片“%1”不能保存：%2").arg(path, file.errorString()));
+        return Status::failure(
+            QStringLiteral("图片“%1”不能保存：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
     {
         QSvgGenerator svg;
         svg.setOutputDevice(&file);
@@ -526,8 +528,8 @@ Status saveChartSvg(QChart *chart, const QString &path, const QString &title, co
         renderChart(chart, &painter, QRectF(QPointF(0, 0), size), size);
     }
     if (!file.commit())
-        return Status::failure(
-            QStringLiteral("图片“%1”不能保存：%2").arg(path, saveFailureReason(path, file.errorString())));
+        return Status::failure(QStringLiteral("图片“%1”不能保存：%2")
+                                   .arg(QDir::toNativeSeparators(path), saveFailureReason(path, file.errorString())));
     return Status::success();
 }
 

@@ -4,6 +4,7 @@
 #include "store/FileReplace.h"
 
 #include <QChart>
+#include <QDir>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -349,7 +350,8 @@ Status writeReportPdf(const ReportPlan &plan, const QString &path, const ReportP
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return Status::failure(QStringLiteral("报告文件“%1”不能写入：%2").arg(path, file.errorString()));
+        return Status::failure(
+            QStringLiteral("报告文件“%1”不能写入：%2").arg(QDir::toNativeSeparators(path), file.errorString()));
     {
         QPdfWriter writer(&file);
         writer.setResolution(Resolution);
@@ -360,7 +362,7 @@ Status writeReportPdf(const ReportPlan &plan, const QString &path, const ReportP
         ReportLayout layout(writer, plan);
         QPainter painter;
         if (!painter.begin(&writer))
-            return Status::failure(QStringLiteral("报告文件“%1”不能写入！").arg(path));
+            return Status::failure(QStringLiteral("报告文件“%1”不能写入！").arg(QDir::toNativeSeparators(path)));
         painter.setRenderHint(QPainter::Antialiasing);
         layout.paint(&painter, progress);
         painter.end();
@@ -370,8 +372,8 @@ Status writeReportPdf(const ReportPlan &plan, const QString &path, const ReportP
             *drawing = layout.drawing();
     }
     if (!file.commit())
-        return Status::failure(
-            QStringLiteral("报告文件“%1”不能写入：%2").arg(path, saveFailureReason(path, file.errorString())));
+        return Status::failure(QStringLiteral("报告文件“%1”不能写入：%2")
+                                   .arg(QDir::toNativeSeparators(path), saveFailureReason(path, file.errorString())));
     return Status::success();
 }
 
