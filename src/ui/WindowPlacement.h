@@ -13,8 +13,9 @@ enum class CentreOn {
     MainWindowOrScreen // the open main window (form1), else the screen
 };
 
-// Centres `window` the first time it is shown, at its size then; later shows
-// leave it where the user put it. Call once, from the window's constructor.
+// Centres `window` the first time it is shown, at its size then, made smaller
+// first when it would not fit its screen's free area; later shows leave it
+// where the user put it. Call once, from the window's constructor.
 void centreWhenFirstShown(QWidget *window, CentreOn where = CentreOn::Screen);
 
 } // namespace tessarin

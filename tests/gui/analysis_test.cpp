@@ -26,6 +26,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -166,6 +169,31 @@ TEST_F(AnalysisWindowTest, OpensWithItsControlsAsDesignedAndRecountsSat)
     windows::openAnalysis(ctx);
     EXPECT_EQ(windows::findOpen("Form8"), window);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join('|').toStdString();
+}
+
+// The test screen (800×800) is smaller than the window's contents, as a
+// 1366×768 office screen is lower: the window fits the screen, its contents
+// scroll, and 分析 and 退出 stay in view.
+TEST_F(AnalysisWindowTest, FitsALowScreenWithItsButtonsInView)
+{
+    smallRegion();
+    open();
+    const QRect free = window->screen()->availableGeometry();
+    ASSERT_GT(window->sizeHint().height(), free.height());
+    EXPECT_TRUE(free.contains(window->frameGeometry())) << window->frameGeometry().height();
+    for (const char *name : {"Command4", "Command5"}) {
+        const QWidget *button = child(name);
+        EXPECT_TRUE(window->rect().contains(QRect(button->mapTo(window, QPoint()), button->size()))) << name;
+    }
+    auto *panel = child<QScrollArea>("scrollingPanel");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel->verticalScrollBar()->isVisible());
+    // Scrolled down, the lower edge of the band scores comes into view.
+    const QWidget *bottom = child("Frame4");
+    const auto lowerEdge = [&] { return bottom->mapTo(panel->viewport(), QPoint(0, bottom->height() - 1)).y(); };
+    EXPECT_GE(lowerEdge(), panel->viewport()->height());
+    panel->verticalScrollBar()->setValue(panel->verticalScrollBar()->maximum());
+    EXPECT_LT(lowerEdge(), panel->viewport()->height());
 }
 
 TEST_F(AnalysisWindowTest, PreChecksComeInTheirOrderAndOnlyTheFirstIsShown)

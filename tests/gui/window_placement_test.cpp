@@ -37,6 +37,29 @@ TEST(WindowPlacement, CentresAWindowOnItsFirstShowOnly)
     EXPECT_EQ(window.pos(), QPoint(10, 20));
 }
 
+// A window larger than the screen's free area is made to fit it; one that
+// cannot shrink that far keeps its minimum size with its title bar in view.
+TEST(WindowPlacement, AWindowLargerThanTheScreenIsMadeToFitIt)
+{
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window(nullptr, Qt::Window);
+    window.resize(free.width() + 300, free.height() + 200);
+    centreWhenFirstShown(&window);
+    window.show();
+    EXPECT_TRUE(free.contains(window.frameGeometry()))
+        << window.frameGeometry().width() << "x" << window.frameGeometry().height();
+    EXPECT_GT(window.height(), free.height() - 60);
+
+    QWidget rigid(nullptr, Qt::Window);
+    rigid.setMinimumSize(free.width() / 2, free.height() + 100);
+    rigid.resize(rigid.minimumSize());
+    centreWhenFirstShown(&rigid);
+    rigid.show();
+    EXPECT_EQ(rigid.height(), rigid.minimumHeight());
+    EXPECT_EQ(rigid.frameGeometry().top(), free.top());
+    expectCentredOn(rigid, QRect(free.left(), rigid.geometry().top(), free.width(), rigid.height()));
+}
+
 TEST(WindowPlacement, CentresOnTheMainWindowWhenItIsOpen)
 {
     auto *main = new QWidget(nullptr, Qt::Window);

@@ -9,6 +9,7 @@
 #include "store/Session.h"
 #include "ui/DialogService.h"
 #include "ui/OtherWindowsDisabled.h"
+#include "ui/ScrollingPanel.h"
 #include "ui/WindowPlacement.h"
 #include "ui/Windows.h"
 
@@ -97,6 +98,9 @@ AnalysisWindow::AnalysisWindow(const AppContext &ctx, QWidget *parent)
     centreWhenFirstShown(this);
     setWindowTitle(WindowTitle);
     buildControls();
+    // As large as its contents, not the two thirds of the screen Qt gives a
+    // window that can scroll; the first show makes it fit the screen.
+    resize(sizeHint());
     connect(m_runner, &AnalysisRunner::itemStarted, m_progress, &RunProgressStrip::showItem);
     connect(m_runner, &AnalysisRunner::finished, this, &AnalysisWindow::finishRun);
     connect(m_bands, &BandFrames::generated, this, &AnalysisWindow::reopen);
@@ -174,7 +178,9 @@ void AnalysisWindow::buildControls()
 
     // Items on the left; the coefficients to their right and the points in
     // the lower right; the band scores, which have a column per coefficient,
-    // across the bottom.
+    // across the bottom. All of it scrolls on a screen too low for it (an
+    // office PC at 1366×768), while the progress and the buttons stay in view.
+    auto *content = new QWidget;
     auto *left = new QVBoxLayout;
     left->addWidget(optionFrame);
     left->addWidget(itemFrame);
@@ -190,12 +196,16 @@ void AnalysisWindow::buildControls()
     buttons->addStretch();
     buttons->addWidget(m_analyse);
     buttons->addWidget(m_exit);
+    auto *contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins({});
+    contentLayout->addLayout(top);
+    contentLayout->addWidget(m_bands->bandScoreFrame());
+    // The grids keep their rows: what does not fit scrolls, nothing is squeezed.
+    contentLayout->setSizeConstraint(QLayout::SetFixedSize);
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(m_bands->bandScoreFrame());
+    layout->addWidget(new ScrollingPanel(content, this));
     layout->addWidget(m_progress);
     layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(boxOf(RunItem::SubjectBands), &QCheckBox::toggled, m_bands, &BandFrames::setSubjectBandsEnabled);
     connect(boxOf(RunItem::TotalBands), &QCheckBox::toggled, m_bands, &BandFrames::setTotalBandsEnabled);
