@@ -15,6 +15,23 @@ namespace tessarin {
 
 namespace {
 
+// The engine turns numbers into text and back (round(), the checks on declared
+// decimals, CAST) with `long double` where the processor has more precision
+// than a double. Windows starts every thread but the main one (each QThread)
+// with the x87 unit at double precision, so there those conversions gave other
+// digits than on the main thread, and a value rounded to two decimals failed
+// its column's check. Exact double-double arithmetic gives the same digits on
+// every thread and every system.
+void prepareEngine()
+{
+    static const bool prepared = [] {
+        sqlite3_initialize();
+        sqlite3_test_control(SQLITE_TESTCTRL_USELONGDOUBLE, 0);
+        return true;
+    }();
+    (void)prepared;
+}
+
 QString engineError(sqlite3 *db)
 {
     return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
@@ -273,6 +290,7 @@ std::unique_ptr<Database> Database::openWithPageSize(const QString &path, const 
         return std::unique_ptr<Database>();
     };
 
+    prepareEngine();
     sqlite3 *raw = nullptr;
     const int access = mode == OpenMode::ReadOnly    ? SQLITE_OPEN_READONLY
                        : mode == OpenMode::CreateNew ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace tessarin;
 using namespace tessarin::test;
 
@@ -311,3 +313,30 @@ TEST(Cli, InitThenDump)
     EXPECT_NE(missing.exitCode, 0);
     EXPECT_FALSE(missing.err.isEmpty());
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// Windows starts each thread but the main one (every QThread) with the x87
+// unit at double precision. The engine's own number-to-text conversions, which
+// the checks on declared decimals rest on, must not depend on that: a value
+// rounded to two decimals passes its column's check on such a thread too.
+TEST(Store, TwoDecimalValuesPassTheirCheckOnAThreadWithTheX87AtDoublePrecision)
+{
+    TempStore store;
+    ASSERT_TRUE(store.db().execScript("CREATE TABLE t (v NUMERIC CHECK (v = round(v, 2)))").ok());
+    QStringList refused;
+    std::thread worker([&] {
+        unsigned short control = 0;
+        __asm__ volatile("fnstcw %0" : "=m"(control));
+        control = static_cast<unsigned short>((control & ~0x300) | 0x200); // precision control: 53 bits
+        __asm__ volatile("fldcw %0" : : "m"(control));
+        for (int hundredths = -300; hundredths <= 300; ++hundredths) {
+            const double value = hundredths / 100.0;
+            if (!store.db().exec("INSERT INTO t VALUES (?)", {value}).ok())
+                refused << QString::number(value);
+        }
+    });
+    worker.join();
+    EXPECT_TRUE(refused.isEmpty()) << refused.size() << " refused, first " << refused.value(0).toStdString();
+    EXPECT_EQ(scalar(store.db(), "SELECT count(*) FROM t").toInt(), 601);
+}
+#endif
