@@ -8,6 +8,7 @@
 #include "TestData.h"
 #include "WorkbookFixtures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -151,11 +152,13 @@ TEST_F(ImportTest, RefusedCellsLeaveTheTableAsItWas)
             EXPECT_EQ(r.outcome, ImportResult::Outcome::Refused);
             ASSERT_EQ(r.messages.size(), 1);
             const QString &text = r.messages.first().text;
-            EXPECT_TRUE(text.startsWith(QStringLiteral("你选择的Excel表格：\r\n\r\n") + bad + QStringLiteral("中：")));
+            const QString shown = QDir::toNativeSeparators(bad);
+            EXPECT_TRUE(
+                text.startsWith(QStringLiteral("你选择的Excel表格：\r\n\r\n") + shown + QStringLiteral("中：")));
             EXPECT_TRUE(
                 text.contains(QStringLiteral("第3行第%1列中的数据是 [ %2 ] 它有可能：").arg(c.column).arg(c.shown)))
                 << text.toStdString();
-            EXPECT_TRUE(text.endsWith(QStringLiteral("( 请打开 ") + bad +
+            EXPECT_TRUE(text.endsWith(QStringLiteral("( 请打开 ") + shown +
                                       QStringLiteral("工作簿，查看  表  工作表中的数据，更正后再导入！)") +
                                       (c.absence ? kAbsentHint : QString())))
                 << text.toStdString();

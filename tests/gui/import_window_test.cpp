@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -327,7 +328,8 @@ TEST_F(ImportWindowTest, BlankWorkbookFromTheMenu)
     EXPECT_EQ(dialogs.fileRequests[0].title, QStringLiteral("请选择要保存Excel文件的位置！"));
     EXPECT_EQ(dialogs.fileRequests[0].fileName, QStringLiteral("数据录入表.xls"));
     EXPECT_EQ(dialogs.fileRequests[0].filter, QStringLiteral("(Excel)*.xls|*.xls"));
-    EXPECT_EQ(dialogs.last().text, QStringLiteral("文件已经成功保存到：") + path + QStringLiteral("！"));
+    EXPECT_EQ(dialogs.last().text,
+              QStringLiteral("文件已经成功保存到：") + QDir::toNativeSeparators(path) + QStringLiteral("！"));
     EXPECT_EQ(dialogs.last().title, QStringLiteral("OK!"));
     std::unique_ptr<WorkbookReader> reader;
     ASSERT_TRUE(openWorkbook(path, &reader).ok());
@@ -344,7 +346,7 @@ TEST_F(ImportWindowTest, BlankWorkbookFromTheMenu)
     dialogs.answer(DialogService::Answer::No);
     windows::runCreateBlankWorkbook(ctx, nullptr);
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_EQ(dialogs.last().text, path + QStringLiteral("  文件已经存在，要覆盖此文件吗?"));
+    EXPECT_EQ(dialogs.last().text, QDir::toNativeSeparators(path) + QStringLiteral("  文件已经存在，要覆盖此文件吗?"));
     EXPECT_EQ(dialogs.last().title, QStringLiteral("温馨提示"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("keep me"));
