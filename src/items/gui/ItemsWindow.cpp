@@ -1,7 +1,6 @@
 #include "items/gui/ItemsWindow.h"
 
 #include "exchange/BlankWorkbook.h"
-
 #include "items/ItemScoreImport.h"
 #include "items/ItemSettings.h"
 #include "items/ItemTemplate.h"
