@@ -194,6 +194,9 @@ TEST_F(AnalysisWindowTest, FitsALowScreenWithItsButtonsInView)
     EXPECT_GE(lowerEdge(), panel->viewport()->height());
     panel->verticalScrollBar()->setValue(panel->verticalScrollBar()->maximum());
     EXPECT_LT(lowerEdge(), panel->viewport()->height());
+    // The frames above keep their own height, whichever column is shorter.
+    for (const char *name : {"Frame1", "Frame2", "Frame3", "Frame5"})
+        EXPECT_EQ(child(name)->height(), child(name)->sizeHint().height()) << name;
 }
 
 TEST_F(AnalysisWindowTest, PreChecksComeInTheirOrderAndOnlyTheFirstIsShown)

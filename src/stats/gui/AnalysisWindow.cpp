@@ -189,6 +189,9 @@ void AnalysisWindow::buildControls()
     right->addWidget(m_bands->pointFrame());
     for (const ItemSettings &added : std::as_const(m_settings))
         right->addWidget(added.settings.frame);
+    // The shorter column keeps its frames at their own height.
+    left->addStretch();
+    right->addStretch();
     auto *top = new QHBoxLayout;
     top->addLayout(left);
     top->addLayout(right);
