@@ -61,6 +61,9 @@ function(tessarin_windows_programs)
 
     # A static libcrypto needs the Windows libraries it calls.
     target_link_libraries(tessarin_core PUBLIC ws2_32 crypt32 user32 advapi32)
+    # Every program takes in the order of its threads' thread_local destructors
+    # (src/platform/ThreadEnd.h), though nothing calls into that file.
+    target_link_options(tessarin_core INTERFACE "LINKER:--undefined=tessarin_thread_end_anchor")
 
     # The program folder: scripts/windows.sh installs into it, then adds the DLLs,
     # the Qt plugins and the licence texts.
