@@ -554,7 +554,7 @@ run_tests() {
     export WINEPATH="$(winpath "$PREFIX/bin");$(winpath "$GCC_RUNTIME");$(winpath "$MINGW_RUNTIME")"
     export QT_PLUGIN_PATH=$(winpath "$PREFIX/plugins") QT_QPA_PLATFORM=offscreen
     export TESSARIN_CLI=$BUILD_WIN/tessarin-cli.exe TESSARIN_SOURCE_DIR=$ROOT
-    local logs=$BUILD_WIN/wine-tests passed=0 failed=0 failures="" stuck="" test name start rc
+    local logs=$BUILD_WIN/wine-tests passed=0 failed=0 failures="" test name start rc
     rm -rf "$logs" && mkdir -p "$logs"
     for test in "$BUILD_WIN"/tests/*_test.exe; do
         name=$(basename "$test" .exe)
@@ -564,23 +564,15 @@ run_tests() {
         if [ $rc = 0 ]; then
             passed=$((passed + 1))
             log "passed $name ($(( $(date +%s) - start )) s)"
-        elif [ $rc = 124 ] && tail -n 3 "$logs/$name.log" | grep -q '^\[  PASSED  \]' &&
-            ! grep -q '^\[  FAILED  \]' "$logs/$name.log"; then
-            # Every test passed, then the process did not end: under Wine some
-            # processes that ran worker threads stay in their exit for good.
-            passed=$((passed + 1))
-            stuck="$stuck $name"
-            log "passed $name, but its process did not end within ${TEST_TIMEOUT:-300} s and was stopped"
-            wine_restart
         else
             failed=$((failed + 1))
             failures="$failures $name"
-            log "FAILED $name ($(( $(date +%s) - start )) s): $logs/$name.log"
+            # Status 124: the process had not ended when the time was up.
+            log "FAILED $name ($(( $(date +%s) - start )) s, exit status $rc): $logs/$name.log"
             wine_restart
         fi
     done
-    echo "Windows tests under Wine: $passed passed, $failed failed${failures:+ (failed:$failures)}" \
-        "${stuck:+; passed but their processes did not end under Wine:$stuck}"
+    echo "Windows tests under Wine: $passed passed, $failed failed${failures:+ (failed:$failures)}"
     [ "$failed" = 0 ]
 }
 
