@@ -1,6 +1,10 @@
 #include "platform/ThreadEnd.h"
 
-#include <cxxabi.h>
+// libstdc++'s own, from its DLL, where Qt's and every other DLL's thread_local
+// destructors are queued. The mingw-w64 runtime has one of its own that a
+// program may link in its place (the desktop program does, through Qt's
+// entry-point library); calling that one would leave libstdc++'s key unmade.
+extern "C" __declspec(dllimport) int __cxa_thread_atexit(void (*destructor)(void *), void *object, void *module);
 
 namespace tessarin::platform {
 
@@ -16,7 +20,7 @@ int queuedObject;
 // entry belongs to the main thread and does nothing when it ends.
 struct DestructorsFirst
 {
-    DestructorsFirst() { __cxxabiv1::__cxa_thread_atexit(nothing, &queuedObject, nullptr); }
+    DestructorsFirst() { __cxa_thread_atexit(nothing, &queuedObject, nullptr); }
 };
 __attribute__((init_priority(101))) DestructorsFirst destructorsFirst;
 
