@@ -11,7 +11,8 @@ namespace tessarin {
 // One desktop program per data folder: a second start on the same folder
 // would open a second window on the same file. Held while the program runs;
 // a lock left by a program that ended without removing it (a crash) is taken
-// over. The batch tool takes no lock and keeps working beside the window.
+// over, also when that program had the process id this one has now. The
+// batch tool takes no lock and keeps working beside the window.
 class InstanceLock
 {
   public:
@@ -29,6 +30,9 @@ class InstanceLock
     static QString heldMessage();
 
   private:
+    bool leftByAnEarlierProgramWithOurId() const;
+
+    QString m_path;
     std::unique_ptr<QLockFile> m_lock;
 };
 

@@ -2,6 +2,7 @@
 // is taken over.
 #include "app/InstanceLock.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -29,27 +30,42 @@ TEST(InstanceLock, ASecondStartOnTheSameFolderIsRefusedUntilTheFirstEnds)
     EXPECT_TRUE(second.tryLock());
 }
 
+// What a killed program leaves: its lock file, naming a process that is gone,
+// or one whose id the system has since given to this very program.
 TEST(InstanceLock, ALockLeftByAProgramThatEndedIsTakenOver)
 {
-    QTemporaryDir dir;
+    const struct
     {
-        InstanceLock crashed(dir.path());
-        ASSERT_TRUE(crashed.tryLock());
-        // What a killed program leaves: its lock file, naming a process that is gone.
-        QFile copy(QDir(dir.path()).filePath("tessarin.lock"));
-        ASSERT_TRUE(copy.copy(QDir(dir.path()).filePath("left.lock")));
+        const char *left;
+        QByteArray pid;
+    } cases[] = {
+        {"by a process that is gone", "999999999"},
+        {"by an earlier program with this program's id", QByteArray::number(QCoreApplication::applicationPid())},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.left);
+        QTemporaryDir dir;
+        {
+            InstanceLock crashed(dir.path());
+            ASSERT_TRUE(crashed.tryLock());
+            QFile copy(QDir(dir.path()).filePath("tessarin.lock"));
+            ASSERT_TRUE(copy.copy(QDir(dir.path()).filePath("left.lock")));
+        }
+        QFile left(QDir(dir.path()).filePath("left.lock"));
+        ASSERT_TRUE(left.open(QIODevice::ReadOnly));
+        QList<QByteArray> lines = left.readAll().split('\n');
+        left.close();
+        lines[0] = c.pid;
+        QFile lock(QDir(dir.path()).filePath("tessarin.lock"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(lines.join('\n'));
+        lock.close();
+        InstanceLock next(dir.path());
+        EXPECT_TRUE(next.tryLock());
+        // Held now: a second start is refused, though it has the same id.
+        InstanceLock second(dir.path());
+        EXPECT_FALSE(second.tryLock());
     }
-    QFile left(QDir(dir.path()).filePath("left.lock"));
-    ASSERT_TRUE(left.open(QIODevice::ReadOnly));
-    QList<QByteArray> lines = left.readAll().split('\n');
-    left.close();
-    lines[0] = "999999999"; // no such process
-    QFile lock(QDir(dir.path()).filePath("tessarin.lock"));
-    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-    lock.write(lines.join('\n'));
-    lock.close();
-    InstanceLock next(dir.path());
-    EXPECT_TRUE(next.tryLock());
 }
 
 } // namespace
