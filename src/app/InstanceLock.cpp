@@ -59,7 +59,11 @@ bool InstanceLock::leftByAnEarlierProgramWithOurId() const
     QString program;
     if (!m_lock->getLockInfo(&pid, &host, &program))
         return false;
-    if (pid != QCoreApplication::applicationPid() || (!host.isEmpty() && host != QSysInfo::machineHostName()))
+    // The lock names the machine as Qt does: by COMPUTERNAME on Windows, by
+    // its host name elsewhere.
+    const bool thisMachine =
+        host.isEmpty() || host == QSysInfo::machineHostName() || host == qEnvironmentVariable("COMPUTERNAME");
+    if (pid != QCoreApplication::applicationPid() || !thisMachine)
         return false;
     const QMutexLocker locker(&heldHereMutex);
     return !heldHere.contains(m_path);
