@@ -2,6 +2,7 @@
 // for the threads of Qt and of the standard library alike, and a thread that
 // matched a regular expression ends cleanly (Qt keeps that match's stack in a
 // thread_local object).
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -50,6 +51,10 @@ TEST(ThreadEnd, ThreadLocalObjectsAreDestroyedBeforeTheirStorageIsReleased)
         SCOPED_TRACE(runner++ == 0 ? "QThread" : "std::thread");
         seenAtEnd = -1;
         run(touchThreadLocals);
+        // On Linux a QThread's wait() can return before the thread's
+        // thread_local objects are gone: wait for the destructor to report.
+        for (QDeadlineTimer deadline(10000); seenAtEnd == -1 && !deadline.hasExpired();)
+            QThread::msleep(1);
         EXPECT_EQ(seenAtEnd.load(), 4207);
     }
 }
