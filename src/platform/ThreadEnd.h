@@ -14,9 +14,10 @@ namespace tessarin::platform {
 // one freed a stale pointer as it ended; the crash, swallowed by the loader,
 // left a lock taken, and the program hung on its way out.
 //
-// The Windows side queues a destructor before the program's first statement
-// (tessarin_core makes every program link it), which makes libstdc++'s key the
-// first. POSIX systems need nothing. The symbol only anchors that file.
+// The Windows side queues a destructor before any other constructor of the
+// program runs (tessarin_core makes every program link it), which makes
+// libstdc++'s key the first. POSIX systems need nothing. The symbol only
+// anchors that file.
 extern "C" const int tessarin_thread_end_anchor;
 
 } // namespace tessarin::platform
