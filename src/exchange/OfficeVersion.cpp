@@ -16,6 +16,8 @@ namespace tessarin {
 namespace {
 
 constexpr int ProbeTimeoutMs = 4000;
+constexpr QLatin1String LibreOfficeName("LibreOffice");
+constexpr QLatin1String WpsOfficeName("WPS Office");
 
 struct ProbeState
 {
@@ -41,6 +43,12 @@ QString officeVersionAnswer(const std::optional<QString> &versionText)
 {
     if (!versionText)
         return noOfficeAnswer();
+    // Another office suite is named as found: its own numbers are no Excel
+    // release ("LibreOffice 7.8" is not Excel 97).
+    for (const QLatin1String suite : {LibreOfficeName, WpsOfficeName}) {
+        if (versionText->startsWith(suite))
+            return *versionText;
+    }
     // The first test that holds decides; the order matters ("18.0" is "97").
     static const struct
     {
@@ -79,7 +87,7 @@ std::optional<QString> probeLibreOfficeVersion()
     // An application that answers without a version number is reported as
     // unrecognised, with what it said.
     if (std::optional<QString> parsed = parseLibreOfficeVersion(output))
-        return parsed;
+        return LibreOfficeName + QLatin1Char(' ') + *parsed;
     return output.isEmpty() ? QStringLiteral("0") : output;
 }
 
@@ -94,7 +102,7 @@ std::optional<QString> officeVersionFromRegistry(const std::optional<QString> &e
         return m.hasMatch() ? m.captured(1) + QStringLiteral(".0") : excelCurVer->trimmed();
     }
     if (wpsCurVer)
-        return QStringLiteral("WPS Office");
+        return QString(WpsOfficeName);
     return std::nullopt;
 }
 

@@ -16,14 +16,17 @@ QString noOfficeAnswer();
 // Maps the version text an application reported ("11.0") to the answer:
 // "97", "2000", "XP2002", "2003", "2007", "2010" or "未识别的版本：<text>". The
 // digits are looked for anywhere in the text, in that order, so "18.0" gives
-// "97". Without an application (nullopt) the answer is noOfficeAnswer().
+// "97". Another office suite's text ("LibreOffice 7.4", "WPS Office") is the
+// answer as it stands. Without an application (nullopt) the answer is
+// noOfficeAnswer().
 QString officeVersionAnswer(const std::optional<QString> &versionText);
 
 // "LibreOffice 7.4.7.2 40(Build:2)" -> "7.4" (major.minor, the form Excel
 // reports); nullopt when the output names no version.
 std::optional<QString> parseLibreOfficeVersion(const QString &output);
 
-// Asks the installed spreadsheet application for its version text: nullopt
+// Asks the installed spreadsheet application for its version text
+// ("LibreOffice 7.4"): nullopt
 // when there is none (LibreOffice's `soffice` is not on PATH, or does not
 // answer within a few seconds).
 using OfficeVersionProbe = std::function<std::optional<QString>()>;

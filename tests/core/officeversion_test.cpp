@@ -1,5 +1,8 @@
 #include "exchange/OfficeVersion.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace tessarin;
@@ -28,6 +31,10 @@ TEST(OfficeVersion, DigitTestsRunInOrderAndPickTheExtension)
         {QStringLiteral("11.8"), "97", ".xlsx"},
         {QStringLiteral("19.0"), "2000", ".xlsx"},
         {QStringLiteral("0"), "未识别的版本：0", ".xlsx"},
+        // Another suite is named as found, whatever digits its number holds.
+        {QStringLiteral("LibreOffice 7.4"), "LibreOffice 7.4", ".xlsx"},
+        {QStringLiteral("LibreOffice 7.8"), "LibreOffice 7.8", ".xlsx"},
+        {QStringLiteral("WPS Office"), "WPS Office", ".xlsx"},
         {std::nullopt, "没有安装 Microsoft Office", ".xlsx"},
     };
     for (const auto &c : cases) {
@@ -44,6 +51,28 @@ TEST(OfficeVersion, LibreOfficeOutputGivesMajorAndMinor)
     EXPECT_EQ(parseLibreOfficeVersion(QStringLiteral("LibreOffice 7.4.7.2 40(Build:2)")), QStringLiteral("7.4"));
     EXPECT_EQ(parseLibreOfficeVersion(QStringLiteral("LibreOffice 24.8.4.2 480(Build:2)")), QStringLiteral("24.8"));
     EXPECT_EQ(parseLibreOfficeVersion(QStringLiteral("Usage: soffice [argument...]")), std::nullopt);
+}
+
+// The probe asks the soffice it finds on PATH; the main window shows its answer.
+TEST(OfficeVersion, LibreOfficeOnPathIsNamedWithItsVersion)
+{
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "a shell script stands in for soffice";
+#else
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    QFile soffice(bin.filePath(QStringLiteral("soffice")));
+    ASSERT_TRUE(soffice.open(QIODevice::WriteOnly));
+    soffice.write("#!/bin/sh\necho 'LibreOffice 7.4.7.2 40(Build:2)'\n");
+    soffice.close();
+    soffice.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    const std::optional<QString> found = probeLibreOfficeVersion();
+    qputenv("PATH", path);
+    EXPECT_EQ(found, QStringLiteral("LibreOffice 7.4"));
+    EXPECT_EQ(officeVersionAnswer(found), QStringLiteral("LibreOffice 7.4"));
+#endif
 }
 
 TEST(OfficeVersion, ProbeRunsOncePerRun)
@@ -77,7 +106,7 @@ TEST(OfficeVersion, RegisteredProgramsGiveTheVersionExcelWouldReport)
         {QStringLiteral("excel.application.8"), std::nullopt, "97"},
         {QStringLiteral("Excel.Application"), std::nullopt, "未识别的版本：Excel.Application"},
         // WPS names no Excel release, whatever its own number.
-        {std::nullopt, QStringLiteral("KET.Application.12"), "未识别的版本：WPS Office"},
+        {std::nullopt, QStringLiteral("KET.Application.12"), "WPS Office"},
         {std::nullopt, std::nullopt, "没有安装 Microsoft Office"},
     };
     for (const auto &c : cases) {
