@@ -15,7 +15,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "没有图形显示（DISPLAY 未设置）：改为运行无界面演示。"
     demo_dir=$(mktemp -d)
     ./build/tessarin-cli --data-dir "$demo_dir" demo "$@"
-    mkdir -p "$demo_dir/导出"
     ./build/tessarin-cli --data-dir "$demo_dir" export-all "$demo_dir/导出"
     ./build/tessarin-cli --data-dir "$demo_dir" report "$demo_dir/质量分析报告.pdf"
     echo "演示数据在 $demo_dir：导出的工作簿在 $demo_dir/导出，质量分析报告是 $demo_dir/质量分析报告.pdf；"

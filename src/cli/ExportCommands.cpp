@@ -80,14 +80,20 @@ int runExportAll(CliContext &context, const QStringList &args)
     if (parsed.positional.size() != 1)
         return context.fail(QStringLiteral("用法: export-all DIR [--force]"));
     const QString folder = QFileInfo(parsed.positional[0]).absoluteFilePath();
-    if (Status s = checkExportFolder(folder); !s)
-        return context.fail(s.message());
+    if (isRootFolder(folder))
+        return context.fail(rootFolderMessage());
     Session *session = context.openSession();
     if (!session)
         return 1;
     (void)session->loadSubjects();
     if (session->subjects().isEmpty())
         return context.fail(noSubjectsToExportMessage());
+    // The folder is made only when there is something to write into it.
+    bool created = false;
+    if (Status s = makeExportFolder(folder, &created); !s)
+        return context.fail(s.message());
+    if (created)
+        context.print(QStringLiteral("已新建文件夹：") + QDir::toNativeSeparators(folder));
 
     const QString extension = workbookExtensionFor(GetInstalledOfficeVersion()).extension;
     const QList<WorkbookJob> jobs = exportAllJobs(session->db(), session->subjects(), folder, extension);

@@ -228,4 +228,17 @@ Status checkExportFolder(const QString &folder)
     return Status::success();
 }
 
+Status makeExportFolder(const QString &folder, bool *created)
+{
+    *created = false;
+    if (isRootFolder(folder))
+        return Status::failure(rootFolderMessage());
+    if (QFileInfo(folder).isDir())
+        return Status::success();
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir())
+        return Status::failure(QStringLiteral("不能新建文件夹“%1”！").arg(QDir::toNativeSeparators(folder)));
+    *created = true;
+    return Status::success();
+}
+
 } // namespace tessarin

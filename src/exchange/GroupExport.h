@@ -43,4 +43,9 @@ QString rootFolderTitle(); // 保存位置提示
 // an existing folder.
 Status checkExportFolder(const QString &folder);
 
+// Makes a missing export folder with the folders above it, as command-line
+// tools do (the window lets the user choose an existing one); `created` tells
+// whether it was missing. A root is refused as checkExportFolder() does.
+Status makeExportFolder(const QString &folder, bool *created);
+
 } // namespace tessarin

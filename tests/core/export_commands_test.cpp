@@ -63,6 +63,31 @@ TEST(ExportAllCommand, WritesEveryWorkbookAndReplacesThemOnlyWhenForced)
     EXPECT_TRUE(root.err.contains(rootFolderMessage())) << root.err.toStdString();
 }
 
+// A folder that is not there yet is made, with the folders above it, and said;
+// one that cannot be made (a file of that name) is refused.
+TEST(ExportAllCommand, MakesTheFolderItIsToldToWriteInto)
+{
+    TempStore store;
+    fillExportRegion(store.db(), true);
+    QTemporaryDir out;
+    const QString folder = QDir(out.path()).filePath("导出/期末");
+    const CliRun run = runCli(store.dir(), {"export-all", folder});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("已新建文件夹：" + QDir::toNativeSeparators(folder))) << run.out.toStdString();
+    EXPECT_EQ(folderEntries(folder).size(), groupWorkbookCount());
+
+    const CliRun again = runCli(store.dir(), {"export-all", folder, "--force"});
+    EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_FALSE(again.out.contains("已新建文件夹")) << again.out.toStdString();
+
+    const QString file = QDir(out.path()).filePath("文件");
+    writeBytes(file, "x");
+    const CliRun blocked = runCli(store.dir(), {"export-all", file});
+    EXPECT_EQ(blocked.exitCode, 1);
+    EXPECT_TRUE(blocked.err.contains("不能新建文件夹“" + QDir::toNativeSeparators(file) + "”！"))
+        << blocked.err.toStdString();
+}
+
 TEST(ExportAllCommand, AWorkbookThatCannotBeSavedIsToldAndTheOthersWritten)
 {
     TempStore store;
