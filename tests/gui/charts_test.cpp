@@ -1,9 +1,11 @@
 #include "SampleRegion.h"
 #include "TestData.h"
+#include "gui/ChartTexts.h"
 #include "gui/ScriptedDialogs.h"
 
 #include "app/gui/MainWindow.h"
 #include "exchange/OfficeVersion.h"
+#include "query/gui/ChartBuilder.h"
 #include "query/gui/ChartWindow.h"
 #include "stats/AnalysisRun.h"
 #include "stats/BandSettings.h"
@@ -19,6 +21,7 @@
 #include <QBoxPlotSeries>
 #include <QBoxSet>
 #include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -333,6 +336,40 @@ TEST_F(ChartWindowTest, ReportWindowWritesTheChosenReport)
 }
 
 } // namespace
+
+// Under a grid on a 1366×768 screen a chart gets about 300 pixels: the axes
+// keep whole labels (thinning their ticks), and the labels of points at one
+// spot stand apart.
+TEST(ChartLayout, ASqueezedScatterKeepsItsLabelsWholeAndApart)
+{
+    Scatter data;
+    data.title = "数学 各题难度与区分度";
+    data.xName = "难度";
+    data.yName = "区分度";
+    data.yLow = -0.2;
+    data.yHigh = 1.0;
+    data.xGuides = {0.3, 0.7};
+    data.yGuides = {0.2, 0.3, 0.4};
+    data.points = {{"17(1)", 0.62, 0.35}, {"18(2)", 0.62, 0.35}, {"19", 0.63, 0.36}, {"20", 0.2, 0.9}};
+    QChartView view(charts::buildScatterChart(data));
+    for (const QSize size : {QSize(1300, 300), QSize(600, 260), QSize(1300, 700)}) {
+        SCOPED_TRACE(QStringLiteral("%1×%2").arg(size.width()).arg(size.height()).toStdString());
+        view.resize(size);
+        view.show();
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(cutChartTexts(*view.scene()), QStringList());
+        const QStringList texts = chartTexts(*view.scene());
+        for (const char *label : {"0.0", "1.0"})
+            EXPECT_TRUE(texts.contains(label)) << label << " in " << texts.join('|').toStdString();
+        const QList<QRectF> labels = pointLabelBoxes(*view.scene());
+        ASSERT_EQ(labels.size(), 4);
+        for (int a = 0; a < labels.size(); ++a) {
+            for (int b = a + 1; b < labels.size(); ++b)
+                EXPECT_FALSE(labels[a].intersects(labels[b])) << a << " covers " << b;
+        }
+    }
+}
 
 TEST_F(ChartWindowTest, BoxPlotShowsEachSchoolsOrClassesSpread)
 {

@@ -1,5 +1,7 @@
 #include "query/gui/ChartBuilder.h"
 
+#include "query/gui/ReadableChartLayout.h"
+
 #include "store/FileReplace.h"
 #include "ui/ChineseFont.h"
 
@@ -11,7 +13,9 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QDir>
+#include <QGraphicsLayout>
 #include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QLegend>
 #include <QLegendMarker>
@@ -43,6 +47,7 @@ QString number(double value)
 QChart *newChart(const QString &title)
 {
     auto *chart = new QChart;
+    new ReadableChartLayout(chart);
     chart->setTheme(QChart::ChartThemeLight);
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setTitle(title);
@@ -393,6 +398,7 @@ QChart *buildTrendChart(const Trend &data)
 QChart *buildScatterChart(const Scatter &data)
 {
     QChart *chart = newChart(data.title);
+    auto *layout = ReadableChartLayout::of(chart);
     QValueAxis *x = valueAxis(data.xName, data.xLow, data.xHigh);
     QValueAxis *y = valueAxis(data.yName, data.yLow, data.yHigh);
     for (QValueAxis *axis : {x, y}) {
@@ -417,13 +423,15 @@ QChart *buildScatterChart(const Scatter &data)
         series->setColor(QColor(0x2980b9));
         series->setBorderColor(QColor(0x2980b9));
         series->append(p.x, p.y);
-        series->setPointLabelsFormat(p.label);
-        series->setPointLabelsVisible(true);
-        series->setPointLabelsFont(chartFont(8));
-        series->setPointLabelsClipping(false);
         chart->addSeries(series);
         series->attachAxis(x);
         series->attachAxis(y);
+        // Drawn by the chart's layout, which keeps labels of near points apart.
+        auto *label = new QGraphicsSimpleTextItem(p.label, chart);
+        label->setFont(chartFont(8));
+        label->setZValue(100);
+        label->setData(0, QStringLiteral("pointLabel"));
+        layout->addPointLabel(series, label);
     }
     chart->legend()->setVisible(false);
     return chart;
@@ -483,6 +491,9 @@ void renderChart(QChart *chart, QPainter *painter, const QRectF &target, const Q
         previousScene->removeItem(chart);
     scene.addItem(chart);
     chart->setGeometry(QRectF(QPointF(0, 0), layoutSize));
+    // Axes that thinned their ticks for this size lay out again before drawing.
+    if (chart->layout())
+        chart->layout()->activate();
     scene.setSceneRect(QRectF(QPointF(0, 0), layoutSize));
     scene.render(painter, target, scene.sceneRect(), Qt::KeepAspectRatio);
     scene.removeItem(chart);
