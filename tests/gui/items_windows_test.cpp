@@ -1,5 +1,6 @@
 #include "SampleRegion.h"
 #include "TestData.h"
+#include "gui/ChartTexts.h"
 #include "gui/ScriptedDialogs.h"
 #include "gui/WindowTest.h"
 
@@ -12,6 +13,7 @@
 #include "items/gui/ItemWindows.h"
 #include "items/gui/ItemsWindow.h"
 #include "items/gui/PaperWindow.h"
+#include "query/gui/ChartBuilder.h"
 
 #include <QBarSeries>
 #include <QBarSet>
@@ -75,6 +77,18 @@ class PaperWindowTest : public WindowTest<PaperWindow>
         WindowTest::TearDown();
         for (const QUrl &url : std::as_const(opened))
             QFileInfo(url.toLocalFile()).dir().removeRecursively();
+    }
+    // k1 AB 4 → 8, k2 A 1 → 3, k3 C 5 → 5: every score agrees.
+    void importItemScores()
+    {
+        SheetData sheet;
+        const QList<QStringList> rows{{"考号", "1", "2"}, {"k1", "AB", "4"}, {"k2", "A", "1"}, {"k3", "C", "5"}};
+        for (int r = 0; r < rows.size(); ++r) {
+            for (int c = 0; c < rows[r].size(); ++c)
+                sheet.set(r, c, Cell::fromText(rows[r][c]));
+        }
+        ItemScoreCounts counts;
+        ASSERT_TRUE(importItemScoreSheet(db(), "数学", sheet, {}, &counts).ok());
     }
     QStringList column(int c)
     {
@@ -193,17 +207,7 @@ TEST_F(ItemsWindowTest, ImportsScoresAndAsksBeforeNewSettingsClearThem)
 
 TEST_F(PaperWindowTest, TabsFiltersAndExport)
 {
-    {
-        // k1 AB 4 → 8, k2 A 1 → 3, k3 C 5 → 5: every score agrees.
-        SheetData sheet;
-        const QList<QStringList> rows{{"考号", "1", "2"}, {"k1", "AB", "4"}, {"k2", "A", "1"}, {"k3", "C", "5"}};
-        for (int r = 0; r < rows.size(); ++r) {
-            for (int c = 0; c < rows[r].size(); ++c)
-                sheet.set(r, c, Cell::fromText(rows[r][c]));
-        }
-        ItemScoreCounts counts;
-        ASSERT_TRUE(importItemScoreSheet(db(), "数学", sheet, {}, &counts).ok());
-    }
+    importItemScores();
     openWindow(windows::openPaper, "frmPaper");
     // Before a run the window says how to get one.
     EXPECT_TRUE(child<QLabel>("DataGrid1Caption")->text().startsWith("还没有试卷分析结果"));
@@ -240,21 +244,23 @@ TEST_F(PaperWindowTest, TabsFiltersAndExport)
 
 TEST_F(PaperWindowTest, ChartsOfThePaperAndOfAClass)
 {
-    SheetData sheet;
-    const QList<QStringList> rows{{"考号", "1", "2"}, {"k1", "AB", "4"}, {"k2", "A", "1"}, {"k3", "C", "5"}};
-    for (int r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < rows[r].size(); ++c)
-            sheet.set(r, c, Cell::fromText(rows[r][c]));
-    }
-    ItemScoreCounts counts;
-    ASSERT_TRUE(importItemScoreSheet(db(), "数学", sheet, {}, &counts).ok());
+    importItemScores();
     ASSERT_TRUE(computeItems(db(), region.subjects()).ok());
     openWindow(windows::openPaper, "frmPaper");
     QChartView *view = child<QChartView>("chartPaper");
     EXPECT_FALSE(view->isVisible());
 
+    // With 全部 the subject is the one of the grid's selected row; without a
+    // selected row there is none.
+    QTableView *grid = child<QTableView>("DataGrid1");
+    grid->clearSelection();
     click("cmdScatter");
     EXPECT_EQ(dialogs.last().text, "请先选择一个科目！");
+    EXPECT_FALSE(view->isVisible());
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    click("cmdScatter");
+    ASSERT_NE(view->chart(), nullptr) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(view->chart()->title(), "数学 各题难度与区分度") << dialogs.texts().join('|').toStdString();
     child<QComboBox>("cboSubject")->setCurrentText("语文");
     click("cmdScatter");
     EXPECT_TRUE(dialogs.last().text.startsWith("科目“语文”还没有试卷分析结果"));
@@ -283,4 +289,43 @@ TEST_F(PaperWindowTest, ChartsOfThePaperAndOfAClass)
     EXPECT_EQ(bars->barSets()[1]->label(), "全片");
     EXPECT_EQ(bars->barSets()[0]->at(0), 75); // k1 4, k2 2 of 4
     EXPECT_EQ(bars->barSets()[1]->at(0), 50);
+}
+
+// On a 1366×768 screen (less the task bar and the title bar) the chart stands
+// squeezed under the grid; its axes still show whole labels.
+TEST_F(PaperWindowTest, ChartsKeepWholeAxisLabelsOnAnOfficeLaptopScreen)
+{
+    importItemScores();
+    ASSERT_TRUE(computeItems(db(), region.subjects()).ok());
+    openWindow(windows::openPaper, "frmPaper");
+    window->resize(1366 - 16, 768 - 40 - 32);
+    child<QComboBox>("cboSubject")->setCurrentText("数学");
+    child<QComboBox>("cboSchool")->setCurrentText("一中");
+    child<QComboBox>("cboClass")->setCurrentText("1班");
+    QChartView *view = child<QChartView>("chartPaper");
+    for (const char *button : {"cmdScatter", "cmdClassChart"}) {
+        SCOPED_TRACE(button);
+        click(button);
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_LE(view->height(), 340); // squeezed, as on that screen
+        EXPECT_EQ(cutChartTexts(*view->scene()), QStringList());
+        // The value axis keeps numbers to read (at least three ticks' worth).
+        const QStringList texts = chartTexts(*view->scene());
+        const auto numbers = std::count_if(texts.cbegin(), texts.cend(), [](const QString &t) {
+            bool ok = false;
+            t.toDouble(&ok);
+            return ok;
+        });
+        EXPECT_GE(numbers, 3) << texts.join('|').toStdString();
+    }
+    // A paper whose discriminations span −0.2 to 1.0 (a tick every 0.1) in
+    // the same place.
+    Scatter wide;
+    wide.yLow = -0.2;
+    wide.points = {{"17(1)", 0.62, 0.35}, {"18(2)", 0.62, 0.35}, {"3", 0.9, -0.1}};
+    view->setChart(charts::buildScatterChart(wide));
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(cutChartTexts(*view->scene()), QStringList());
 }

@@ -21,6 +21,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
@@ -174,10 +175,24 @@ void PaperWindow::refresh()
     }
 }
 
+QString PaperWindow::chartSubject() const
+{
+    if (m_subject->currentText() != allChoice())
+        return m_subject->currentText();
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid() || !m_grid->selectionModel()->isSelected(current))
+        return {};
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (m_model->headerData(column, Qt::Horizontal).toString() == QStringLiteral("科目"))
+            return m_model->index(current.row(), column).data().toString();
+    }
+    return {};
+}
+
 void PaperWindow::showScatter()
 {
-    const QString subject = m_subject->currentText();
-    if (subject == allChoice()) {
+    const QString subject = chartSubject();
+    if (subject.isEmpty()) {
         refuse(m_ctx, this, Status::failure(QStringLiteral("请先选择一个科目！")));
         return;
     }
@@ -192,9 +207,8 @@ void PaperWindow::showScatter()
 
 void PaperWindow::showClassRates()
 {
-    const QString subject = m_subject->currentText();
-    if (subject == allChoice() || m_school->currentText() == allChoice() ||
-        m_class->currentText() == allEntriesText()) {
+    const QString subject = chartSubject();
+    if (subject.isEmpty() || m_school->currentText() == allChoice() || m_class->currentText() == allEntriesText()) {
         refuse(m_ctx, this, Status::failure(QStringLiteral("请先选择一个科目、一所学校和一个班级！")));
         return;
     }

@@ -38,6 +38,9 @@ class PaperWindow : public QWidget
     void loadChoices();
     void refresh();
     ItemView currentView() const;
+    // The subject the charts are drawn for: the chosen one, or with 全部 that
+    // of the grid's selected row; empty when neither names one.
+    QString chartSubject() const;
     // The 难度–区分度 chart of the chosen subject; a class's 得分率 per item
     // against the region's.
     void showScatter();
