@@ -178,15 +178,25 @@ def evaluate(subject, now, before, matched, classes, minimum):
     return unit_rows, model_rows, student_rows, trans
 
 
-def same(a, b, scale_units):
-    if (a is None or (isinstance(a, float) and np.isnan(a))) and (b is None or (isinstance(b, float) and np.isnan(b))):
-        return 0
-    if isinstance(a, str) or isinstance(b, str):
-        return 0 if str(a) == str(b) else 2
+def number(v):
     try:
-        d = abs(float(a) - float(b))
+        return float(v)
     except (TypeError, ValueError):
+        return None
+
+
+def same(a, b, scale_units):
+    """0: equal; 1: one unit of the last decimal apart; 2: different."""
+    missing_a = a is None or (isinstance(a, float) and np.isnan(a))
+    missing_b = b is None or (isinstance(b, float) and np.isnan(b))
+    if missing_a or missing_b:
+        return 0 if missing_a and missing_b else 2
+    if isinstance(a, str):
+        return 0 if a == str(b) else 2
+    d = number(b)
+    if d is None:
         return 2
+    d = abs(float(a) - d)
     if d < 1e-9:
         return 0
     return 1 if d <= scale_units + 1e-9 else 2
