@@ -51,6 +51,45 @@ void setText(const std::string &value, Cell &cell)
         cell.setText(value);
 }
 
+// Three-decimal values up to this magnitude meet a NUMERIC(p,3) column's
+// check as roundHalfAwayFromZero makes them: the engine's own round(x, 3)
+// gives x back for every k / 1000 with |k| ≤ 10⁶ (the test asks the engine).
+constexpr double kProvenThousandths = 1000;
+
+// Whether every value of one subject's Zzxsb rows meets its column's check,
+// so that the engine need not check them one at a time: the texts within
+// their widths, the scores at one decimal, the standard scores and residuals
+// (rounded to three decimals as written) within the proven range.
+RowChecks studentChecks(const TableLayout &layout, const EvaluatedSubject &subject, const StudentTable &students)
+{
+    auto fits = [&](int column, std::string_view text) {
+        const ColumnCheck check = columnCheck(layout.columns[column]);
+        return check.kind != ColumnCheck::MaxLength || sqlTextLength(text) <= check.limit;
+    };
+    if (!fits(0, subject.name.toStdString()))
+        return RowChecks::ByEngine;
+    const std::vector<std::string> *texts[] = {&students.examNumber, &students.name, &students.school, &students.cls};
+    for (size_t m = 0; m < subject.sample.student.size(); ++m) {
+        if (!subject.evaluation.inModel[m])
+            continue;
+        const size_t i = size_t(subject.sample.student[m]);
+        for (int c = 0; c < 4; ++c) {
+            if (!fits(c + 1, (*texts[c])[i]))
+                return RowChecks::ByEngine;
+        }
+        for (const double score : {subject.sample.earlier[m], subject.sample.current[m]}) {
+            if (std::round(score * 10) / 10 != score)
+                return RowChecks::ByEngine;
+        }
+        const MemberValue &v = subject.evaluation.members[m];
+        for (const double value : {v.zx, v.zy, v.expected, v.residual}) {
+            if (!(std::fabs(value) < kProvenThousandths))
+                return RowChecks::ByEngine;
+        }
+    }
+    return RowChecks::Proven;
+}
+
 // Zzxsb: the sample's members in the current exam's row order.
 class StudentRows : public RowSource
 {
@@ -110,6 +149,52 @@ class StudentRows : public RowSource
     const SubjectEvaluation &m_evaluation;
     const StudentTable &m_students;
     std::vector<size_t> m_rows;
+};
+
+// Zzzyb: the 25 cells of each unit, written straight from the counts.
+struct TransitionCell
+{
+    const char *level;
+    const std::string *school, *cls; // null for none
+    qint8 before, now;
+    qint64 count;
+};
+
+class TransitionRows : public RowSource
+{
+  public:
+    TransitionRows(std::string subject, std::vector<TransitionCell> cells)
+        : m_subject(std::move(subject))
+        , m_cells(std::move(cells))
+    {
+    }
+
+    qint64 rowCount() const override { return qint64(m_cells.size()); }
+
+    void value(qint64 row, int column, Cell &cell) const override
+    {
+        const TransitionCell &c = m_cells[size_t(row)];
+        switch (column) {
+        case 0:
+            return cell.setText(m_subject);
+        case 1:
+            return cell.setText(c.level);
+        case 2:
+            return c.school ? setText(*c.school, cell) : cell.setNull();
+        case 3:
+            return c.cls ? setText(*c.cls, cell) : cell.setNull();
+        case 4:
+            return cell.setInteger(c.before);
+        case 5:
+            return cell.setInteger(c.now);
+        default:
+            return cell.setInteger(c.count);
+        }
+    }
+
+  private:
+    std::string m_subject;
+    std::vector<TransitionCell> m_cells;
 };
 
 } // namespace
@@ -181,7 +266,7 @@ Status ValueAddedWriter::add(const EvaluatedSubject &subject, const ValueAddedLe
 {
     const SubjectEvaluation &e = subject.evaluation;
     const QVariant name = subject.name;
-    std::vector<QVariantList> units, models, transitions;
+    std::vector<QVariantList> units, models;
     for (const LevelModel &model : e.levels) {
         const UnitAssignment &assignment = *levels.units[size_t(model.level)];
         const QString level = unitLevelName(model.level);
@@ -225,15 +310,16 @@ Status ValueAddedWriter::add(const EvaluatedSubject &subject, const ValueAddedLe
     } scopes[] = {{&e.region, "全片", nullptr},
                   {&e.schools, "学校", levels.units[size_t(UnitLevel::School)]},
                   {&e.classes, "班级", levels.units[size_t(UnitLevel::Class)]}};
+    std::vector<TransitionCell> cells;
     for (const auto &scope : scopes) {
         for (const UnitTransitions &t : *scope.tables) {
             const ValueAddedUnit *unit = scope.assignment ? &scope.assignment->units[size_t(t.unit)] : nullptr;
-            const QVariant school = unit ? text(unit->school) : QVariant();
-            const QVariant cls = unit && scope.tables == &e.classes ? text(unit->cls) : QVariant();
-            for (int before = 1; before <= 5; ++before) {
-                for (int now = 1; now <= 5; ++now)
-                    transitions.push_back({name, QString::fromUtf8(scope.level), school, cls, before, now,
-                                           t.counts[size_t(before - 1)][size_t(now - 1)]});
+            const std::string *school = unit ? &unit->school : nullptr;
+            const std::string *cls = unit && scope.tables == &e.classes ? &unit->cls : nullptr;
+            for (qint8 before = 1; before <= 5; ++before) {
+                for (qint8 now = 1; now <= 5; ++now)
+                    cells.push_back(
+                        {scope.level, school, cls, before, now, t.counts[size_t(before - 1)][size_t(now - 1)]});
             }
         }
     }
@@ -243,10 +329,15 @@ Status ValueAddedWriter::add(const EvaluatedSubject &subject, const ValueAddedLe
         return s;
     const TableLayout students = valueAddedStudentLayout();
     if (Status s = insertRows(m_db, quoteIdentifier(students.name), quoteIdentifiers(students.columnNames()),
-                              StudentRows(subject, m_students));
+                              StudentRows(subject, m_students), studentChecks(students, subject, m_students));
         !s)
         return Status::failure(QStringLiteral("写入表 %1 失败：%2").arg(students.name, s.message()));
-    return insertVariants(m_db, valueAddedTransitionLayout(), transitions);
+    const TableLayout transitions = valueAddedTransitionLayout();
+    if (Status s = insertRows(m_db, quoteIdentifier(transitions.name), quoteIdentifiers(transitions.columnNames()),
+                              TransitionRows(subject.name.toStdString(), std::move(cells)));
+        !s)
+        return Status::failure(QStringLiteral("写入表 %1 失败：%2").arg(transitions.name, s.message()));
+    return Status::success();
 }
 
 Status ValueAddedWriter::finish(const ValueAddedRecord &record)

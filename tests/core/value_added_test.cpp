@@ -387,3 +387,15 @@ TEST(ValueAdded, TotalsWithinEachCategory)
     EXPECT_EQ(rowTexts(db, QStringLiteral("SELECT count(*) FROM Zzxsb WHERE 科目 = '语文'")),
               QStringList{QStringLiteral("11")});
 }
+
+// Zzxsb is written without the engine's checks when its values are shown to
+// fit; for the three-decimal values the proof is the engine's own: its
+// round(x, 3) gives back every k / 1000 up to the magnitude relied on.
+TEST(ValueAdded, EngineTakesEveryThousandthBackUnchanged)
+{
+    TempStore store;
+    EXPECT_EQ(rowTexts(store.db(), QStringLiteral("WITH RECURSIVE k(v) AS (SELECT -1000000 UNION ALL SELECT v + 1 "
+                                                  "FROM k WHERE v < 1000000) SELECT count(*) FROM k "
+                                                  "WHERE v / 1000.0 <> round(v / 1000.0, 3)")),
+              QStringList{QStringLiteral("0")});
+}
