@@ -3,6 +3,7 @@
 #include "stats/DemoAdditions.h"
 #include "stats/ExamImage.h"
 #include "stats/HeadCounts.h"
+#include "store/Session.h"
 #include "store/Subjects.h"
 
 namespace tessarin {
@@ -27,6 +28,14 @@ Status loadDemoData(Database &db, const DemoRegionOptions &options, const Progre
     for (RunItem item : runOrder())
         run.items.insert(item);
     return runAnalysis(exam, run, progress, notices);
+}
+
+Status loadDemoData(Session &session, const DemoRegionOptions &options, const ProgressFn &progress,
+                    QStringList *notices, DemoRegionSummary *summary)
+{
+    if (Status s = loadDemoData(session.db(), options, progress, notices, summary); !s)
+        return s;
+    return finishRegisteredDemoData(session, options);
 }
 
 } // namespace tessarin

@@ -44,14 +44,13 @@ int runDemo(CliContext &context, const QStringList &args)
     StartupResult startup;
     if (Status s = prepareStore(session, &startup); !s)
         return context.fail(s.message());
-    Database &db = session.db();
 
     QElapsedTimer timer;
     timer.start();
     DemoRegionSummary summary;
     QStringList notices;
     const Status loaded = loadDemoData(
-        db, options, [&](const QString &text) { context.print(text); }, &notices, &summary);
+        session, options, [&](const QString &text) { context.print(text); }, &notices, &summary);
     for (const QString &notice : notices)
         context.print(notice);
     if (!loaded)

@@ -4,6 +4,8 @@
 #include "cli/Csv.h"
 #include "cli/ItemsCommands.h"
 #include "compare/ComparisonQueries.h"
+#include "compare/ValueAddedEvaluation.h"
+#include "compare/ValueAddedQueries.h"
 #include "quality/QualityQueries.h"
 #include "query/ResultQueries.h"
 
@@ -18,15 +20,17 @@ QString usage()
     return (QStringLiteral("用法: query subject 项目 科目|全部\n"
                            "      query school 项目 [--school 学校] [--class 班级]\n"
                            "      query compare 项目 [--school 学校]\n"
+                           "      query value-added 项目 [--subject 科目] [--level 层级] [--school 学校]\n"
                            "      query quality 项目 [--school 学校] [--subject 科目]\n") +
             itemQueryUsage() +
             QStringLiteral("\n"
                            "按科目的项目：%1\n"
                            "按学校班级的项目：%2\n"
                            "与往次考试比较的项目：%3\n"
+                           "增值评价的项目：%4（层级：学校、班级、教师；转移：全片、学校、班级）\n"
                            "质量分析的项目：全片、学校、班级、上线、临界生、标准分"))
         .arg(subjectItemNames().join(QStringLiteral("、")), schoolItemNames().join(QStringLiteral("、")),
-             comparisonItemNames().join(QStringLiteral("、")));
+             comparisonItemNames().join(QStringLiteral("、")), valueAddedViewNames().join(QStringLiteral("、")));
 }
 
 // Prints the rows as they are read, or says why there are none (a refusal,
@@ -114,6 +118,34 @@ int runCompare(CliContext &context, const QStringList &args)
     });
 }
 
+// The tables of the last value-added evaluation; an evaluation made before
+// this exam changed is shown with a warning on stderr.
+int runValueAdded(CliContext &context, const QStringList &args)
+{
+    const std::optional<ValueAddedView> view = valueAddedViewNamed(args.value(0));
+    if (!view)
+        return context.fail(usage());
+    ValueAddedFilter filter;
+    for (qsizetype i = 1; i < args.size(); i += 2) {
+        if (i + 1 >= args.size())
+            return context.fail(usage());
+        if (args[i] == QLatin1String("--subject"))
+            filter.subject = args[i + 1];
+        else if (args[i] == QLatin1String("--level"))
+            filter.level = args[i + 1];
+        else if (args[i] == QLatin1String("--school"))
+            filter.school = args[i + 1];
+        else
+            return context.fail(usage());
+    }
+    return queryAndReport(context, [&](Session &session, QueryResult *result) {
+        bool current = true;
+        if (hasValueAdded(session.db()) && valueAddedIsCurrent(session.db(), &current).ok() && !current)
+            context.err() << valueAddedOutOfDateMessage() << Qt::endl;
+        return queryValueAdded(session.db(), *view, filter, result);
+    });
+}
+
 int runQuality(CliContext &context, const QStringList &args)
 {
     const std::optional<QualityView> view = qualityViewNamed(args.value(0));
@@ -144,6 +176,8 @@ int runQuery(CliContext &context, const QStringList &args)
         return runSchool(context, args.mid(1));
     if (group == QLatin1String("compare"))
         return runCompare(context, args.mid(1));
+    if (group == QLatin1String("value-added"))
+        return runValueAdded(context, args.mid(1));
     if (group == QLatin1String("quality"))
         return runQuality(context, args.mid(1));
     if (group == QLatin1String("items"))
@@ -152,7 +186,7 @@ int runQuery(CliContext &context, const QStringList &args)
 }
 
 const bool registered =
-    registerCommand({QStringLiteral("query"), QStringLiteral("subject|school|compare|quality|items 项目 …"),
+    registerCommand({QStringLiteral("query"), QStringLiteral("subject|school|compare|value-added|quality|items 项目 …"),
                      QStringLiteral("按科目或按学校班级查询结果表，按 CSV 输出"), runQuery});
 
 } // namespace

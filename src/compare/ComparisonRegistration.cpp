@@ -2,9 +2,12 @@
 
 #include "compare/ComparisonExport.h"
 #include "compare/ExamComparison.h"
+#include "compare/ValueAddedDemo.h"
+#include "compare/ValueAddedExport.h"
 #include "exchange/ExportAllCatalogue.h"
 #include "query/ReportChapters.h"
 #include "query/ResultTables.h"
+#include "stats/DemoAdditions.h"
 
 namespace tessarin {
 
@@ -99,6 +102,9 @@ void registerComparison()
 {
     static const bool registered = [] {
         registerExportAllWorkbook({comparisonWorkbookName(), 90, {}, comparisonJob});
+        registerExportAllWorkbook({valueAddedWorkbookName(), 95, {}, valueAddedWorkbookJob});
+        // An archived earlier exam with school and class effects, and the evaluation against it.
+        registerDemoAddition({QStringLiteral("value-added"), 20, {}, addValueAddedDemo});
         registerReportChapter({QStringLiteral("comparison"), 50, {}, writeComparisonChapter, {}});
         return true;
     }();

@@ -54,7 +54,7 @@ Status checkEarlierExamPath(Session &session, const QString &earlierPath, QStrin
 }
 
 Status readEarlierExam(const QString &path, const QByteArray &key, const QString &which, SubjectScores scores,
-                       ExamResults *out, QString *name)
+                       ExamResults *out, QString *name, const std::function<Status(Database &)> &alsoRead)
 {
     Status opened;
     std::unique_ptr<Database> db = Database::open(path, key, &opened, Database::OpenMode::ReadOnly);
@@ -63,7 +63,9 @@ Status readEarlierExam(const QString &path, const QByteArray &key, const QString
     if (Status s = checkSystemTables(*db, path); !s)
         return s;
     *name = readExamLabel(*db, path).name;
-    return readExamResults(*db, which.isEmpty() ? QStringLiteral("“%1”").arg(*name) : which, out, scores);
+    if (Status s = readExamResults(*db, which.isEmpty() ? QStringLiteral("“%1”").arg(*name) : which, out, scores); !s)
+        return s;
+    return alsoRead ? alsoRead(*db) : Status::success();
 }
 
 Status compareWithEarlierExam(Session &session, const QString &earlierPath, KeyChoice choice,

@@ -35,9 +35,10 @@ Status checkEarlierExamPath(Session &session, const QString &earlierPath, QStrin
 // Reads an earlier exam's results through a connection that cannot write.
 // Refused when the file is not this system's database or is under another
 // key, or when the exam has no ranked totals ("<which>考试还没有…"; `which`
-// empty names the exam by its label). `name` receives the exam's label.
+// empty names the exam by its label). `name` receives the exam's label;
+// `alsoRead`, when given, reads more of the exam through the same connection.
 Status readEarlierExam(const QString &path, const QByteArray &key, const QString &which, SubjectScores scores,
-                       ExamResults *out, QString *name);
+                       ExamResults *out, QString *name, const std::function<Status(Database &)> &alsoRead = {});
 
 // Called before each step with a text for the progress display.
 using ComparisonProgress = std::function<void(const QString &step)>;

@@ -1,5 +1,6 @@
 #include "compare/StudentMatching.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
@@ -170,21 +171,35 @@ StudentMatching matchStudents(const StudentTable &current, const StudentTable &e
     return matchStudents(current, earlier, MatchKey::SchoolName);
 }
 
-std::vector<qint32> subjectRanksByStudent(const SubjectRanks &ranks, const StudentTable &students, MatchKey key)
+std::vector<qint64> rankingRowsByStudent(const SubjectRanks &ranks, const StudentTable &students, MatchKey key)
 {
-    if (ranks.aligned)
-        return ranks.regionRank;
-    std::vector<qint32> found(size_t(students.size()), 0);
+    std::vector<qint64> rows(size_t(students.size()), -1);
     if (!ranks.exists)
-        return found;
+        return rows;
+    if (ranks.aligned) {
+        for (qint64 i = 0; i < students.size() && i < qint64(ranks.regionRank.size()); ++i)
+            rows[size_t(i)] = i;
+        return rows;
+    }
     const KeyedRows table(ranks.keys, key);
     std::string studentKey;
     for (qint64 i = 0; i < students.size(); ++i) {
         if (!makeKey(key, students, i, &studentKey))
             continue;
-        const qint32 row = table.rowOf(studentKey);
-        if (row >= 0)
-            found[size_t(i)] = ranks.regionRank[size_t(row)];
+        rows[size_t(i)] = std::max<qint64>(table.rowOf(studentKey), -1);
+    }
+    return rows;
+}
+
+std::vector<qint32> subjectRanksByStudent(const SubjectRanks &ranks, const StudentTable &students, MatchKey key)
+{
+    if (ranks.aligned)
+        return ranks.regionRank;
+    std::vector<qint32> found(size_t(students.size()), 0);
+    const std::vector<qint64> rows = rankingRowsByStudent(ranks, students, key);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i] >= 0)
+            found[i] = ranks.regionRank[size_t(rows[i])];
     }
     return found;
 }

@@ -51,6 +51,10 @@ StudentMatching matchStudents(const StudentTable &current, const StudentTable &e
 // repeated there). Only the students that have a unique key need be right.
 std::vector<qint32> subjectRanksByStudent(const SubjectRanks &ranks, const StudentTable &students, MatchKey key);
 
+// The row of `ranks` that holds each student of `students`, found by `key`
+// as rankingRowOf finds one (-1: none), for all students at once.
+std::vector<qint64> rankingRowsByStudent(const SubjectRanks &ranks, const StudentTable &students, MatchKey key);
+
 // The row of `ranks` that holds student `row` of `students`, found by `key`
 // (the same row when the table is aligned); -1 when the table is missing or
 // the key is empty, absent or repeated there.

@@ -30,7 +30,20 @@ void registerDemoAddition(DemoAddition addition)
 Status addRegisteredDemoData(Database &db, const DemoRegionOptions &options)
 {
     for (const DemoAddition &addition : additions()) {
+        if (!addition.add)
+            continue;
         if (Status s = addition.add(db, options); !s)
+            return s;
+    }
+    return Status::success();
+}
+
+Status finishRegisteredDemoData(Session &session, const DemoRegionOptions &options)
+{
+    for (const DemoAddition &addition : additions()) {
+        if (!addition.afterAnalysis)
+            continue;
+        if (Status s = addition.afterAnalysis(session, options); !s)
             return s;
     }
     return Status::success();

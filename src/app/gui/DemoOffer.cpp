@@ -70,7 +70,7 @@ void DemoOffer::loadDemo()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_text->setText(QStringLiteral("正在生成演示数据……"));
         m_load->setEnabled(false);
-        status = loadDemoData(session.db(), options, [this](const QString &text) {
+        status = loadDemoData(session, options, [this](const QString &text) {
             m_text->setText(text);
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
