@@ -2,6 +2,7 @@
 
 #include "store/FileReplace.h"
 #include "ui/ChineseFont.h"
+#include "ui/ReportFont.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -118,7 +119,11 @@ QString groupLegend(const DistributionGroup &g)
 
 QFont chartFont(qreal pointSize, bool bold)
 {
+    // The font the program carries first, the system's Chinese fonts behind
+    // it for a character it lacks (and for the window when it is missing).
     QFont font = chineseFont();
+    if (const QString carried = reportFontFamily(); !carried.isEmpty())
+        font.setFamilies(QStringList{carried} + font.families());
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     return font;
@@ -505,6 +510,8 @@ QImage chartImage(QChart *chart, const QSize &size)
 
 Status saveChartPng(QChart *chart, const QString &path, const QSize &size)
 {
+    if (Status s = useReportFont(); !s)
+        return s;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !chartImage(chart, size).save(&file, "PNG") || !file.commit())
         return Status::failure(QStringLiteral("图片“%1”不能保存：%2")
@@ -514,6 +521,8 @@ Status saveChartPng(QChart *chart, const QString &path, const QSize &size)
 
 Status saveChartSvg(QChart *chart, const QString &path, const QString &title, const QSize &size)
 {
+    if (Status s = useReportFont(); !s)
+        return s;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Status::failure(
