@@ -202,6 +202,7 @@ QChart *buildComparisonChart(const Comparison &data, bool valueLabels)
     series->setBarWidth(0.7);
     if (valueLabels) {
         series->setLabelsVisible(true);
+        set->setLabelFont(chartFont(9)); // the bar's own font, not the application's
         series->setLabelsFormat(QStringLiteral("@value"));
         series->setLabelsPrecision(5);
         series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
