@@ -126,6 +126,9 @@ QFont chartFont(qreal pointSize, bool bold)
         font.setFamilies(QStringList{carried} + font.families());
     font.setPointSizeF(pointSize);
     font.setBold(bold);
+    // The outlines' own widths and shapes: the hinting a system chooses
+    // (fontconfig's on Linux, none asked for on Windows) would move text.
+    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 
