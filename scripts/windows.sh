@@ -6,7 +6,8 @@
 #   scripts/windows.sh --prefix        only the Windows libraries (Qt, SQLCipher, ...)
 #   scripts/windows.sh --print-prefix  where they are (or will be) installed
 #   scripts/windows.sh --test          every cross-built test executable under Wine
-#   scripts/windows.sh --smoke         the installer under Wine: install, use, uninstall
+#   scripts/windows.sh --smoke         the installer under Wine: install, use, uninstall; what the
+#                                      Windows programs wrote and drew against the Linux programs'
 #
 # The libraries are built from Debian's own source packages (and the two Qt
 # modules kept in third_party/) into ~/.cache/tessarin-win64/<recipe hash>: the

@@ -65,10 +65,12 @@ Registration lookUp()
 {
     const QStringList folders = reportFontFolders();
     for (const QString &folder : folders) {
-        const QString path = QDir(folder).filePath(QLatin1String(FontFileName));
-        if (!QFile::exists(path))
+        // Read by Qt and handed over whole: FreeType would open the file by
+        // a narrow name, which cannot spell every folder on Windows.
+        QFile file(QDir(folder).filePath(QLatin1String(FontFileName)));
+        if (!file.open(QIODevice::ReadOnly))
             continue;
-        const int id = QFontDatabase::addApplicationFont(path);
+        const int id = QFontDatabase::addApplicationFontFromData(file.readAll());
         if (id < 0)
             continue;
         const QStringList families = QFontDatabase::applicationFontFamilies(id);

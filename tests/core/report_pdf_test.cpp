@@ -2,6 +2,7 @@
 
 #include "store/Session.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -182,13 +183,23 @@ TEST_F(ReportPdf, ReportsAndSchoolPackagesEmbedTheCarriedFont)
     const QString pdf = dir->filePath("font.pdf");
     const QString packages = dir->filePath("packages");
     ASSERT_EQ(runCli(dir->path(), {"report", pdf}).exitCode, 0);
+    // The font found in a folder named in Chinese with a blank, as the
+    // program's folder may be: read there by its wide name.
+    QTemporaryDir fonts;
+    const QString named = fonts.filePath("字体 文件夹");
+    ASSERT_TRUE(QDir().mkpath(named));
+    ASSERT_TRUE(
+        QFile::copy(QCoreApplication::applicationDirPath() + "/fonts/wqy-microhei.ttc", named + "/wqy-microhei.ttc"));
+    const QString elsewhere = dir->filePath("elsewhere.pdf");
+    const CliRun found = runCli(dir->path(), {"report", elsewhere}, {"TESSARIN_FONT_DIR=" + named});
+    ASSERT_EQ(found.exitCode, 0) << found.err.toStdString();
     const CliRun run = runCli(dir->path(), {"school-packages", packages});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    QStringList files{pdf};
+    QStringList files{pdf, elsewhere};
     for (const QString &school : QDir(packages).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         for (const QString &name : QDir(packages + "/" + school).entryList({"*.pdf"}))
             files << packages + "/" + school + "/" + name;
-    ASSERT_EQ(files.size(), 4);
+    ASSERT_EQ(files.size(), 5);
     for (const QString &file : files) {
         const QStringList fonts = embeddedPdfFonts(file);
         ASSERT_EQ(fonts.size(), 1) << file.toStdString();
