@@ -72,4 +72,9 @@ function(tessarin_windows_programs)
     file(GLOB pictures CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/docs/help/*.png")
     install(FILES ${pictures} DESTINATION .)
     install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" DESTINATION .)
+    # The font of the reports and pictures, under Apache-2.0 (its Debian
+    # copyright file names the choice of Apache-2.0 or GPL-3+ with the font exception).
+    install(FILES "${TESSARIN_REPORT_FONT}" DESTINATION fonts RENAME wqy-microhei.ttc)
+    install(FILES /usr/share/doc/fonts-wqy-microhei/copyright DESTINATION licenses/wqy-microhei)
+    install(FILES /usr/share/common-licenses/Apache-2.0 DESTINATION licenses/wqy-microhei RENAME LICENSE-Apache-2.0)
 endfunction()

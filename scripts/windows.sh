@@ -6,7 +6,8 @@
 #   scripts/windows.sh --prefix        only the Windows libraries (Qt, SQLCipher, ...)
 #   scripts/windows.sh --print-prefix  where they are (or will be) installed
 #   scripts/windows.sh --test          every cross-built test executable under Wine
-#   scripts/windows.sh --smoke         the installer under Wine: install, use, uninstall
+#   scripts/windows.sh --smoke         the installer under Wine: install, use, uninstall; what the
+#                                      Windows programs wrote and drew against the Linux programs'
 #
 # The libraries are built from Debian's own source packages (and the two Qt
 # modules kept in third_party/) into ~/.cache/tessarin-win64/<recipe hash>: the
@@ -26,7 +27,7 @@ JOBS=${JOBS:-2}
 
 PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix ninja-build nsis wine wine64 tcl dpkg-dev \
 xvfb xauth xdotool qt6-base-dev-tools qt6-translations-l10n fonts-wqy-microhei cmake libssl-dev patch zip \
-python3 file e2fsprogs"
+python3 python3-pil poppler-utils file e2fsprogs"
 
 
 # Debian source packages, pinned: their files are checked against
@@ -443,6 +444,9 @@ stage_programs() {
     mkdir -p "$STAGE/licenses/mingw-w64-runtime"
     cp /usr/share/doc/mingw-w64-common/copyright "$STAGE/licenses/mingw-w64-runtime/winpthreads-copyright.txt"
     cp /usr/share/doc/gcc-mingw-w64-base/copyright "$STAGE/licenses/mingw-w64-runtime/gcc-copyright.txt"
+    # The reports' and pictures' font travels with the programs, with its licence.
+    [ -f "$STAGE/fonts/wqy-microhei.ttc" ] && [ -f "$STAGE/licenses/wqy-microhei/copyright" ] ||
+        die "the font or its licence is missing from $STAGE"
     find "$STAGE" -name '*.exe' -o -name '*.dll' | xargs $TRIPLE-strip --strip-unneeded
     # Nothing of Linux in the folder.
     if find "$STAGE" -type f -exec file {} + | grep -E ': *ELF'; then
@@ -598,11 +602,16 @@ smoke_session() {
     $run --data-dir "$dir" report "$dir${native}质量分析报告.pdf"
     $run --data-dir "$dir" export-all "$dir${native}导出"
     $run --data-dir "$dir" school-packages "$dir${native}成绩包"
+    $run --data-dir "$dir" chart-pictures "$dir${native}图片"
     $run --data-dir "$dir" archive 期末
     $run --data-dir "$dir" compare 期中
 }
 
 win_cli() { wine "$SMOKE_CLI" "$@"; }
+
+# compare_drawn reports|pictures LINUX WINDOWS: scripts/compare_drawn.py, run by
+# Debian's own Python, where python3-pil is installed.
+compare_drawn() { /usr/bin/python3 "$ROOT/scripts/compare_drawn.py" "$@"; }
 
 # Cells of every sheet of each workbook below one folder against the other's.
 compare_workbooks() {
@@ -682,6 +691,9 @@ smoke() {
     SMOKE_CLI="C:\\users\\$(id -un)\\AppData\\Local\\Programs\\Tessarin\\tessarin-cli.exe"
     win_cli init
     check "current user: data.dat beside the program" '[ -f "$pu/data.dat" ]'
+    check "current user: the font beside the program, with its licence" \
+        'cmp -s "$pu/fonts/wqy-microhei.ttc" /usr/share/fonts/truetype/wqy/wqy-microhei.ttc &&
+         [ -f "$pu/licenses/wqy-microhei/LICENSE-Apache-2.0" ]'
     check "current user: desktop and Start-menu shortcuts" \
         '[ -f "$WINE_USER_DIR/Desktop/Tessarin 成绩统计分析.lnk" ] &&
          [ -n "$(find "$WINE_USER_DIR/AppData" -name "Tessarin 成绩统计分析.lnk" | head -n1)" ]'
@@ -691,7 +703,7 @@ smoke() {
     local wdir="$c/用户 数据/2026年 期末" ldir
     ldir=$(mktemp -d /tmp/tessarin-linux-smoke.XXXXXX)/"2026年 期末"
     mkdir -p "$wdir" "$ldir"
-    mkdir -p "$wdir/导出" "$wdir/成绩包" "$ldir/导出" "$ldir/成绩包"
+    mkdir -p "$wdir/导出" "$wdir/成绩包" "$wdir/图片" "$ldir/导出" "$ldir/成绩包" "$ldir/图片"
     local start
     start=$(date +%s)
     check "Windows session" 'smoke_session win_cli "C:\\用户 数据\\2026年 期末" "\\" > "$wdir.log" 2>&1'
@@ -709,7 +721,24 @@ smoke() {
         fi
     done
     check "result tables byte for byte ($same the same${differ:+; differ:$differ})" '[ -z "$differ" ] && [ $same -gt 0 ]'
-    check "report written" '[ -s "$wdir/质量分析报告.pdf" ]'
+    # What the Windows program drew, read with the Linux tools against what the
+    # Linux program drew: the same pages and words in the font the program
+    # carries, embedded; pictures of the same size, nearly the same pixels.
+    local reports
+    reports=$(mktemp -d /tmp/tessarin-reports.XXXXXX)
+    mkdir -p "$reports/linux" "$reports/windows"
+    cp "$ldir/质量分析报告.pdf" "$reports/linux/"
+    cp "$wdir/质量分析报告.pdf" "$reports/windows/"
+    check "report: the Linux report's pages and words, its font embedded" \
+        'compare_drawn reports "$reports/linux" "$reports/windows"'
+    rm -rf "$reports"
+    check "school packages: the Linux reports' pages and words, their font embedded" \
+        'compare_drawn reports "$ldir/成绩包" "$wdir/成绩包"'
+    check "chart pictures: the Linux pictures' sizes and pixels" 'compare_drawn pictures "$ldir/图片" "$wdir/图片"'
+    if [ -n "$(find "$ldir/成绩包" -name '*.png' | head -n1)" ]; then
+        check "school packages' pictures: the Linux pictures' sizes and pixels" \
+            'compare_drawn pictures "$ldir/成绩包" "$wdir/成绩包"'
+    fi
     # One data.dat for both systems: each program reads the file the other wrote.
     local swap
     swap=$(mktemp -d /tmp/tessarin-swap.XXXXXX)

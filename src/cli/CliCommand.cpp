@@ -1,4 +1,5 @@
 #include "cli/CliCommand.h"
+#include "ui/ReportFont.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,7 +74,11 @@ std::unique_ptr<QCoreApplication> makeOffscreenApplication(int &argc, char **arg
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    return std::make_unique<OffscreenApplication>(argc, argv);
+    auto app = std::make_unique<OffscreenApplication>(argc, argv);
+    // The font the reports and pictures are drawn in; a missing one is
+    // reported by the command that draws.
+    (void)useReportFont();
+    return app;
 }
 
 CliContext::CliContext(QString dataDir, QTextStream &out, QTextStream &err)

@@ -11,4 +11,17 @@ const std::vector<std::string> &chineseFontFamilies()
     return families;
 }
 
+const std::vector<std::string> &systemReportFontFolders()
+{
+    // Where Debian's fonts-wqy-microhei installs it.
+    static const std::vector<std::string> folders = {"/usr/share/fonts/truetype/wqy"};
+    return folders;
+}
+
+const char *desktopPlatformPlugin()
+{
+    // Every platform plugin here measures through FreeType, as the offscreen one does.
+    return "";
+}
+
 } // namespace tessarin::platform

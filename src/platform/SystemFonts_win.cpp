@@ -10,4 +10,20 @@ const std::vector<std::string> &chineseFontFamilies()
     return families;
 }
 
+const std::vector<std::string> &systemReportFontFolders()
+{
+    // Windows has no WenQuanYi Micro Hei: the program carries its own.
+    static const std::vector<std::string> folders;
+    return folders;
+}
+
+const char *desktopPlatformPlugin()
+{
+    // GDI rounds every glyph's advance to whole device pixels, FreeType does
+    // not: through GDI a report printed from the window would break lines
+    // where the batch tool's does not. The windows keep the system's fonts,
+    // drawn through FreeType as well.
+    return "windows:fontengine=freetype";
+}
+
 } // namespace tessarin::platform

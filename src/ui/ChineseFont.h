@@ -5,8 +5,8 @@
 namespace tessarin {
 
 // `base` drawn in the system's Chinese fonts (platform/SystemFonts.h), the
-// preferred first: the windows, the charts and the PDF report all use it, so
-// that a report embeds the font its charts and tables were measured with.
+// preferred first: the windows' interface font. Charts, pictures and reports
+// put the font the program carries before these (ui/ReportFont.h).
 QFont chineseFont(const QFont &base = QFont());
 
 } // namespace tessarin

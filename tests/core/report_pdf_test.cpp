@@ -2,6 +2,7 @@
 
 #include "store/Session.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -173,6 +174,77 @@ TEST_F(ReportPdf, SchoolReportShowsTheSchoolAgainstTheRegion)
     }
     for (const QString &className : column(QStringLiteral("SELECT 班级 FROM Bjxxb WHERE 学校 = '%1'").arg(schools[1])))
         EXPECT_TRUE(text.contains(className)) << className.toStdString();
+}
+
+// Every PDF the batch tool draws embeds the font the program carries and has
+// text a reader can find: a PDF without a font prints every character as a box.
+TEST_F(ReportPdf, ReportsAndSchoolPackagesEmbedTheCarriedFont)
+{
+    const QString pdf = dir->filePath("font.pdf");
+    const QString packages = dir->filePath("packages");
+    ASSERT_EQ(runCli(dir->path(), {"report", pdf}).exitCode, 0);
+    // The font found in a folder named in Chinese with a blank, as the
+    // program's folder may be: read there by its wide name.
+    QTemporaryDir fonts;
+    const QString named = fonts.filePath("字体 文件夹");
+    ASSERT_TRUE(QDir().mkpath(named));
+    ASSERT_TRUE(
+        QFile::copy(QCoreApplication::applicationDirPath() + "/fonts/wqy-microhei.ttc", named + "/wqy-microhei.ttc"));
+    const QString elsewhere = dir->filePath("elsewhere.pdf");
+    const CliRun found = runCli(dir->path(), {"report", elsewhere}, {"TESSARIN_FONT_DIR=" + named});
+    ASSERT_EQ(found.exitCode, 0) << found.err.toStdString();
+    const CliRun run = runCli(dir->path(), {"school-packages", packages});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QStringList files{pdf, elsewhere};
+    for (const QString &school : QDir(packages).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const QString &name : QDir(packages + "/" + school).entryList({"*.pdf"}))
+            files << packages + "/" + school + "/" + name;
+    ASSERT_EQ(files.size(), 5);
+    for (const QString &file : files) {
+        const QStringList fonts = embeddedPdfFonts(file);
+        ASSERT_EQ(fonts.size(), 1) << file.toStdString();
+        EXPECT_TRUE(fonts.first().endsWith("+WenQuanYiMicroHei")) << fonts.first().toStdString();
+#ifndef Q_OS_WIN
+        const QString text = poppler("pdftotext", {file, "-"});
+        EXPECT_TRUE(text.contains("质量分析报告")) << file.toStdString();
+        EXPECT_TRUE(text.contains(QRegularExpression("第\\s*\\d+\\s*页\\s*/\\s*共\\s*\\d+\\s*页")))
+            << file.toStdString();
+#endif
+    }
+}
+
+// Without the font every drawing command says so and writes nothing: no
+// report, no picture, no school folder. A file of the font's name that is no
+// font counts as none.
+TEST_F(ReportPdf, WithoutItsFontNothingIsDrawn)
+{
+    QTemporaryDir fonts;
+    const QString empty = fonts.filePath("empty");
+    const QString broken = fonts.filePath("broken");
+    ASSERT_TRUE(QDir().mkpath(empty) && QDir().mkpath(broken));
+    QFile notAFont(broken + "/wqy-microhei.ttc");
+    ASSERT_TRUE(notAFont.open(QIODevice::WriteOnly));
+    notAFont.write(QByteArray(4096, 'x'));
+    notAFont.close();
+
+    QTemporaryDir out;
+    const QString pdf = out.filePath("报告.pdf");
+    const QString packages = out.filePath("成绩包");
+    ASSERT_TRUE(QDir().mkpath(out.filePath("pictures")));
+    for (const QString &folder : {empty, broken}) {
+        for (const QStringList &args :
+             {QStringList{"report", pdf}, QStringList{"chart-pictures", out.filePath("pictures")},
+              QStringList{"school-packages", packages}}) {
+            const CliRun run = runCli(dir->path(), args, {"TESSARIN_FONT_DIR=" + folder});
+            EXPECT_EQ(run.exitCode, 1) << args.first().toStdString();
+            EXPECT_TRUE(run.err.startsWith("找不到报告和图表所用的字体“文泉驿微米黑”（wqy-microhei.ttc）"))
+                << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains(QDir::toNativeSeparators(folder))) << run.err.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(QFile::exists(packages));
+    EXPECT_TRUE(QDir(out.filePath("pictures")).isEmpty());
 }
 
 // Run from a server or a scheduled task, without a desktop session, the

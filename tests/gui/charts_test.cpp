@@ -10,6 +10,7 @@
 #include "stats/AnalysisRun.h"
 #include "stats/BandSettings.h"
 #include "stats/HeadCounts.h"
+#include "ui/ReportFont.h"
 #include "ui/Windows.h"
 
 #include <QAbstractBarSeries>
@@ -25,6 +26,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -324,6 +326,10 @@ TEST_F(ChartWindowTest, ReportWindowWritesTheChosenReport)
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
+    // Drawn in the font the program carries, embedded: not a page of boxes.
+    const QStringList fonts = embeddedPdfFonts(pdf);
+    ASSERT_EQ(fonts.size(), 1);
+    EXPECT_TRUE(fonts.first().endsWith("+WenQuanYiMicroHei")) << fonts.first().toStdString();
 
     // Without results the report is refused, and no file appears.
     ASSERT_TRUE(store.db().exec("DELETE FROM Bllyfb").ok());
@@ -369,6 +375,52 @@ TEST(ChartLayout, ASqueezedScatterKeepsItsLabelsWholeAndApart)
                 EXPECT_FALSE(labels[a].intersects(labels[b])) << a << " covers " << b;
         }
     }
+}
+
+// The font looked for in a folder without it, for one test.
+class FontFolder
+{
+  public:
+    explicit FontFolder(const QString &folder)
+    {
+        qputenv(ReportFontFolderVariable, folder.toUtf8());
+        forgetReportFont();
+    }
+    ~FontFolder()
+    {
+        qunsetenv(ReportFontFolderVariable);
+        forgetReportFont();
+    }
+};
+
+TEST_F(ChartWindowTest, WithoutItsFontNoReportOrPictureIsWritten)
+{
+    analyse();
+    QTemporaryDir dir;
+    FontFolder fonts(dir.path());
+    const QString refusal = "找不到报告和图表所用的字体“文泉驿微米黑”";
+
+    windows::openReport(ctx);
+    QWidget *report = windows::findOpen("frmReport");
+    ASSERT_NE(report, nullptr);
+    const QString pdf = dir.filePath("报告.pdf");
+    dialogs.chooseFile(pdf);
+    report->findChild<QPushButton *>("cmdGenerate")->click();
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.last().text.startsWith(refusal)) << dialogs.last().text.toStdString();
+
+    open();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString png = dir.filePath("图.png");
+    const QString svg = dir.filePath("图.svg");
+    dialogs.chooseFile(png);
+    child<QPushButton>("cmdSavePng")->click();
+    dialogs.chooseFile(svg);
+    child<QPushButton>("cmdSaveSvg")->click();
+    ASSERT_EQ(dialogs.messages.size(), 3);
+    EXPECT_TRUE(dialogs.messages[1].message.text.startsWith(refusal)) << dialogs.messages[1].message.text.toStdString();
+    EXPECT_TRUE(dialogs.messages[2].message.text.startsWith(refusal)) << dialogs.messages[2].message.text.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }
 
 TEST_F(ChartWindowTest, BoxPlotShowsEachSchoolsOrClassesSpread)

@@ -14,7 +14,7 @@ namespace tessarin::test {
 // session open on it. Removed with the object.
 class TempStore
 {
-public:
+  public:
     TempStore();
     const QString &dir() const { return m_path; }
     Session &session() { return *m_session; }
@@ -23,7 +23,7 @@ public:
     // Writes tessarin.ini into the folder (before the session is used).
     void writeIni(const QString &contents);
 
-private:
+  private:
     QTemporaryDir m_dir;
     QString m_path;
     std::unique_ptr<Session> m_session;
@@ -41,8 +41,14 @@ struct CliRun
     QString err;
 };
 
-// Runs the built tessarin-cli (path from TESSARIN_CLI) with `--data-dir dir`.
-CliRun runCli(const QString &dataDir, const QStringList &args);
+// Runs the built tessarin-cli (path from TESSARIN_CLI) with `--data-dir dir`,
+// with `variables` ("NAME=VALUE") added to this process's environment.
+CliRun runCli(const QString &dataDir, const QStringList &args, const QStringList &variables = {});
+
+// The fonts a PDF file embeds: the names of its font descriptors that carry a
+// font file (e.g. "BAAAAA+WenQuanYiMicroHei"). Read from the file's own
+// dictionaries, so that it answers on every system.
+QStringList embeddedPdfFonts(const QString &path);
 
 // A path inside the source tree (fixtures under tests/fixtures/...).
 QString sourcePath(const QString &relative);

@@ -2,9 +2,11 @@
 
 #include "app/InstanceLock.h"
 #include "app/gui/LoginWindow.h"
+#include "platform/SystemFonts.h"
 #include "store/Session.h"
 #include "ui/ChineseFont.h"
 #include "ui/DialogService.h"
+#include "ui/ReportFont.h"
 #include "ui/Resources.h"
 #include "ui/Translations.h"
 
@@ -16,14 +18,26 @@ namespace tessarin {
 
 int runApplication(int argc, char **argv)
 {
+    // Text measured as the batch tool measures it, where the system's own
+    // engine would not (platform/SystemFonts.h); a platform chosen by the user
+    // wins, and the programs this one starts choose their own.
+    const char *plugin = platform::desktopPlatformPlugin();
+    const bool choosePlugin = *plugin && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+    if (choosePlugin)
+        qputenv("QT_QPA_PLATFORM", plugin);
     QApplication app(argc, argv);
+    if (choosePlugin)
+        qunsetenv("QT_QPA_PLATFORM");
     // Before the first window: the standard buttons and dialogs in Chinese.
     installChineseTranslations(app);
     ensureResources();
     QApplication::setApplicationName(QStringLiteral("Tessarin"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tessarin.svg")));
-    // The windows in the same Chinese fonts as the charts and the report.
+    // The windows in the system's Chinese interface font.
     QApplication::setFont(chineseFont(QApplication::font()));
+    // The reports' and charts' font, registered now; a missing one is
+    // reported when a report or picture is asked for.
+    (void)useReportFont();
 
     QStringList args = app.arguments().mid(1);
     QString dataDir = takeDataDirArgument(args);

@@ -5,6 +5,7 @@
 #include "query/ChartData.h"
 #include "query/gui/ReportWriter.h"
 #include "store/Session.h"
+#include "ui/ReportFont.h"
 
 #include <QDir>
 
@@ -91,6 +92,9 @@ Status writeSchoolPackages(Session &session, const QString &folder, const Packag
                            PackageSummary *summary)
 {
     *summary = PackageSummary();
+    // Refused before any folder is made: a report without its font is boxes.
+    if (Status s = useReportFont(); !s)
+        return s;
     Database &db = session.db();
     const SubjectList &subjects = session.subjects();
     if (subjects.isEmpty())

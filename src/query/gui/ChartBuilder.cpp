@@ -4,6 +4,7 @@
 
 #include "store/FileReplace.h"
 #include "ui/ChineseFont.h"
+#include "ui/ReportFont.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -123,9 +124,16 @@ QString groupLegend(const DistributionGroup &g)
 
 QFont chartFont(qreal pointSize, bool bold)
 {
+    // The font the program carries first, the system's Chinese fonts behind
+    // it for a character it lacks (and for the window when it is missing).
     QFont font = chineseFont();
+    if (const QString carried = reportFontFamily(); !carried.isEmpty())
+        font.setFamilies(QStringList{carried} + font.families());
     font.setPointSizeF(pointSize);
     font.setBold(bold);
+    // The outlines' own widths and shapes: the hinting a system chooses
+    // (fontconfig's on Linux, none asked for on Windows) would move text.
+    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 
@@ -202,6 +210,7 @@ QChart *buildComparisonChart(const Comparison &data, bool valueLabels)
     series->setBarWidth(0.7);
     if (valueLabels) {
         series->setLabelsVisible(true);
+        set->setLabelFont(chartFont(9)); // the bar's own font, not the application's
         series->setLabelsFormat(QStringLiteral("@value"));
         series->setLabelsPrecision(5);
         series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
@@ -516,6 +525,8 @@ QImage chartImage(QChart *chart, const QSize &size)
 
 Status saveChartPng(QChart *chart, const QString &path, const QSize &size)
 {
+    if (Status s = useReportFont(); !s)
+        return s;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !chartImage(chart, size).save(&file, "PNG") || !file.commit())
         return Status::failure(QStringLiteral("图片“%1”不能保存：%2")
@@ -525,6 +536,8 @@ Status saveChartPng(QChart *chart, const QString &path, const QSize &size)
 
 Status saveChartSvg(QChart *chart, const QString &path, const QString &title, const QSize &size)
 {
+    if (Status s = useReportFont(); !s)
+        return s;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Status::failure(

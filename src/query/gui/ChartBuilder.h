@@ -21,7 +21,8 @@ namespace tessarin::charts {
 // Every QBarSet carries the exact value of each bar as text in its property
 // "hoverTexts" (a QStringList, one entry per bar), which the window shows on hover.
 
-// Chinese-capable fonts, the same on screen and on paper.
+// The font the program carries (ui/ReportFont.h) first, then the system's
+// Chinese fonts: the same on screen, in pictures and on paper.
 QFont chartFont(qreal pointSize, bool bold = false);
 
 QChart *buildDistributionChart(const Distribution &data);
@@ -49,7 +50,8 @@ QSize defaultChartSize();
 void renderChart(QChart *chart, QPainter *painter, const QRectF &target, const QSize &layoutSize = defaultChartSize());
 
 QImage chartImage(QChart *chart, const QSize &size = defaultChartSize());
-// Both write the whole file or nothing under `path`.
+// Both write the whole file or nothing under `path`; without the font the
+// program carries they write nothing and say so.
 Status saveChartPng(QChart *chart, const QString &path, const QSize &size = defaultChartSize());
 Status saveChartSvg(QChart *chart, const QString &path, const QString &title, const QSize &size = defaultChartSize());
 

@@ -2,6 +2,7 @@
 
 #include "query/gui/ChartBuilder.h"
 #include "store/FileReplace.h"
+#include "ui/ReportFont.h"
 
 #include <QChart>
 #include <QDir>
@@ -348,6 +349,9 @@ void ReportLayout::drawTable(const ReportTable &table, const TableLook &look, qr
 Status writeReportPdf(const ReportPlan &plan, const QString &path, const ReportProgress &progress, int *pages,
                       ReportDrawing *drawing)
 {
+    // Without its font every character would be printed as a box.
+    if (Status s = useReportFont(); !s)
+        return s;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Status::failure(
@@ -380,6 +384,8 @@ Status writeReportPdf(const ReportPlan &plan, const QString &path, const ReportP
 Status generateReport(Database &db, const SubjectList &subjects, const ReportOptions &options, const QString &path,
                       const ReportProgress &progress, int *pages)
 {
+    if (Status s = useReportFont(); !s) // said before the results are read
+        return s;
     ReportPlan plan;
     if (Status s = buildReportPlan(db, subjects, options, &plan, progress); !s)
         return s;

@@ -23,7 +23,8 @@ struct ReportDrawing
 // embedded; every page after the title page carries its number. The file
 // appears under `path` only when complete. `pages` receives the page count,
 // `drawing` where everything went. Needs a QApplication (the charts are
-// graphics widgets); the offscreen platform will do.
+// graphics widgets); the offscreen platform will do. Without the font the
+// program carries (ui/ReportFont.h) nothing is written and the message says so.
 Status writeReportPdf(const ReportPlan &plan, const QString &path, const ReportProgress &progress = {},
                       int *pages = nullptr, ReportDrawing *drawing = nullptr);
 
