@@ -35,8 +35,14 @@ GaokaoScoreRows::GaokaoScoreRows(const GaokaoStudents &students, const QList<Gra
         m_grades.push_back(utf8Of(g.grade));
     for (const QString &c : students.categories)
         m_categories.push_back(utf8Of(c));
-    for (const Combination &c : students.combinations)
+    for (const Combination &c : students.combinations) {
         m_combinations.push_back(utf8Of(c.text));
+        std::vector<bool> takes(size_t(m_subjects), false);
+        for (int j = 0; j < m_subjects; ++j)
+            takes[size_t(j)] = students.subjectKind[size_t(j)] == 0 ||
+                               std::find(c.chosen.begin(), c.chosen.end(), j) != c.chosen.end();
+        m_takes.push_back(std::move(takes));
+    }
 }
 
 void GaokaoScoreRows::value(qint64 row, int column, Cell &cell) const
@@ -73,10 +79,7 @@ void GaokaoScoreRows::value(qint64 row, int column, Cell &cell) const
     int at = column - kStudentColumns;
     if (at < m_subjects) {
         const qint32 score = image.score(at, i);
-        const bool takes =
-            s.subjectKind[size_t(at)] == 0 ||
-            std::find(combination.chosen.begin(), combination.chosen.end(), at) != combination.chosen.end();
-        if (!takes || score == kNoScore)
+        if (!m_takes[size_t(s.combination[size_t(student)])][size_t(at)] || score == kNoScore)
             return cell.setNull();
         return cell.setReal(tenthsValue(score));
     }

@@ -30,6 +30,7 @@ class GaokaoScoreRows : public RowSource
     std::vector<std::string> m_grades;       // UTF-8 of each grade's name
     std::vector<std::string> m_categories;   // UTF-8 of each 类别
     std::vector<std::string> m_combinations; // UTF-8 of each 组合
+    std::vector<std::vector<bool>> m_takes;  // per 组合, per subject: taken (必考 or chosen)
     int m_subjects = 0;
 };
 

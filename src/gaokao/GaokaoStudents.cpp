@@ -1,10 +1,9 @@
 #include "gaokao/GaokaoStudents.h"
 
 #include "gaokao/Selections.h"
+#include "stats/UnitOrder.h"
 #include "store/Database.h"
 #include "store/RowStream.h"
-
-#include <QHash>
 
 #include <algorithm>
 #include <numeric>
@@ -78,32 +77,32 @@ Status computeGaokaoStudents(Database &db, const GaokaoSettings &settings, const
     for (size_t j = 0; j < settingsIndex.size(); ++j)
         imageIndex[size_t(settingsIndex[j])] = int(j);
 
-    // Xkb by 考号: the index of its 组合, or -1 with the reason it is not valid.
-    struct Choice
-    {
-        int combination = -1;
-        QString problem;
-        bool used = false;
-    };
-    std::unordered_map<std::string, Choice> choices;
-    QHash<QString, int> combinationOf; // 类别 and 组合 as stored
+    // Each score row's Xkb entry (on the first score row of its 考号): the
+    // index of its 组合, kNone, or kNone − 1 − n for the n-th 类别 and 组合 that
+    // the settings do not allow. Each distinct pair is parsed once.
+    constexpr int kNone = -1;
+    const ExamNumberIndex numbers(image);
+    std::vector<int> choiceOf(size_t(image.studentCount()), kNone);
+    QStringList refused;
+    std::unordered_map<std::string, int> combinationOf; // 类别 \x1f 组合 as stored
+    std::string key;
+    qint64 previous = -1;
     if (db.tableExists(QStringLiteral("Xkb"))) {
         if (Status s = forEachRow(
                 db, QStringLiteral("考号, 类别, 组合"), QStringLiteral("FROM Xkb ORDER BY rowid"),
                 [&](const RowValues &row) {
                     if (row.isNull(0) || row.utf8(0).empty())
                         return Status::success();
-                    const QString category = row.isNull(1)
-                                                 ? QString()
-                                                 : QString::fromUtf8(row.utf8(1).data(), qsizetype(row.utf8(1).size()));
-                    const QString text = row.isNull(2)
-                                             ? QString()
-                                             : QString::fromUtf8(row.utf8(2).data(), qsizetype(row.utf8(2).size()));
-                    const QString key = category + QChar(0x1f) + text;
+                    key.assign(row.isNull(1) ? std::string_view() : row.utf8(1));
+                    key += '\x1f';
+                    key.append(row.isNull(2) ? std::string_view() : row.utf8(2));
                     auto found = combinationOf.find(key);
                     if (found == combinationOf.end()) {
+                        const QString category = QString::fromUtf8(key.data(), qsizetype(key.find('\x1f')));
+                        const QString text = QString::fromUtf8(key.data() + key.find('\x1f') + 1,
+                                                               qsizetype(key.size() - key.find('\x1f') - 1));
                         Selection selection;
-                        int index = -1;
+                        int index = kNone - 1 - int(refused.size());
                         if (parseSelection(settings, text, &selection).ok() && selection.category == category) {
                             Combination c;
                             for (const int k : selection.chosen)
@@ -113,14 +112,17 @@ Status computeGaokaoStudents(Database &db, const GaokaoSettings &settings, const
                             c.text = selection.combination;
                             index = int(out->combinations.size());
                             out->combinations.push_back(std::move(c));
+                        } else {
+                            refused << QStringLiteral("选科记录“%1 %2”与选科设置不符").arg(category, text);
                         }
-                        found = combinationOf.insert(key, index);
+                        found = combinationOf.emplace(key, index).first;
                     }
-                    Choice choice;
-                    choice.combination = found.value();
-                    if (choice.combination < 0)
-                        choice.problem = QStringLiteral("选科记录“%1 %2”与选科设置不符").arg(category, text);
-                    choices.try_emplace(std::string(row.utf8(0)), std::move(choice));
+                    const qint64 at = numbers.find(row.utf8(0), previous);
+                    if (at < 0)
+                        return Status::success(); // not in the score table
+                    previous = at;
+                    if (choiceOf[size_t(at)] == kNone)
+                        choiceOf[size_t(at)] = found->second; // a 考号's first Xkb row counts
                     return Status::success();
                 });
             !s)
@@ -133,24 +135,22 @@ Status computeGaokaoStudents(Database &db, const GaokaoSettings &settings, const
         bool anyScore = false;
         for (int j = 0; j < subjectCount && !anyScore; ++j)
             anyScore = image.score(j, i) != kNoScore;
-        const std::string_view number = examNumberOf(image, i);
-        const auto found = number.empty() ? choices.end() : choices.find(std::string(number));
-        if (found == choices.end()) {
+        const qint64 first = numbers.firstRowOf(i);
+        const int choice = image.hasExamNumber(i) ? choiceOf[size_t(first)] : kNone;
+        if (choice == kNone) {
             if (anyScore)
                 out->problems.push_back({i, QStringLiteral("没有选科记录")});
             continue;
         }
-        Choice &choice = found->second;
-        if (choice.used) {
+        if (first != i) {
             out->problems.push_back({i, QStringLiteral("考号重复，只按第一行计算")});
             continue;
         }
-        choice.used = true;
-        if (choice.combination < 0) {
-            out->problems.push_back({i, choice.problem});
+        if (choice < kNone) {
+            out->problems.push_back({i, refused[kNone - 1 - choice]});
             continue;
         }
-        const std::vector<int> &chosen = out->combinations[size_t(choice.combination)].chosen;
+        const std::vector<int> &chosen = out->combinations[size_t(choice)].chosen;
         QStringList unchosen, absent;
         for (int j = 0; j < subjectCount; ++j) {
             if (out->subjectKind[size_t(j)] == 0)
@@ -167,7 +167,7 @@ Status computeGaokaoStudents(Database &db, const GaokaoSettings &settings, const
         if (!absent.isEmpty())
             out->problems.push_back({i, QStringLiteral("已选科目缺考：") + absent.join(QStringLiteral("、"))});
         out->rows.push_back(i);
-        out->combination.push_back(choice.combination);
+        out->combination.push_back(choice);
     }
     const qint64 students = qint64(out->rows.size());
 
@@ -231,15 +231,17 @@ Status computeGaokaoStudents(Database &db, const GaokaoSettings &settings, const
     out->listed.resize(size_t(students));
     std::iota(out->listed.begin(), out->listed.end(), 0);
     const auto categoryOf = [&](qint64 s) { return out->combinations[size_t(out->combination[size_t(s)])].category; };
+    // One whole-number key per student: 类别, then a total before none, then
+    // the higher total first; equal keys go by 考号.
+    std::vector<quint64> sortKey(static_cast<size_t>(students));
+    for (qint64 s = 0; s < students; ++s) {
+        const qint32 total = out->total[size_t(s)];
+        const quint64 rest = total == kNoScore ? 0xFFFFFFFFULL : quint64(0x7FFFFFFFLL - total);
+        sortKey[size_t(s)] = (quint64(categoryOf(s)) << 33) | rest;
+    }
     std::sort(out->listed.begin(), out->listed.end(), [&](qint64 a, qint64 b) {
-        const int ca = categoryOf(a), cb = categoryOf(b);
-        if (ca != cb)
-            return ca < cb;
-        const qint32 ta = out->total[size_t(a)], tb = out->total[size_t(b)];
-        if ((ta == kNoScore) != (tb == kNoScore))
-            return tb == kNoScore;
-        if (ta != tb)
-            return ta > tb;
+        if (sortKey[size_t(a)] != sortKey[size_t(b)])
+            return sortKey[size_t(a)] < sortKey[size_t(b)];
         const std::string_view na = examNumberOf(image, out->rows[size_t(a)]);
         const std::string_view nb = examNumberOf(image, out->rows[size_t(b)]);
         return na != nb ? na < nb : a < b;
