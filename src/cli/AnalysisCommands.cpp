@@ -4,6 +4,7 @@
 #include "stats/BandLists.h"
 #include "stats/ExamImage.h"
 #include "stats/HeadCounts.h"
+#include "stats/RunItemCatalogue.h"
 
 #include "store/Database.h"
 
@@ -77,6 +78,13 @@ int runAnalyze(CliContext &context, const QStringList &args)
         context.print(q.question.left(q.question.indexOf(QStringLiteral("！")) + 1) + QStringLiteral("此项不统计。"));
     }
 
+    // An item named in --items that has nothing to do in this exam says why.
+    for (RunItem item : runOrder()) {
+        if (options.items.contains(item) && namesItem(itemList, item)) {
+            if (const QString note = runItemSkipNote(item, db); !note.isEmpty())
+                context.print(note);
+        }
+    }
     QStringList notices;
     const Status run = runAnalysis(
         exam, options, [&](const QString &text) { context.print(text); }, &notices);

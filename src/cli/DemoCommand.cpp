@@ -25,9 +25,15 @@ int runDemo(CliContext &context, const QStringList &args)
     for (qsizetype i = 0; i < args.size(); ++i) {
         long long value = 0;
         const QString &option = args[i];
+        if (option == QLatin1String("--gaokao")) {
+            options.gaokao = args.value(++i);
+            if (options.gaokao != QLatin1String("3+1+2") && options.gaokao != QLatin1String("3+3"))
+                return context.fail(QStringLiteral("用法: demo --gaokao 3+1+2|3+3"));
+            continue;
+        }
         if (!takeNumber(args, &i, &value) || value < 0 || value > 100000000)
-            return context.fail(QStringLiteral(
-                "用法: demo [--schools N] [--classes M] [--students K] [--seed S]（N、M、K、S 是整数）"));
+            return context.fail(QStringLiteral("用法: demo [--schools N] [--classes M] [--students K] [--seed S] "
+                                               "[--gaokao 3+1+2|3+3]（N、M、K、S 是整数）"));
         if (option == QLatin1String("--schools"))
             options.schools = int(value);
         else if (option == QLatin1String("--classes"))
@@ -69,7 +75,8 @@ int runDemo(CliContext &context, const QStringList &args)
 
 const bool registered = registerCommand(
     {QStringLiteral("demo"), QStringLiteral("[--schools N] [--classes M] [--students K] [--seed S]"),
-     QStringLiteral("在数据文件夹中生成一个演示片区（科目、学校、班级、成绩、分段设置、上线分数线）并完成全部分析统计"),
+     QStringLiteral("在数据文件夹中生成一个演示片区（科目、学校、班级、成绩、分段设置、上线分数线）并完成全部分析统计；"
+                    "加 --gaokao 3+1+2|3+3 则生成高中新高考片区（选科、类别分数线、新高考赋分与类别排名）"),
      runDemo});
 
 } // namespace

@@ -2,6 +2,7 @@
 // window shows it, printed as CSV.
 #include "cli/CliCommand.h"
 #include "cli/Csv.h"
+#include "cli/GaokaoCommands.h"
 #include "cli/ItemsCommands.h"
 #include "compare/ComparisonQueries.h"
 #include "compare/ValueAddedEvaluation.h"
@@ -22,7 +23,7 @@ QString usage()
                            "      query compare 项目 [--school 学校]\n"
                            "      query value-added 项目 [--subject 科目] [--level 层级] [--school 学校]\n"
                            "      query quality 项目 [--school 学校] [--subject 科目]\n") +
-            itemQueryUsage() +
+            itemQueryUsage() + QStringLiteral("\n") + gaokaoQueryUsage() +
             QStringLiteral("\n"
                            "按科目的项目：%1\n"
                            "按学校班级的项目：%2\n"
@@ -182,12 +183,14 @@ int runQuery(CliContext &context, const QStringList &args)
         return runQuality(context, args.mid(1));
     if (group == QLatin1String("items"))
         return runItemQuery(context, args.mid(1));
+    if (group == QLatin1String("gaokao"))
+        return runGaokaoQuery(context, args.mid(1));
     return context.fail(usage());
 }
 
-const bool registered =
-    registerCommand({QStringLiteral("query"), QStringLiteral("subject|school|compare|value-added|quality|items 项目 …"),
-                     QStringLiteral("按科目或按学校班级查询结果表，按 CSV 输出"), runQuery});
+const bool registered = registerCommand(
+    {QStringLiteral("query"), QStringLiteral("subject|school|compare|value-added|quality|items|gaokao 项目 …"),
+     QStringLiteral("按科目或按学校班级查询结果表，按 CSV 输出"), runQuery});
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // import and template: the workbook import and the blank entry workbook
 // without a window.
 #include "cli/CliCommand.h"
+#include "cli/GaokaoCommands.h"
 #include "cli/ItemsCommands.h"
 #include "exchange/BlankWorkbook.h"
 #include "exchange/WorkbookImport.h"
@@ -16,6 +17,8 @@ int runImport(CliContext &context, const QStringList &args)
 {
     if (args.value(0) == QLatin1String("item-settings") || args.value(0) == QLatin1String("items"))
         return runItemImport(context, args);
+    if (args.value(0) == QLatin1String("selections"))
+        return runSelectionImport(context, args.mid(1));
     const QString usage =
         QStringLiteral("用法: import subjects|classes|scores FILE [--sheet NAME] [--keep] [--absent]");
     QStringList positional;
@@ -96,10 +99,12 @@ int runTemplate(CliContext &context, const QStringList &args)
 const bool registered =
     registerCommand({QStringLiteral("import"),
                      QStringLiteral("subjects|classes|scores FILE [--sheet NAME] [--keep] [--absent]\n"
-                                    "  import item-settings|items 科目 FILE [--sheet NAME]"),
+                                    "  import item-settings|items 科目 FILE [--sheet NAME]\n"
+                                    "  import selections FILE [--sheet NAME]"),
                      QStringLiteral("把工作簿的一个工作表导入科目、班级或分数表（默认第一个工作表，先删除原有数据；"
                                     "--absent：分数列的空白和“缺考”等按缺考导入，成绩留空）；"
-                                    "或导入一个科目的小题设置、小题分（默认“小题设置”“小题分”工作表）"),
+                                    "或导入一个科目的小题设置、小题分（默认“小题设置”“小题分”工作表）；"
+                                    "或导入学生的选科（考号和选科列，整体替换）"),
                      runImport}) &&
     registerCommand({QStringLiteral("template"), QStringLiteral("FILE [--force]"),
                      QStringLiteral("生成空白的数据录入表（.xls 或 .xlsx，按扩展名）"), runTemplate});

@@ -1,5 +1,7 @@
 #include "exchange/WorkbookImport.h"
 
+#include "exchange/ScoreSheetColumns.h"
+
 #include "exchange/Workbook.h"
 #include "store/AbsenceMarks.h"
 #include "store/Database.h"
@@ -151,6 +153,7 @@ class SheetImporter
             return failed(s.message());
         if (ImportResult mismatch; !headerMatches(sheet, rules, &mismatch))
             return mismatch;
+        std::vector<ScoreSheetCell> extraCells;
 
         QStringList names;
         QStringList marks;
@@ -188,6 +191,9 @@ class SheetImporter
                     return refused(row, column, cell);
                 values.append(value);
             }
+            if (m_extra)
+                extraCells.push_back({row + 1, sheet.cell(row, 2).toText().trimmed(),
+                                      sheet.cell(row, int(rules.size())).toText().trimmed()});
             if (Status s = insert.execute(values); !s) {
                 ImportResult result = refused(row, int(rules.size()) - 1, sheet.cell(row, int(rules.size()) - 1));
                 result.outcome = ImportResult::Outcome::Failed;
@@ -200,6 +206,12 @@ class SheetImporter
             }
         }
 
+        if (m_extra) {
+            if (Status s = m_extra->store(db, extraCells, m_extraHeader); !s)
+                return notice(ImportResult::Outcome::Refused,
+                              joined({QStringLiteral("分数表中的“%1”列有误，没有导入任何数据！").arg(m_extraHeader),
+                                      s.message()}));
+        }
         if (m_request.table == ImportTable::Subjects) {
             SubjectList subjects;
             if (Status s = loadSubjects(db, &subjects); !s)
@@ -223,13 +235,21 @@ class SheetImporter
     }
 
   private:
-    bool headerMatches(const SheetData &sheet, const QList<ColumnRule> &rules, ImportResult *mismatch) const
+    bool headerMatches(const SheetData &sheet, const QList<ColumnRule> &rules, ImportResult *mismatch)
     {
         QStringList workbook;
         for (int c = 0; c < sheet.usedColumns; ++c) {
             const QString name = sheet.cell(0, c).toText().trimmed();
             // An unnamed column is called F<n>, as a spreadsheet query names it.
             workbook << (name.isEmpty() ? QStringLiteral("F%1").arg(c + 1) : name);
+        }
+        // A score sheet may end with one registered column (the students'
+        // 选科), stored with the scores.
+        if (m_request.table == ImportTable::Scores && workbook.size() == rules.size() + 1) {
+            if (const ScoreSheetColumn *extra = scoreSheetColumnNamed(workbook.last())) {
+                m_extra = extra;
+                m_extraHeader = workbook.takeLast();
+            }
         }
         QStringList table;
         for (const ColumnRule &r : rules)
@@ -337,6 +357,8 @@ class SheetImporter
     Session &m_session;
     const ImportRequest &m_request;
     QString m_table;
+    const ScoreSheetColumn *m_extra = nullptr; // the sheet's extra column, if any
+    QString m_extraHeader;
 };
 
 } // namespace

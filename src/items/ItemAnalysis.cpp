@@ -15,22 +15,6 @@
 
 namespace tessarin {
 
-namespace {
-
-Status readClassRecords(Database &db, std::vector<std::pair<std::string, std::string>> *out)
-{
-    if (!db.tableExists(QStringLiteral("Bjxxb")))
-        return Status::success();
-    return forEachRow(db, QStringLiteral("学校, 班级"), QStringLiteral("FROM Bjxxb ORDER BY rowid"),
-                      [&](const RowValues &row) {
-                          if (!row.isNull(0) && !row.isNull(1))
-                              out->emplace_back(std::string(row.utf8(0)), std::string(row.utf8(1)));
-                          return Status::success();
-                      });
-}
-
-} // namespace
-
 Status computeItemsFrom(ExamSource &source, QStringList *notices)
 {
     Database &db = source.db();

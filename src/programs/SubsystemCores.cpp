@@ -1,6 +1,7 @@
 #include "programs/Subsystems.h"
 
 #include "compare/ComparisonRegistration.h"
+#include "gaokao/GaokaoRegistration.h"
 #include "items/ItemRegistration.h"
 #include "quality/QualityRegistration.h"
 
@@ -12,6 +13,7 @@ void registerSubsystemCores()
     registerQuality();
     registerComparison();
     registerItems();
+    registerGaokao();
 }
 
 } // namespace tessarin

@@ -1,6 +1,7 @@
 #include "programs/Subsystems.h"
 
 #include "compare/gui/ComparisonWindowRegistration.h"
+#include "gaokao/gui/GaokaoWindowRegistration.h"
 #include "items/gui/ItemWindowRegistration.h"
 #include "quality/gui/QualityWindowRegistration.h"
 
@@ -12,6 +13,7 @@ void registerSubsystems()
     registerQualityWindows();
     registerComparisonWindows();
     registerItemWindows();
+    registerGaokaoWindows();
 }
 
 } // namespace tessarin

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "quality/ResultRows.h"
 #include "quality/StandardScores.h"
+#include "store/ResultRows.h"
 
 #include <atomic>
 #include <vector>

@@ -232,6 +232,12 @@ std::optional<RunItem> findRunItem(const QString &key)
     return std::nullopt;
 }
 
+QString runItemSkipNote(RunItem item, Database &db)
+{
+    const RunItemEntry &entry = catalogue().of(item).entry;
+    return entry.skipNote ? entry.skipNote(db) : QString();
+}
+
 const QList<RunItem> &runOrder()
 {
     return catalogue().runOrder();
@@ -427,6 +433,8 @@ Status runAnalysis(ExamSource &exam, const RunOptions &options, const ProgressFn
             return Status::failure(runStoppedMessage());
         }
         const CatalogueItem &entry = catalogue().of(item);
+        if (entry.entry.skipNote && !entry.entry.skipNote(db).isEmpty())
+            continue;
         if (Status s = commit.enter(entry); !s)
             return s;
         if (progress)

@@ -2,6 +2,7 @@
 
 #include "stats/ExamImage.h"
 #include "stats/ScoreGroups.h"
+#include "stats/SubjectHeadCounts.h"
 #include "store/Database.h"
 #include "store/ProvenChecks.h"
 #include "store/RowStream.h"
@@ -55,9 +56,9 @@ class BaseRows : public RowSource
         case 3:
             return cell.setTextOrNull(record.cls);
         case 4:
-            return cell.setIntegerOrNull(record.enrolled);
+            return cell.setIntegerOrNull(row.enrolledOf(record));
         case 5:
-            return cell.setIntegerOrNull(record.evaluated);
+            return cell.setIntegerOrNull(row.evaluatedOf(record));
         case 6:
             return cell.setInteger(row.named);
         case 7:
@@ -152,14 +153,27 @@ Status ClassSubjectBase::build(Database &db, const ExamImage &image, const Group
     if (!read.status())
         return read.status();
 
+    ChosenSubjectCounts chosen;
+    if (Status s = chosenSubjectCounts(db, image, &chosen); !s)
+        return s;
     for (int j = 0; j < int(subjects.size()); ++j) {
+        const std::optional<std::vector<ChosenCounts>> &counts = chosen[size_t(j)];
         for (size_t record = 0; record < base->m_records.size(); ++record) {
             const int g = base->m_records[record].group;
             if (g < 0)
                 continue; // a class without score rows
             const GroupSums::Subject &s = sums.subject(g, j);
-            base->m_rows.push_back({j, int(record), sums.named(g),
-                                    s.any ? std::optional<qint64>(s.tenths) : std::nullopt, s.excellent, s.passed});
+            Row row{j,           int(record), sums.named(g), s.any ? std::optional<qint64>(s.tenths) : std::nullopt,
+                    s.excellent, s.passed,    std::nullopt};
+            if (counts) {
+                const ChosenCounts &c = (*counts)[size_t(g)];
+                row.chosen = c.chosen;
+                row.named = c.sat;
+                row.tenths = c.sums.any ? std::optional<qint64>(c.sums.tenths) : std::nullopt;
+                row.excellent = c.sums.excellent;
+                row.passed = c.sums.passed;
+            }
+            base->m_rows.push_back(row);
         }
     }
     *out = std::move(base);

@@ -46,6 +46,14 @@ class ClassSubjectBase
         std::optional<qint64> tenths; // empty when no row has a score
         qint64 excellent = 0;
         qint64 passed = 0;
+        // A subject only some students take (stats/SubjectHeadCounts.h): the
+        // class's students who chose it, standing for the record's 学生基数
+        // and 参评人数 (`named` then counts those of them with a score);
+        // empty for a subject everyone takes.
+        std::optional<qint64> chosen;
+
+        Count enrolledOf(const Record &r) const { return chosen ? chosen : r.enrolled; }
+        Count evaluatedOf(const Record &r) const { return chosen ? chosen : r.evaluated; }
     };
 
     // Reads the class records (refused when a teacher column of the subjects

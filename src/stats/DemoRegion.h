@@ -2,6 +2,8 @@
 
 #include "store/Status.h"
 
+#include <QString>
+
 namespace tessarin {
 
 class Database;
@@ -17,6 +19,10 @@ struct DemoRegionOptions
     int classesPerSchool = 8;
     int students = 2400; // in the whole region, spread evenly over the classes
     unsigned seed = 20240601;
+    // Empty, or the 新高考 mode ("3+1+2", "3+3") a subsystem above makes the
+    // region into through its demo addition (students' 选科, scores only in
+    // the chosen subjects, lines per 类别); the region itself is made alike.
+    QString gaokao = {};
 };
 
 struct DemoRegionSummary

@@ -122,8 +122,8 @@ struct Group
 
     void add(const ClassSubjectBase::Row &row, const ClassSubjectBase::Record &record)
     {
-        enrolled.add(record.enrolled);
-        evaluated.add(record.evaluated);
+        enrolled.add(row.enrolledOf(record));
+        evaluated.add(row.evaluatedOf(record));
         named += row.named;
         tenths.add(row.tenths);
         excellent += row.excellent;

@@ -11,6 +11,7 @@
 
 namespace tessarin {
 
+class Database;
 class ExamSource;
 
 // The catalogue of the analysis run's items. The run's own items (the rates,
@@ -58,6 +59,12 @@ struct RunItemEntry
     // Optional: called when a run that includes the item begins, before any
     // item computes; null when the item has nothing to do ahead.
     std::function<std::unique_ptr<RunItemAhead>(ExamSource &exam)> prepareAhead;
+    // Optional: why the item has nothing to do in this exam (its settings are
+    // missing), or an empty text when it has. A run leaves such an item out
+    // without a progress text or a table touched, so that an exam without the
+    // item's settings runs exactly as before; where the user named the item
+    // (analyze --items KEY, the window's box) the note is shown.
+    std::function<QString(Database &db)> skipNote = {};
 };
 
 // The position of the run's last own item: an item after every one of them
@@ -67,6 +74,10 @@ inline constexpr int kLastOwnRunItemPosition = 100;
 // Adds an item and gives its identity in RunOptions::items. A key registered
 // before keeps its first entry, whose identity is returned.
 RunItem registerRunItem(RunItemEntry entry);
+
+// The note of an item left out of runs in this exam (RunItemEntry::skipNote);
+// empty when it runs.
+QString runItemSkipNote(RunItem item, Database &db);
 
 // The item with this key, own or added.
 std::optional<RunItem> findRunItem(const QString &key);

@@ -27,13 +27,7 @@ GroupSums::GroupSums(const ExamImage &image)
             const qint32 t = scores[size_t(i)];
             if (t == kNoScore)
                 continue;
-            Subject &s = m_subjects[size_t(image.group(i)) * m_width + j];
-            s.tenths += t;
-            s.any = true;
-            // The same comparison as the database makes with the stored score.
-            const double score = t / 10.0;
-            s.excellent += score >= excellent ? 1 : 0;
-            s.passed += score >= pass ? 1 : 0;
+            m_subjects[size_t(image.group(i)) * m_width + j].add(t, excellent, pass);
         }
     }
 }

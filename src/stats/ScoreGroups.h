@@ -28,6 +28,17 @@ class GroupSums
         bool any = false;
         qint64 excellent = 0;
         qint64 passed = 0;
+
+        // Adds a present score (tenths) against the subject's thresholds, as
+        // the database compares the stored score.
+        void add(qint32 scoreTenths, double excellentScore, double passScore)
+        {
+            tenths += scoreTenths;
+            any = true;
+            const double score = scoreTenths / 10.0;
+            excellent += score >= excellentScore ? 1 : 0;
+            passed += score >= passScore ? 1 : 0;
+        }
     };
 
     explicit GroupSums(const ExamImage &image);

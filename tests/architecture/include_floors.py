@@ -24,6 +24,7 @@ FLOORS = [
     ["stats", "exchange"],
     ["editing"],
     ["query"],
+    ["gaokao"],
     ["quality", "packages"],
     ["compare", "items", "app"],
     ["programs"],

@@ -122,7 +122,7 @@ TEST_F(Catalogues, RegisteredItemsStandAtTheirPositions)
 {
     EXPECT_EQ(runKeys(), QStringList({"region", "school", "class", "teacher", "school-total", "probe", "class-total",
                                       "subject-bands", "total-bands", "total-rank", "subject-rank", "quality", "items",
-                                      "probe-refuser"}));
+                                      "probe-refuser", "gaokao"}));
     QSet<RunItem> parsed;
     QString error;
     ASSERT_TRUE(parseItems("probe,quality", &parsed, &error)) << error.toStdString();

@@ -20,7 +20,9 @@ TEST(ItemsRegistration, RunExportAndDemo)
     ASSERT_TRUE(item.has_value());
     EXPECT_EQ(*item, itemsRunItem());
     EXPECT_EQ(itemCaption(*item), "小题与试卷分析（难度、区分度、信度、选项、知识点）");
-    EXPECT_EQ(runOrder().last(), *item);
+    // Right after quality, the last of the items before it.
+    const qsizetype at = runOrder().indexOf(*item);
+    EXPECT_EQ(runOrder().at(at - 1), *findRunItem("quality"));
 
     TempStore store;
     ASSERT_TRUE(loadDemoData(store.db(), {2, 2, 300, 5}).ok());

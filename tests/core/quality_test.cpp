@@ -5,12 +5,12 @@
 #include "quality/QualityRegistration.h"
 #include "quality/QualitySettings.h"
 #include "quality/QualityTables.h"
-#include "quality/ResultRows.h"
 #include "quality/StandardScores.h"
 #include "stats/AnalysisRun.h"
 #include "stats/DemoRegion.h"
 #include "stats/ExamImage.h"
 #include "store/ProvenChecks.h"
+#include "store/ResultRows.h"
 #include "store/SqlIdentifier.h"
 #include "store/TableLayout.h"
 

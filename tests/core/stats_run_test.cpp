@@ -237,7 +237,7 @@ TEST(StatsRun, EachRateItemAloneWritesWhatTheWholeRunWrites)
 
 TEST(StatsRun, ItemListsOfTheBatchTool)
 {
-    EXPECT_EQ(items("all").size(), 12); // the ten items, quality and the paper analysis
+    EXPECT_EQ(items("all").size(), 13); // the ten items, quality, the paper analysis and 新高考
     EXPECT_EQ(items("quality"), QSet<RunItem>{qualityRunItem()});
     EXPECT_EQ(items("region, teacher,region"), (QSet<RunItem>{RunItem::Region, RunItem::Teacher}));
     QSet<RunItem> parsed;

@@ -347,6 +347,7 @@ TEST_F(AnalysisWindowTest, SelectAllWithBothSlowItemsDroppedRunsTheOtherItems)
     EXPECT_EQ(texts, expected);
     EXPECT_TRUE(ticked("chkQuality"));
     EXPECT_TRUE(ticked("chkItems"));
+    EXPECT_TRUE(ticked("chkGaokao")); // and left out of the run: this exam has no 选科 settings
     EXPECT_FALSE(ticked("Check4"));
     EXPECT_FALSE(ticked("Check7"));
     EXPECT_TRUE(ticked("Check6"));

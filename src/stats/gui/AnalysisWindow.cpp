@@ -398,7 +398,11 @@ void AnalysisWindow::startRun(const RunOptions &options)
         tell(s.message());
         return;
     }
-    m_progress->begin(int(options.items.size()));
+    // Items with nothing to do in this exam are left out of the run.
+    int running = 0;
+    for (RunItem item : options.items)
+        running += runItemSkipNote(item, session.db()).isEmpty() ? 1 : 0;
+    m_progress->begin(running);
     m_closeAfterRun = false;
     setRunning(true);
     m_runner->start(session.db(), session.subjects(), options);

@@ -1,4 +1,4 @@
-#include "quality/ResultRows.h"
+#include "store/ResultRows.h"
 
 #include "store/ProvenChecks.h"
 #include "store/TableLayout.h"

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace tessarin {
+
+// Adds the 新高考 item's box (chkGaokao) to the analysis window. Called once
+// at program start; a second call changes nothing.
+void registerGaokaoWindows();
+
+} // namespace tessarin
