@@ -31,9 +31,11 @@ void openReport(const AppContext &ctx); // frmReport "生成质量分析报告"
 // The quality-analysis tables (spread, difficulty, standard scores, lines).
 void openQuality(const AppContext &ctx); // frmQuality "质量分析"
 
-// Past exams: "存档本次考试" and the window "与往次考试比较".
+// Past exams: "存档本次考试", the window "与往次考试比较" and the value added
+// against an earlier exam.
 void openArchive(const AppContext &ctx);        // 存档本次考试
 void openExamComparison(const AppContext &ctx); // 与往次考试比较
+void openValueAdded(const AppContext &ctx);     // frmValueAdded "增值评价"
 
 // Whole-file maintenance from the main window's "系统设置" menu.
 void runReinitialize(const AppContext &ctx, QWidget *parent); // Reset "初始化"

@@ -142,7 +142,9 @@ void MainWindow::buildMenus()
     addItem(nullptr, "dataanalysis", QStringLiteral("数据分析"), &MainWindow::onAnalysis);
     addItem(nullptr, "Dataquiry0", QStringLiteral("数据查询"), &MainWindow::onQuery);
     addItem(nullptr, "chartanalysis", QStringLiteral("图表分析"), &MainWindow::onCharts);
-    addItem(nullptr, "与往次考试比较", QStringLiteral("与往次考试比较"), &MainWindow::onExamComparison);
+    QMenu *compare = addMenu(nullptr, "comparemenu", QStringLiteral("与往次考试比较"));
+    addItem(compare, "与往次考试比较", QStringLiteral("与往次考试比较"), &MainWindow::onExamComparison);
+    addItem(compare, "增值评价", QStringLiteral("增值评价"), &MainWindow::onValueAdded);
     addItem(nullptr, "qualityanalysis", QStringLiteral("质量分析"), &MainWindow::onQuality);
 
     QMenu *output = addMenu(nullptr, "outputdata", QStringLiteral("数据输出"));
@@ -299,8 +301,8 @@ void MainWindow::applyRights(const QString &userType)
     if (userType == QLatin1String("admin"))
         disabled = {"usersetup", "Reset", "bakcopymdb"};
     else if (userType == QLatin1String("user"))
-        disabled = {"usersetup", "Kmsetup",   "copymdb",      "bakcopymdb",   "ysmdb",         "createexcel",
-                    "Reset",     "inputdata", "dataanalysis", "存档本次考试", "与往次考试比较"};
+        disabled = {"usersetup", "Kmsetup",   "copymdb",      "bakcopymdb",   "ysmdb",          "createexcel",
+                    "Reset",     "inputdata", "dataanalysis", "存档本次考试", "与往次考试比较", "增值评价"};
     for (const QString &name : disabled)
         menuItem(name)->setEnabled(false);
     for (const MainMenuEntry &entry : registeredMainMenuEntries()) {
@@ -551,6 +553,12 @@ void MainWindow::onExamComparison()
 {
     if (querySubjectsExist())
         windows::openExamComparison(m_ctx);
+}
+
+void MainWindow::onValueAdded()
+{
+    if (querySubjectsExist())
+        windows::openValueAdded(m_ctx);
 }
 
 void MainWindow::onQuality()

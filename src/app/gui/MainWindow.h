@@ -66,6 +66,7 @@ class MainWindow : public QMainWindow
     void onReport();
     void onArchive();
     void onExamComparison();
+    void onValueAdded();
     bool querySubjectsExist();
     void onExportItem();
     void onExportAll();

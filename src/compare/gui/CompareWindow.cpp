@@ -2,6 +2,7 @@
 
 #include "compare/ExamArchive.h"
 #include "compare/ExamComparison.h"
+#include "compare/gui/KeyChoiceBox.h"
 #include "exchange/gui/GridExportAction.h"
 #include "store/Session.h"
 #include "ui/DataGrid.h"
@@ -32,13 +33,6 @@ namespace {
 
 const QString kWindowName = QStringLiteral("与往次考试比较");
 
-// The key choices as the list shows them, in the order of keyChoiceNames().
-QStringList keyCaptions()
-{
-    return {QStringLiteral("自动（考号，不足九成时学校+姓名）"), QStringLiteral("考号（姓名相同）"),
-            QStringLiteral("学校+姓名"), QStringLiteral("学校+班级+姓名")};
-}
-
 } // namespace
 
 CompareWindow::CompareWindow(const AppContext &ctx, QWidget *parent)
@@ -67,12 +61,7 @@ void CompareWindow::buildControls()
     m_exam->setMinimumContentsLength(24);
     auto *browseButton = button(choice, "cmdBrowse", QStringLiteral("浏览…"));
     browseButton->setToolTip(QStringLiteral("选择用“数据库备份”保存的文件"));
-    m_key = new QComboBox(choice);
-    m_key->setObjectName(QStringLiteral("cmbKey"));
-    const QStringList keys = keyChoiceNames();
-    const QStringList captions = keyCaptions();
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        m_key->addItem(captions.value(i), keys[i]);
+    m_key = keyChoiceBox(choice);
     m_compare = button(choice, "cmdCompare", QStringLiteral("开始比较"));
     m_progress = label(choice, QStringLiteral("lblProgress"), QString());
     auto *grid = new QGridLayout(choice);
@@ -147,7 +136,7 @@ void CompareWindow::runComparison()
                              DialogService::Icon::Information, QStringLiteral("提示！"), DialogService::Buttons::Ok});
         return;
     }
-    const KeyChoice choice = keyChoiceNamed(m_key->currentData().toString()).value_or(KeyChoice::Auto);
+    const KeyChoice choice = chosenKey(m_key);
     m_compare->setEnabled(false);
     ComparisonSummary summary;
     const Status s = compareWithEarlierExam(*m_ctx.session, path, choice, &summary, [this](const QString &step) {
