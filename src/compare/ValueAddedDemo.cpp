@@ -83,8 +83,13 @@ QString demoEarlierExamName()
     return QStringLiteral("演示上次考试");
 }
 
-Status addValueAddedDemo(Session &session, const DemoRegionOptions &)
+Status addValueAddedDemo(Session &session, const DemoRegionOptions &options)
 {
+    // A 新高考 region's students have scores only in the subjects they chose,
+    // so Zfmcb holds no ranked totals and there is no exam to evaluate: its
+    // demo makes no earlier exam.
+    if (!options.gaokao.isEmpty())
+        return Status::success();
     const QString name = demoEarlierExamName();
     if (Status s = archiveExam(session, name, true, QDateTime::currentDateTime().addMonths(-2)); !s)
         return s;

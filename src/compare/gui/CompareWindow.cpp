@@ -2,6 +2,7 @@
 
 #include "compare/ExamArchive.h"
 #include "compare/ExamComparison.h"
+#include "compare/gui/ExamChoiceBox.h"
 #include "compare/gui/KeyChoiceBox.h"
 #include "exchange/gui/GridExportAction.h"
 #include "store/Session.h"
@@ -14,8 +15,6 @@
 #include "ui/Windows.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -108,23 +107,12 @@ void CompareWindow::buildControls()
 
 void CompareWindow::loadArchives()
 {
-    m_exam->clear();
-    const QList<ArchivedExam> archives = listArchives(*m_ctx.session);
-    // The latest archive is the likeliest "last exam".
-    for (auto it = archives.crbegin(); it != archives.crend(); ++it)
-        m_exam->addItem(QStringLiteral("%1（%2）").arg(it->name, it->time.toString(QStringLiteral("yyyy-MM-dd hh:mm"))),
-                        it->path);
+    fillArchivedExams(m_exam, *m_ctx.session);
 }
 
 void CompareWindow::browse()
 {
-    const QString path =
-        m_ctx.dialogs->openFile(this, {QStringLiteral("请选择以前考试的数据库文件！"), QStringLiteral("data.dat"),
-                                       QStringLiteral("(data)*.dat|*.dat")});
-    if (path.isEmpty())
-        return;
-    m_exam->insertItem(0, QDir::toNativeSeparators(path), QFileInfo(path).absoluteFilePath());
-    m_exam->setCurrentIndex(0);
+    browseEarlierExam(this, *m_ctx.dialogs, m_exam);
 }
 
 void CompareWindow::runComparison()

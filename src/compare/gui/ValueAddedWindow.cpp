@@ -2,6 +2,7 @@
 
 #include "compare/ExamArchive.h"
 #include "compare/ValueAddedEvaluation.h"
+#include "compare/gui/ExamChoiceBox.h"
 #include "compare/gui/KeyChoiceBox.h"
 #include "compare/gui/ValueAddedRunner.h"
 #include "exchange/gui/GridExportAction.h"
@@ -18,8 +19,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -223,23 +222,12 @@ QWidget *ValueAddedWindow::buildFilters()
 
 void ValueAddedWindow::loadArchives()
 {
-    m_exam->clear();
-    const QList<ArchivedExam> archives = listArchives(*m_ctx.session);
-    // The latest archive is the likeliest "last exam".
-    for (auto it = archives.crbegin(); it != archives.crend(); ++it)
-        m_exam->addItem(QStringLiteral("%1（%2）").arg(it->name, it->time.toString(QStringLiteral("yyyy-MM-dd hh:mm"))),
-                        it->path);
+    fillArchivedExams(m_exam, *m_ctx.session);
 }
 
 void ValueAddedWindow::browse()
 {
-    const QString path =
-        m_ctx.dialogs->openFile(this, {QStringLiteral("请选择以前考试的数据库文件！"), QStringLiteral("data.dat"),
-                                       QStringLiteral("(data)*.dat|*.dat")});
-    if (path.isEmpty())
-        return;
-    m_exam->insertItem(0, QDir::toNativeSeparators(path), QFileInfo(path).absoluteFilePath());
-    m_exam->setCurrentIndex(0);
+    browseEarlierExam(this, *m_ctx.dialogs, m_exam);
 }
 
 void ValueAddedWindow::runEvaluation()
