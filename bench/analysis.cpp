@@ -28,6 +28,7 @@
 #include "store/Database.h"
 #include "store/Session.h"
 #include "store/Subjects.h"
+#include "support/BenchBasics.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -38,9 +39,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 
 using namespace tessarin;
+using namespace tessarin::bench;
 
 namespace {
 
@@ -49,22 +50,6 @@ struct Timing
     QString name;
     double seconds = 0;
 };
-
-void check(const Status &s, const char *what)
-{
-    if (!s) {
-        std::fprintf(stderr, "%s: %s\n", what, qPrintable(s.message()));
-        std::exit(1);
-    }
-}
-
-double timed(const std::function<void()> &work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e9;
-}
 
 // Rows in every table the run fills.
 qint64 resultRows(Database &db)

@@ -18,6 +18,7 @@
 #include "store/Session.h"
 #include "store/SqlIdentifier.h"
 #include "store/Subjects.h"
+#include "support/BenchBasics.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,16 +30,9 @@
 #include <ctime>
 
 using namespace tessarin;
+using namespace tessarin::bench;
 
 namespace {
-
-void check(const Status &s, const char *what)
-{
-    if (!s) {
-        std::fprintf(stderr, "%s: %s\n", what, qPrintable(s.message()));
-        std::exit(1);
-    }
-}
 
 void analyse(Database &db)
 {

@@ -27,6 +27,7 @@
 #include "store/Database.h"
 #include "store/Session.h"
 #include "store/SqlIdentifier.h"
+#include "support/BenchBasics.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,6 +49,7 @@
 #include <vector>
 
 using namespace tessarin;
+using namespace tessarin::bench;
 
 namespace {
 
@@ -59,35 +61,20 @@ struct Seconds
     double cpu = 0;
 };
 
-double cpuNow()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
 class Stopwatch
 {
   public:
     Stopwatch()
-        : m_cpu(cpuNow())
+        : m_cpu(cpuSeconds())
     {
         m_wall.start();
     }
-    Seconds elapsed() const { return {double(m_wall.nsecsElapsed()) / 1e9, cpuNow() - m_cpu}; }
+    Seconds elapsed() const { return {double(m_wall.nsecsElapsed()) / 1e9, cpuSeconds() - m_cpu}; }
 
   private:
     QElapsedTimer m_wall;
     double m_cpu;
 };
-
-void check(const Status &s, const char *what)
-{
-    if (!s) {
-        std::fprintf(stderr, "%s: %s\n", what, qPrintable(s.message()));
-        std::exit(1);
-    }
-}
 
 // A cell held in memory, ready for the library: a number or UTF-8 text.
 struct RawCell

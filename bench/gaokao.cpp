@@ -22,43 +22,19 @@
 #include "store/RecordSet.h"
 #include "store/Session.h"
 #include "store/Subjects.h"
+#include "support/BenchBasics.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
-#include <sys/resource.h>
-
 #include <cstdio>
-#include <functional>
 
 using namespace tessarin;
+using namespace tessarin::bench;
 
 namespace {
-
-void check(const Status &s, const char *what)
-{
-    if (!s) {
-        std::fprintf(stderr, "%s: %s\n", what, qPrintable(s.message()));
-        std::exit(1);
-    }
-}
-
-double timed(const std::function<void()> &work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
 
 int prepare(const QString &dirPath, int students)
 {

@@ -9,6 +9,7 @@
 #include "stats/DemoRegion.h"
 #include "stats/gui/AnalysisWindow.h"
 #include "store/Session.h"
+#include "support/BenchBasics.h"
 #include "ui/DialogService.h"
 #include "ui/Windows.h"
 
@@ -23,6 +24,7 @@
 #include <cstdio>
 
 using namespace tessarin;
+using namespace tessarin::bench;
 
 namespace {
 
@@ -39,14 +41,6 @@ class NoDialogs : public DialogService
     QString saveFile(QWidget *, const FileRequest &) override { return {}; }
     QString chooseFolder(QWidget *, const QString &) override { return {}; }
 };
-
-void check(const Status &s, const char *what)
-{
-    if (!s) {
-        std::fprintf(stderr, "%s: %s\n", what, qPrintable(s.message()));
-        std::exit(1);
-    }
-}
 
 } // namespace
 

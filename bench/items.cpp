@@ -25,6 +25,7 @@
 #include "store/Session.h"
 #include "store/SqlIdentifier.h"
 #include "store/Subjects.h"
+#include "support/BenchBasics.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,40 +35,15 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <random>
 
 using namespace tessarin;
+using namespace tessarin::bench;
 
 namespace {
-
-void check(const Status &s, const char *what)
-{
-    if (!s) {
-        std::fprintf(stderr, "%s: %s\n", what, qPrintable(s.message()));
-        std::exit(1);
-    }
-}
-
-double timed(const std::function<void()> &work)
-{
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
 
 constexpr int kObjective = 15, kSubjective = 10;
 

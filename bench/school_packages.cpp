@@ -11,6 +11,7 @@
 #include "packages/gui/SchoolPackages.h"
 #include "programs/Subsystems.h"
 #include "store/Session.h"
+#include "support/BenchBasics.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -22,23 +23,9 @@
 #include <ctime>
 
 using namespace tessarin;
+using namespace tessarin::bench;
 
 namespace {
-
-double cpuNow()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-void check(const Status &status, const char *what)
-{
-    if (!status) {
-        std::fprintf(stderr, "%s: %s\n", what, qPrintable(status.message()));
-        std::exit(1);
-    }
-}
 
 } // namespace
 
@@ -63,7 +50,7 @@ int main(int argc, char **argv)
     const QString folder = QDir(temp.path()).filePath(QStringLiteral("packages"));
     QElapsedTimer wall;
     wall.start();
-    const double cpu = cpuNow();
+    const double cpu = cpuSeconds();
     PackageSummary summary;
     check(writeSchoolPackages(session, folder, {}, &summary), "school packages");
     const double seconds = double(wall.elapsed()) / 1000.0;
@@ -73,6 +60,6 @@ int main(int argc, char **argv)
         bytes += it.fileInfo().size();
     }
     std::printf("school packages: %d schools, %d files, %.1f MB in %.1f s wall, %.1f s CPU (goal: under 60 s)\n",
-                summary.schools, summary.files, double(bytes) / 1e6, seconds, cpuNow() - cpu);
+                summary.schools, summary.files, double(bytes) / 1e6, seconds, cpuSeconds() - cpu);
     return seconds < 60 ? 0 : 1;
 }

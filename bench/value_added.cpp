@@ -24,28 +24,20 @@
 #include "store/SqlIdentifier.h"
 #include "store/SubjectSchema.h"
 #include "store/Subjects.h"
+#include "support/BenchBasics.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 
 using namespace tessarin;
+using namespace tessarin::bench;
 
 namespace {
-
-void check(const Status &s, const char *what)
-{
-    if (!s) {
-        std::fprintf(stderr, "%s: %s\n", what, qPrintable(s.message()));
-        std::exit(1);
-    }
-}
 
 void analyse(Database &db)
 {
@@ -193,10 +185,8 @@ int run(const QString &dir, int rounds, const QString &csv)
         std::printf("\n");
     }
     std::sort(times.begin(), times.end());
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     std::printf("median %.2f s, best %.2f s, peak memory %.0f MB\n", times[times.size() / 2], times.front(),
-                double(usage.ru_maxrss) / 1024);
+                peakMegabytes());
     if (!csv.isEmpty())
         writeInputsAndTables(current, earlierPath, csv);
     return 0;

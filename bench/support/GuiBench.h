@@ -1,17 +1,17 @@
-// What the benchmarks of windows share: a dialog service that prints instead
-// of waiting, a clock with the process's own cpu time, the peak memory, and a
-// region of N students with its total-score ranks.
+// What the benchmarks of windows share beside the basics: a dialog service
+// that prints instead of waiting, a clock with the process's own cpu time, and
+// a region of N students with its total-score ranks.
 #pragma once
 
 #include "app/Startup.h"
 #include "stats/DemoRegion.h"
 #include "stats/TotalScores.h"
 #include "store/Session.h"
+#include "support/BenchBasics.h"
 #include "ui/AppContext.h"
 #include "ui/DialogService.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -19,14 +19,6 @@
 #include <ctime>
 
 namespace tessarin::bench {
-
-inline void check(const Status &s, const char *what)
-{
-    if (!s) {
-        std::fprintf(stderr, "%s: %s\n", what, qPrintable(s.message()));
-        std::exit(1);
-    }
-}
 
 // Prints what a window would show instead of waiting for an answer.
 class PrintedDialogs : public DialogService
@@ -53,19 +45,6 @@ struct Clock
                     long((std::clock() - cpu) * 1000 / CLOCKS_PER_SEC));
     }
 };
-
-// The process's peak resident memory so far, in MB (VmHWM).
-inline long peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong() / 1024;
-    }
-    return -1;
-}
 
 // A new data file in `folder` with a region of `students` students (40
 // schools of 24 classes) and its total-score table ranked.
@@ -97,7 +76,7 @@ struct RegionBench
 
 inline void printFooter()
 {
-    std::printf("peak memory %ld MB\n", peakMegabytes());
+    std::printf("peak memory %.0f MB\n", peakMegabytes());
     std::printf("cpu time is the process's own; wall time also counts waiting for a busy machine\n");
 }
 
