@@ -3,6 +3,7 @@
 #include "gaokao/GaokaoScoreRows.h"
 #include "gaokao/GaokaoStudents.h"
 #include "gaokao/GaokaoTables.h"
+#include "gaokao/GaokaoTotals.h"
 #include "gaokao/UnitFigures.h"
 #include "stats/ExamImage.h"
 #include "stats/UnitOrder.h"
@@ -355,16 +356,17 @@ Status computeGaokaoFrom(ExamSource &source, QStringList *notices)
             *notices << gaokaoSkippedNotice();
         return Status::success();
     }
-    if (settings.grades.isEmpty())
-        return Status::failure(QStringLiteral("还没有设置赋分等级（赋分设置表），请先选择赋分方案！"));
-    if (Status s = checkGradeRules(settings.grades); !s)
-        return Status::failure(QStringLiteral("赋分设置有误：") + s.message());
+    if (Status s = checkGaokaoGrades(settings); !s)
+        return s;
     const ExamImage *image = nullptr;
     if (Status s = source.image(&image); !s)
         return s;
-    GaokaoStudents students;
-    if (Status s = computeGaokaoStudents(db, settings, *image, &students); !s)
+    // The students the run's totals came from (Zfmcb's), computed once a run.
+    const GaokaoStudents *computed = nullptr;
+    std::unique_ptr<GaokaoStudents> kept;
+    if (Status s = runGaokaoStudents(source, settings, &computed, &kept); !s)
         return s;
+    const GaokaoStudents &students = *computed;
     std::vector<std::pair<std::string, std::string>> classRecords;
     if (Status s = readClassRecords(db, &classRecords); !s)
         return s;

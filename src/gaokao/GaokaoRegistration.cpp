@@ -8,8 +8,10 @@
 #include "gaokao/GaokaoDemo.h"
 #include "gaokao/GaokaoSettings.h"
 #include "gaokao/GaokaoTables.h"
+#include "gaokao/GaokaoTotals.h"
 #include "gaokao/Selections.h"
 #include "stats/DemoAdditions.h"
+#include "stats/ExamTotals.h"
 #include "stats/RunItemCatalogue.h"
 
 #include <QDir>
@@ -73,6 +75,7 @@ void registerGaokao()
         registerExportAllWorkbook({workbookName(), 100, {}, gaokaoWorkbookJob});
         registerDemoAddition({QStringLiteral("gaokao"), 30, fillDemoGaokao});
         registerSubjectHeadCounts(countChosenSubjects);
+        registerExamTotals(gaokaoExamTotals);
         registerScoreSheetColumn({selectionColumnNames(), storeScoreSheetSelections});
         return true;
     }();

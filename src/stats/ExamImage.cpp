@@ -1,6 +1,7 @@
 #include "stats/ExamImage.h"
 
 #include "stats/BaseAggregates.h"
+#include "stats/ExamTotals.h"
 #include "stats/ScoreGroups.h"
 #include "store/Database.h"
 #include "store/RowStream.h"
@@ -337,17 +338,25 @@ Status ExamSource::classSubjectBase(ClassSubjectBase **out)
     return Status::success();
 }
 
-Status ExamSource::totalRanks(const ScopeRanks **out)
+Status ExamSource::examTotals(const ExamTotals **out)
 {
-    if (!m_totalRanks) {
+    if (!m_totals) {
         const ExamImage *image = nullptr;
         if (Status s = this->image(&image); !s)
             return s;
-        auto ranks = std::make_unique<ScopeRanks>();
-        rankInScopes(image->totals(), image->rankScopes(), ranks.get());
-        m_totalRanks = std::move(ranks);
+        if (Status s = computeExamTotals(m_db, *image, &m_totals); !s)
+            return s;
     }
-    *out = m_totalRanks.get();
+    *out = m_totals.get();
+    return Status::success();
+}
+
+Status ExamSource::totalRanks(const ScopeRanks **out)
+{
+    const ExamTotals *totals = nullptr;
+    if (Status s = examTotals(&totals); !s)
+        return s;
+    *out = &totals->ranks;
     return Status::success();
 }
 

@@ -14,6 +14,7 @@
 namespace tessarin {
 
 class ClassSubjectBase;
+class ExamTotals;
 class GroupSums;
 class Database;
 
@@ -149,8 +150,13 @@ class ExamSource
     // built on first need from the image and the class records and kept for
     // the run.
     Status classSubjectBase(ClassSubjectBase **out);
-    // The ranks of the totals in class, school and region (rankInScopes),
-    // computed on first need and kept: the total-score table and the quality
+    // The totals the total-score steps count and the 类别 they are ranked
+    // in (ExamTotals.h: the raw totals in an ordinary exam, the 新高考 总分 in
+    // a 新高考 exam), computed on first need, on the run's own thread, and
+    // kept: every table of the run counts the same totals.
+    Status examTotals(const ExamTotals **out);
+    // The ranks of those totals in class, school and region (within the
+    // 类别 where there are any): the total-score table and the quality
     // analysis read the same ones.
     Status totalRanks(const ScopeRanks **out);
     // Every school and class's sums of the score rows (ScoreGroups.h),
@@ -163,7 +169,7 @@ class ExamSource
     SubjectList m_subjects;
     std::unique_ptr<ExamImage> m_image;
     std::unique_ptr<ClassSubjectBase> m_base;
-    std::unique_ptr<ScopeRanks> m_totalRanks;
+    std::unique_ptr<ExamTotals> m_totals;
     std::unique_ptr<GroupSums> m_groupSums;
 };
 

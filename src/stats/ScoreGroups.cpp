@@ -32,9 +32,9 @@ GroupSums::GroupSums(const ExamImage &image)
     }
 }
 
-GroupBandCounts::GroupBandCounts(const ExamImage &image, const std::vector<BandTerm> &terms)
+GroupBandCounts::GroupBandCounts(const ExamImage &image, const std::vector<BandTerm> &terms, std::vector<qint64> named)
     : m_width(terms.size())
-    , m_named(namedPerGroup(image))
+    , m_named(named.empty() ? namedPerGroup(image) : std::move(named))
     , m_counts(size_t(image.groupCount()) * m_width, 0)
 {
     for (size_t k = 0; k < m_width; ++k) {

@@ -66,7 +66,9 @@ struct BandTerm
 class GroupBandCounts
 {
   public:
-    GroupBandCounts(const ExamImage &image, const std::vector<BandTerm> &terms);
+    // `named` replaces the rows with a name per pair where given (the rows
+    // a ruled total counts: ExamTotals.h).
+    GroupBandCounts(const ExamImage &image, const std::vector<BandTerm> &terms, std::vector<qint64> named = {});
     qint64 named(int group) const { return m_named[size_t(group)]; }
     qint64 count(int group, size_t term) const { return m_counts[size_t(group) * m_width + term]; }
 

@@ -1,6 +1,7 @@
 #include "stats/StudentRows.h"
 
 #include "stats/ExamImage.h"
+#include "stats/ExamTotals.h"
 #include "stats/ScopeRanks.h"
 #include "store/Database.h"
 #include "store/ProvenChecks.h"
@@ -103,33 +104,56 @@ class SubjectRankRows : public StudentRowSource
     const ScopeRanks &m_ranks;
 };
 
+// Zfmcb's values, in the order of its columns: the leading four, the scores,
+// 总分, the three ranks, 班主任 and, with 类别, the 类别.
 class TotalScoreRows : public StudentRowSource
 {
   public:
-    TotalScoreRows(const ExamImage &image, const ScopeRanks *ranks)
+    TotalScoreRows(const ExamImage &image, const ExamTotals &totals, bool ranked)
         : StudentRowSource(image)
         , m_subjects(int(image.subjects().size()))
-        , m_ranks(ranks)
+        , m_totals(totals)
+        , m_ranked(ranked)
     {
+        if (!totals.hasCategories())
+            return;
+        // A row outside every 类别 shows its raw total.
+        m_shown = totals.totals;
+        for (qint64 i = 0; i < image.studentCount(); ++i) {
+            if (!totals.counts(i))
+                m_shown[size_t(i)] = image.totals()[size_t(i)];
+        }
+        for (const QString &c : totals.categories)
+            m_categories.push_back(c.toStdString());
     }
+    const std::vector<qint32> &shownTotals() const { return m_totals.hasCategories() ? m_shown : m_totals.totals; }
+    const std::vector<std::string> &categoryTexts() const { return m_categories; }
+
     void value(qint64 row, int column, Cell &cell) const override
     {
         if (column < kLeading)
             return leading(row, column, cell);
-        const int after = column - kLeading - m_subjects; // 0: 总分, 1…3: ranks, 4: 班主任
+        const int after = column - kLeading - m_subjects; // 0: 总分, 1…3: ranks, 4: 班主任, 5: 类别
         if (after < 0)
             tenthsCell(m_image.score(column - kLeading, row), cell);
         else if (after == 0)
-            tenthsCell(m_image.totals()[size_t(row)], cell);
+            tenthsCell(shownTotals()[size_t(row)], cell);
         else if (after <= 3)
-            ranksCell(*m_ranks, row, after - 1, cell);
+            m_ranked ? ranksCell(m_totals.ranks, row, after - 1, cell) : cell.setNull();
+        else if (after == 4)
+            m_ranked ? textCell(m_image.headTeacher(m_image.group(row)), cell) : cell.setNull();
+        else if (const int k = m_totals.category[size_t(row)]; k >= 0)
+            cell.setText(m_categories[size_t(k)]);
         else
-            textCell(m_image.headTeacher(m_image.group(row)), cell);
+            cell.setNull();
     }
 
   private:
     int m_subjects;
-    const ScopeRanks *m_ranks;
+    const ExamTotals &m_totals;
+    bool m_ranked;
+    std::vector<qint32> m_shown;
+    std::vector<std::string> m_categories;
 };
 
 // Scores or totals in tenths, as large as the largest of `values`.
@@ -168,17 +192,29 @@ Status insertSubjectRankRows(Database &db, const ExamImage &image, int j, const 
                       SubjectRankRows(image, j, ranks), checksFor(layout, written));
 }
 
-Status insertTotalScoreRows(Database &db, const ExamImage &image, const ScopeRanks *ranks, const TableLayout &layout)
+Status insertTotalScoreRows(Database &db, const ExamImage &image, const ExamTotals &totals, bool ranked,
+                            const TableLayout &layout)
 {
     const ExamImage::TextLengths &longest = image.longestTexts();
+    const TotalScoreRows rows(image, totals, ranked);
     QList<Written> written = leadingValues(image);
     for (int j = 0; j < int(image.subjects().size()); ++j)
         written.append(tenthsOf(image.scores(j)));
-    written.append(tenthsOf(image.totals()));
-    if (ranks)
+    written.append(tenthsOf(rows.shownTotals()));
+    if (ranked)
         written << Written::whole() << Written::whole() << Written::whole() << Written::text(longest.headTeacher);
-    return insertRows(db, quoteIdentifier(layout.name), quotedColumns(layout, written.size()),
-                      TotalScoreRows(image, ranks), checksFor(layout, written));
+    else
+        written << Written::whole() << Written::whole() << Written::whole() << Written::text();
+    if (totals.hasCategories()) {
+        Written category = Written::text();
+        for (const std::string &c : rows.categoryTexts())
+            category.cover(c);
+        written << category;
+    }
+    if (!ranked && !totals.hasCategories())
+        written = written.mid(0, written.size() - 4); // the ranks and 班主任 stay empty
+    return insertRows(db, quoteIdentifier(layout.name), quotedColumns(layout, written.size()), rows,
+                      checksFor(layout, written));
 }
 
 } // namespace tessarin

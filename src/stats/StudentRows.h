@@ -9,6 +9,7 @@ namespace tessarin {
 
 class Database;
 class ExamImage;
+class ExamTotals;
 struct ScopeRanks;
 struct TableLayout;
 struct Written;
@@ -26,8 +27,12 @@ Status insertSubjectRankRows(Database &db, const ExamImage &image, int j, const 
 // the image (see ProvenChecks.h).
 QList<Written> leadingValues(const ExamImage &image);
 
-// Zfmcb: 学校, 班级, 考号, 姓名, every score and 总分; with `ranks` also 班名次,
-// 校名次, 片名次 and the class's head teacher (without, those stay empty).
-Status insertTotalScoreRows(Database &db, const ExamImage &image, const ScopeRanks *ranks, const TableLayout &layout);
+// Zfmcb: 学校, 班级, 考号, 姓名, every score and 总分 (the total `totals` counts;
+// a row outside every 类别 keeps its raw total); when `ranked` also 班名次,
+// 校名次, 片名次 (the ranks of `totals`) and the class's head teacher (without,
+// those stay empty); with 类别 (ExamTotals::hasCategories) the last column
+// 类别, the row's 类别 or empty.
+Status insertTotalScoreRows(Database &db, const ExamImage &image, const ExamTotals &totals, bool ranked,
+                            const TableLayout &layout);
 
 } // namespace tessarin

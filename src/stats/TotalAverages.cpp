@@ -2,6 +2,7 @@
 
 #include "stats/ExactDivision.h"
 #include "stats/ExamImage.h"
+#include "stats/ExamTotals.h"
 #include "stats/ScoreGroups.h"
 #include "store/Database.h"
 #include "store/ProvenChecks.h"
@@ -32,14 +33,31 @@ struct AverageRow
     qint64 rank = 0;                  // 0: no rank
 };
 
-// The sums of a set of score-row groups, subject by subject.
+// The sums of a set of score-row groups: subject by subject, or, where the
+// totals are ruled per row (ExamTotals with 类别), the sum of those totals
+// and the rows they count.
 struct TotalSums
 {
     qint64 named = 0;
     std::vector<GroupSums::Subject> subjects;
+    const GroupTotals *ruled = nullptr;
+    qint64 ruledTenths = 0;
+    bool ruledAny = false;
+
+    TotalSums(size_t subjectCount, const GroupTotals *ruledTotals)
+        : subjects(ruledTotals ? 0 : subjectCount)
+        , ruled(ruledTotals)
+    {
+    }
 
     void add(const GroupSums &sums, int group)
     {
+        if (ruled) {
+            named += ruled->named[size_t(group)];
+            ruledTenths += ruled->tenths[size_t(group)];
+            ruledAny = ruledAny || ruled->any[size_t(group)];
+            return;
+        }
         named += sums.named(group);
         for (size_t j = 0; j < subjects.size(); ++j) {
             const GroupSums::Subject &s = sums.subject(group, int(j));
@@ -48,8 +66,11 @@ struct TotalSums
         }
     }
     // The sum over the subjects; empty when a subject has no score at all.
+    // A ruled total: the sum of the totals; empty when no row has one.
     std::optional<qint64> total() const
     {
+        if (ruled)
+            return ruledAny ? std::optional<qint64>(ruledTenths) : std::nullopt;
         qint64 sum = 0;
         for (const GroupSums::Subject &s : subjects) {
             if (!s.any)
@@ -59,6 +80,18 @@ struct TotalSums
         return sum;
     }
 };
+
+// The per-row totals where the run's totals are ruled within 类别; nothing
+// where the subjects' sums stand.
+Status ruledTotals(ExamSource &source, const ExamImage &image, std::optional<GroupTotals> *out)
+{
+    const ExamTotals *totals = nullptr;
+    if (Status s = source.examTotals(&totals); !s)
+        return s;
+    if (totals->hasCategories())
+        *out = sumTotalsPerGroup(image, *totals);
+    return Status::success();
+}
 
 // Reads the scratch table's rows in order: `keyCount` texts, then 学生基数 and 参评人数.
 Status readHeadCounts(Database &db, const QString &sql, int keyCount, std::vector<AverageRow> *rows)
@@ -219,12 +252,17 @@ Status calcSchoolTotalAveragesFrom(ExamSource &source, HeadCountBasis basis, QSt
     if (Status s = source.groupSums(&groupSums); !s)
         return s;
     const GroupSums &sums = *groupSums;
+    std::optional<GroupTotals> ruled;
+    if (Status s = ruledTotals(source, *image, &ruled); !s)
+        return s;
+    const GroupTotals *ruledSums = ruled ? &*ruled : nullptr;
     std::unordered_map<std::string_view, TotalSums> schools;
     for (int g = 0; g < image->groupCount(); ++g) {
         if (image->groupSchool(g) < 0)
             continue;
-        TotalSums &school = schools[image->text(image->groupSchool(g))];
-        school.subjects.resize(size_t(image->subjects().size()));
+        TotalSums &school =
+            schools.try_emplace(image->text(image->groupSchool(g)), size_t(image->subjects().size()), ruledSums)
+                .first->second;
         school.add(sums, g);
     }
     std::vector<AverageRow> matched;
@@ -282,13 +320,15 @@ Status calcClassTotalAveragesFrom(ExamSource &source, HeadCountBasis basis, QStr
     if (Status s = source.groupSums(&groupSums); !s)
         return s;
     const GroupSums &sums = *groupSums;
+    std::optional<GroupTotals> ruled;
+    if (Status s = ruledTotals(source, *image, &ruled); !s)
+        return s;
     std::vector<AverageRow> matched;
     for (AverageRow &row : rows) {
         const int g = row.keys[0] && row.keys[1] ? image->findGroup(*row.keys[0], *row.keys[1]) : -1;
         if (g < 0)
             continue; // no score rows
-        TotalSums total;
-        total.subjects.resize(size_t(image->subjects().size()));
+        TotalSums total(size_t(image->subjects().size()), ruled ? &*ruled : nullptr);
         total.add(sums, g);
         row.named = total.named;
         row.tenths = total.total();

@@ -2,6 +2,7 @@
 #include "stats/BaseAggregates.h"
 #include "stats/ClassBandRows.h"
 #include "stats/ExamImage.h"
+#include "stats/ExamTotals.h"
 #include "stats/ScoreGroups.h"
 #include "stats/TotalScoreColumns.h"
 #include "stats/TotalScores.h"
@@ -71,14 +72,19 @@ Status countBands(ExamSource &source, bool rebuildTotalTable)
     ClassSubjectBase *base = nullptr;
     if (Status s = source.classSubjectBase(&base); !s)
         return s;
+    const ExamTotals *totals = nullptr;
+    if (Status s = source.examTotals(&totals); !s)
+        return s;
     // One term per band: the first band includes both ends, every later band
     // only its lower end. A missing total is in no band. The students are
     // counted per school and class, then each class record with students
-    // takes its counts, in the order of the class list.
+    // takes its counts, in the order of the class list. Where the totals are
+    // ruled within 类别, 参考人数 counts the rows that take part in them.
     std::vector<BandTerm> terms;
     for (qsizetype i = 0; i + 1 < points.size(); ++i)
-        terms.push_back({&image->totals(), qint64(points[i + 1]) * 10, qint64(points[i]) * 10, i == 0});
-    const GroupBandCounts counts(*image, terms);
+        terms.push_back({&totals->totals, qint64(points[i + 1]) * 10, qint64(points[i]) * 10, i == 0});
+    const GroupBandCounts counts(
+        *image, terms, totals->hasCategories() ? sumTotalsPerGroup(*image, *totals).named : std::vector<qint64>());
     Status s = db.exec(QStringLiteral("DELETE FROM Zffdfstjb"));
     if (s)
         s = insertClassBandRows(db, QStringLiteral("Zffdfstjb"), kClassHead + bands, *base, -1, counts, 0,

@@ -1,6 +1,7 @@
 #include "stats/TotalScores.h"
 
 #include "stats/ExamImage.h"
+#include "stats/ExamTotals.h"
 #include "stats/ScopeRanks.h"
 #include "stats/StudentRows.h"
 #include "stats/TotalScoreColumns.h"
@@ -22,7 +23,7 @@ namespace {
 const QString kHeadTeachers = QStringLiteral("heads AS (SELECT 学校, 班级, 班主任 FROM Bjxxb "
                                              "WHERE rowid IN (SELECT min(rowid) FROM Bjxxb GROUP BY 学校, 班级))");
 
-TableLayout totalScoreLayout(const SubjectList &subjects)
+TableLayout totalScoreLayout(const SubjectList &subjects, bool withCategories)
 {
     TableLayout layout = scoreTableLayout(subjects);
     layout.name = QStringLiteral("Zfmcb");
@@ -31,6 +32,9 @@ TableLayout totalScoreLayout(const SubjectList &subjects)
                                                                        "校名次 integer,片名次 integer,"
                                                                        "班主任 varchar(6)"))
                               .columns);
+    // Where totals are ranked within 类别, each row says its own.
+    if (withCategories)
+        layout.columns.append(TableLayout::parse(QString(), QStringLiteral("类别 varchar(10)")).columns);
     return layout;
 }
 
@@ -44,23 +48,21 @@ Status writeTotalScoreTable(ExamSource &source, bool ranked)
     const ExamImage *image = nullptr;
     if (Status s = ranked ? source.imageWithTeachers(&image) : source.image(&image); !s)
         return Status::failure(failed + s.message());
+    const ExamTotals *totals = nullptr;
+    if (Status s = source.examTotals(&totals); !s)
+        return Status::failure(failed + s.message());
     Transaction tx(db);
     if (!tx.status())
         return tx.status();
-    const TableLayout layout = totalScoreLayout(image->subjects());
+    const TableLayout layout = totalScoreLayout(image->subjects(), totals->hasCategories());
     TableReplacement replacement(db);
     if (Status s = replacement.create(layout); !s)
         return Status::failure(QStringLiteral("建立总分表 Zfmcb 失败：") + s.message());
     if (Status s = addListingIndex(db, layout.name); !s)
         return Status::failure(failed + s.message());
-    const ScopeRanks *ranks = nullptr;
-    if (ranked) {
-        if (Status s = source.totalRanks(&ranks); !s)
-            return Status::failure(failed + s.message());
-    }
     {
         const LargerPageCache cache(db, listingIndexCacheKib(image->studentCount()));
-        if (Status s = insertTotalScoreRows(db, *image, ranks, layout); !s)
+        if (Status s = insertTotalScoreRows(db, *image, *totals, ranked, layout); !s)
             return Status::failure(failed + s.message());
     }
     if (Status s = replacement.finish(); !s)

@@ -9,13 +9,15 @@ class ExamSource;
 
 // Zfmcb: every row of Fszb with its scores, the exact total (one decimal; a
 // row with a missing score has no total), three ranks of the total and the
-// class's head teacher.
+// class's head teacher. Built from a run's exam image, the total and its
+// ranks are the run's totals (ExamTotals.h): in a 新高考 exam the 新高考 总分
+// ranked within 类别, with a last column 类别.
 
 // Recreates Zfmcb from Fszb with totals; ranks and 班主任 stay empty.
 Status buildTotalScoreTable(Database &db);
 Status buildTotalScoreTableFrom(ExamSource &source);
 // Fills 班名次, 校名次, 片名次 and 班主任 of the Zfmcb left by
-// buildTotalScoreTable. Ranks share a place on equal totals; a missing total
+// buildTotalScoreTable, ranking its 总分 over the whole region. Ranks share a place on equal totals; a missing total
 // (缺考) and a row without 考号 are neither ranked nor counted; a row without a
 // school or class has no rank in that scope.
 Status rankTotalScores(Database &db);
