@@ -108,20 +108,25 @@ class PersonalRows : public RowSource
     PersonalRows(const ComparisonInput &in, const SubjectRankColumns &ranks)
         : m_in(in)
         , m_ranks(ranks)
-        , m_currentScores(standardScores(in.current.students.total))
-        , m_earlierScores(standardScores(in.earlier.students.total))
+        , m_currentScores(totalStandardScores(in.current))
+        , m_earlierScores(totalStandardScores(in.earlier))
+        , m_categoryColumn(15 + 3 * int(in.currentSubjects.size()))
     {
         const std::vector<qint32> &rank = in.current.students.regionRank;
+        const std::vector<int> category = categoryOrder(in.current);
         for (qint64 i = 0; i < in.current.students.size(); ++i) {
             if (in.matching.earlierOf[size_t(i)] >= 0)
                 m_order.push_back(i);
         }
-        // By 本次片名次, empty ranks last, equal ranks in this exam's row order.
+        // By 本次片名次 (in a 新高考 exam within each 类别, in their order),
+        // empty ranks last, equal ranks in this exam's row order.
         std::stable_sort(m_order.begin(), m_order.end(), [&](qint64 a, qint64 b) {
             const qint32 ra = rank[size_t(a)];
             const qint32 rb = rank[size_t(b)];
             if ((ra > 0) != (rb > 0))
                 return ra > 0;
+            if (category[size_t(a)] != category[size_t(b)])
+                return category[size_t(a)] < category[size_t(b)];
             return ra < rb;
         });
     }
@@ -143,6 +148,15 @@ class PersonalRows : public RowSource
             return setText(now.examNumber[i], cell);
         case 3:
             return setText(now.name[i], cell);
+        default:
+            break;
+        }
+        if (column < 15 && !m_in.totalsCompared())
+            return cell.setNull();
+        // A student ranked within another 类别 last time keeps both totals
+        // and ranks, and no 进退 of them.
+        const bool change = column < 15 && m_in.totalChangeTaken(i, j);
+        switch (column) {
         case 4:
             return setNumber(before.total[j], cell);
         case 5:
@@ -150,41 +164,69 @@ class PersonalRows : public RowSource
         case 6:
         case 7:
         case 8:
-            return rankColumn(before.regionRank[j], now.regionRank[i], column - 6, cell);
+            return rankColumn(before.regionRank[j], now.regionRank[i], column - 6, change, cell);
         case 9:
         case 10:
         case 11:
-            return rankColumn(before.schoolRank[j], now.schoolRank[i], column - 9, cell);
+            return rankColumn(before.schoolRank[j], now.schoolRank[i], column - 9, change, cell);
         case 12:
             return setNumber(m_earlierScores[j], cell);
         case 13:
             return setNumber(m_currentScores[i], cell);
         case 14:
-            return setNumber(valueChange(m_earlierScores[j], m_currentScores[i]), cell);
+            return setNumber(change ? valueChange(m_earlierScores[j], m_currentScores[i]) : kNoValue, cell);
         default: {
+            if (column == m_categoryColumn)
+                return setText(before.category[j], cell);
+            if (column == m_categoryColumn + 1)
+                return setText(now.category[i], cell);
             const size_t c = size_t(column - 15) / 3;
-            return rankColumn(m_ranks.earlier[c][j], m_ranks.current[c][i], (column - 15) % 3, cell);
+            return rankColumn(m_ranks.earlier[c][j], m_ranks.current[c][i], (column - 15) % 3, true, cell);
         }
         }
     }
 
   private:
-    // 上次, 本次 or 进退 (part 0, 1, 2) of one rank.
-    static void rankColumn(qint32 before, qint32 now, int part, Cell &cell)
+    // 上次, 本次 or 进退 (part 0, 1, 2) of one rank; no 进退 unless `change`.
+    static void rankColumn(qint32 before, qint32 now, int part, bool change, Cell &cell)
     {
         if (part == 0)
             setRank(before, cell);
         else if (part == 1)
             setRank(now, cell);
-        else if (hasRankChange(before, now))
+        else if (change && hasRankChange(before, now))
             cell.setInteger(rankChange(before, now));
         else
             cell.setNull();
     }
 
+    // The standard score of the total, in a 新高考 exam within each 类别 (a
+    // student without one has none).
+    static std::vector<double> totalStandardScores(const ExamResults &exam)
+    {
+        if (!exam.gaokao)
+            return standardScores(exam.students.total);
+        return standardScoresWithin(exam.students.total, exam.students.category);
+    }
+
+    // Each student's place of his 类别 in the exam's order (all 0 in a
+    // traditional exam); a student without one comes after every 类别.
+    static std::vector<int> categoryOrder(const ExamResults &exam)
+    {
+        std::vector<int> order(size_t(exam.students.size()), 0);
+        if (!exam.gaokao)
+            return order;
+        for (size_t i = 0; i < order.size(); ++i) {
+            const auto found = std::find(exam.categories.begin(), exam.categories.end(), exam.students.category[i]);
+            order[i] = int(found - exam.categories.begin());
+        }
+        return order;
+    }
+
     const ComparisonInput &m_in;
     const SubjectRankColumns &m_ranks;
     std::vector<double> m_currentScores, m_earlierScores;
+    int m_categoryColumn;
     std::vector<qint64> m_order;
 };
 
@@ -276,6 +318,8 @@ std::unordered_map<std::string, Progress> countProgress(const ComparisonInput &i
         ++p.matched;
         for (size_t c = 0; c < measures; ++c) {
             const bool total = c + 1 == measures;
+            if (total && !in.totalChangeTaken(i, size_t(j)))
+                continue;
             const qint32 r0 = total ? before.regionRank[size_t(j)] : ranks.earlier[c][size_t(j)];
             const qint32 r1 = total ? now.regionRank[i] : ranks.current[c][i];
             if (!hasRankChange(r0, r1))
@@ -306,9 +350,10 @@ std::vector<QVariantList> groupChangeRows(const ComparisonInput &in, const Subje
 {
     const std::unordered_map<std::string, Progress> progress = countProgress(in, ranks, byClass);
     std::vector<QVariantList> rows;
-    const size_t measures = in.currentSubjects.size() + 1;
+    // Without comparable totals only the subjects have rows.
+    const size_t measures = in.currentSubjects.size() + (in.totalsCompared() ? 1 : 0);
     for (size_t c = 0; c < measures; ++c) {
-        const bool total = c + 1 == measures;
+        const bool total = c == in.currentSubjects.size();
         const size_t now = size_t(total ? in.current.totalIndex() : in.currentSubjects[c]);
         const size_t before = size_t(total ? in.earlier.totalIndex() : in.earlierSubjects[c]);
         const QString subject = total ? kTotal : in.current.subjects[qsizetype(now)].name;
@@ -369,10 +414,15 @@ Status insertVariantRows(Database &db, const TableLayout &layout, const std::vec
 // are whole numbers and standard scores are rounded to two decimals as written).
 RowChecks personalChecks(const TableLayout &layout, const StudentTable &students, const StudentTable &earlier)
 {
-    const std::vector<std::string> *texts[] = {&students.school, &students.cls, &students.examNumber, &students.name};
-    for (int c = 0; c < 4; ++c) {
+    std::vector<std::pair<int, const std::vector<std::string> *>> texts{
+        {0, &students.school}, {1, &students.cls}, {2, &students.examNumber}, {3, &students.name}};
+    if (layout.columns.back().name == QStringLiteral("本次类别")) {
+        texts.push_back({int(layout.columns.size()) - 2, &earlier.category});
+        texts.push_back({int(layout.columns.size()) - 1, &students.category});
+    }
+    for (const auto &[c, column] : texts) {
         const ColumnCheck check = columnCheck(layout.columns[c]);
-        for (const std::string &text : *texts[c]) {
+        for (const std::string &text : *column) {
             if (check.kind == ColumnCheck::MaxLength && sqlTextLength(text) > check.limit)
                 return RowChecks::ByEngine;
         }
@@ -404,7 +454,7 @@ QStringList subjectChangeColumns(const QString &subject)
             subject + QStringLiteral("进退")};
 }
 
-TableLayout personalChangeLayout(const QStringList &commonSubjects)
+TableLayout personalChangeLayout(const QStringList &commonSubjects, bool categories)
 {
     TableLayout layout = TableLayout::parse(
         personalChangeTable(),
@@ -416,7 +466,19 @@ TableLayout personalChangeLayout(const QStringList &commonSubjects)
         for (const QString &column : subjectChangeColumns(subject))
             layout.columns.append({column, QStringLiteral("integer")});
     }
+    if (categories) {
+        layout.columns.append({QStringLiteral("上次类别"), QStringLiteral("varchar(10)")});
+        layout.columns.append({QStringLiteral("本次类别"), QStringLiteral("varchar(10)")});
+    }
     return layout;
+}
+
+bool ComparisonInput::totalChangeTaken(size_t i, size_t j) const
+{
+    if (!totalsCompared())
+        return false;
+    return !byCategory() ||
+           (!current.students.category[i].empty() && current.students.category[i] == earlier.students.category[j]);
 }
 
 TableLayout schoolChangeLayout()
@@ -443,7 +505,7 @@ Status writeComparisonTables(Database &db, const ComparisonInput &in)
     for (const qsizetype j : in.currentSubjects)
         common << in.current.subjects[j].name;
     const SubjectRankColumns ranks = subjectRankColumns(in);
-    const TableLayout personal = personalChangeLayout(common);
+    const TableLayout personal = personalChangeLayout(common, in.byCategory());
     const TableLayout schools = schoolChangeLayout();
     const TableLayout classes = classChangeLayout();
     const TableLayout unmatched = unmatchedLayout();

@@ -39,7 +39,9 @@ QStringList comparisonTableNames();
 
 // Grjtb's columns of one subject: <科目>上次名次, <科目>本次名次, <科目>进退.
 QStringList subjectChangeColumns(const QString &subject);
-TableLayout personalChangeLayout(const QStringList &commonSubjects);
+// Grjtb: the totals, the common subjects, and in a comparison of two 新高考
+// exams (`categories`) the student's 上次类别 and 本次类别 last.
+TableLayout personalChangeLayout(const QStringList &commonSubjects, bool categories = false);
 TableLayout schoolChangeLayout();
 TableLayout classChangeLayout();
 TableLayout unmatchedLayout();
@@ -53,6 +55,16 @@ struct ComparisonInput
     // The subjects both exams have, as indices into each exam's list, in this
     // exam's order.
     std::vector<qsizetype> currentSubjects, earlierSubjects;
+
+    // Whether the totals are compared at all: not between a 新高考 exam and
+    // a traditional one, whose totals are sums of different things.
+    bool totalsCompared() const { return current.gaokao == earlier.gaokao; }
+    // Whether the totals of both exams are ranked within 类别.
+    bool byCategory() const { return current.gaokao && earlier.gaokao; }
+    // Whether the 进退 of the total of this exam's student `i` and the earlier
+    // exam's student `j` is taken: the totals are compared and, ranked within
+    // 类别, the student has the same 类别 in both.
+    bool totalChangeTaken(size_t i, size_t j) const;
 };
 
 // Replaces the four tables in `db` (this exam's file) inside the caller's

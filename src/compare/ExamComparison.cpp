@@ -39,6 +39,42 @@ qint64 countUnmatched(const std::vector<Unmatched> &reasons)
     return qint64(std::count_if(reasons.begin(), reasons.end(), [](Unmatched u) { return u != Unmatched::No; }));
 }
 
+QString fromUtf8(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+// Why the totals of a 新高考 exam and a traditional one are not compared.
+QString totalsLeftOutReason(const ExamResults &current)
+{
+    const QString gaokao = current.gaokao ? QStringLiteral("本次") : QStringLiteral("上次");
+    const QString other = current.gaokao ? QStringLiteral("上次") : QStringLiteral("本次");
+    return QStringLiteral("%1考试是新高考考试，%2考试不是：新高考的总分由语数外、首选科目和再选科目的赋分组成，"
+                          "并在物理类、历史类内分别排名，与按全部科目原始分相加、全片统一排名的总分不可比，"
+                          "所以只比较了各科，没有比较总分和总分名次。")
+        .arg(gaokao, other);
+}
+
+// The matched students whose 类别 differs between two 新高考 exams.
+QStringList categoryChanges(const ComparisonInput &in)
+{
+    QStringList changed;
+    if (!in.byCategory())
+        return changed;
+    const StudentTable &now = in.current.students;
+    const StudentTable &before = in.earlier.students;
+    for (size_t i = 0; i < size_t(now.size()); ++i) {
+        const qint32 j = in.matching.earlierOf[i];
+        if (j < 0 || now.category[i].empty() || before.category[size_t(j)].empty() ||
+            now.category[i] == before.category[size_t(j)])
+            continue;
+        changed << QStringLiteral("%1（%2，%3→%4）")
+                       .arg(fromUtf8(now.name[i]), fromUtf8(now.examNumber[i]), fromUtf8(before.category[size_t(j)]),
+                            fromUtf8(now.category[i]));
+    }
+    return changed;
+}
+
 } // namespace
 
 Status checkEarlierExamPath(Session &session, const QString &earlierPath, QString *absolutePath)
@@ -135,6 +171,10 @@ Status compareWithEarlierExam(Session &session, const QString &earlierPath, KeyC
     if (!tx.status())
         return tx.status();
     const ComparisonInput input{current, earlier, matching, currentSubjects, earlierSubjects};
+    if (!input.totalsCompared())
+        result.totalsLeftOut = totalsLeftOutReason(current);
+    result.byCategory = input.byCategory();
+    result.categoryChanged = categoryChanges(input);
     if (Status s = writeComparisonTables(db, input); !s)
         return refuse(s.message());
     if (Status s = tx.commit(); !s)
@@ -161,6 +201,18 @@ QString comparisonMessage(const ComparisonSummary &summary)
     if (!summary.withoutRanks.isEmpty())
         lines << QStringLiteral("以下科目有一次考试还没有单科排名，名次进退为空：%1。")
                      .arg(summary.withoutRanks.join(QStringLiteral("、")));
+    if (!summary.totalsLeftOut.isEmpty())
+        lines << summary.totalsLeftOut;
+    if (summary.byCategory)
+        lines << QStringLiteral("两次都是新高考考试：总分是新高考总分，总分名次的进退比较的是学生在本类别内的名次。");
+    if (!summary.categoryChanged.isEmpty()) {
+        const QStringList named = summary.categoryChanged.mid(0, kNamedCategoryChanges);
+        lines << QStringLiteral(
+                     "有 %1 名学生两次考试的类别不同，总分名次只在类别内可比，没有计算他们的总分进退：%2%3。")
+                     .arg(summary.categoryChanged.size())
+                     .arg(named.join(QStringLiteral("、")),
+                          named.size() < summary.categoryChanged.size() ? QStringLiteral("等") : QString());
+    }
     return lines.join(QStringLiteral("\r\n\r\n"));
 }
 

@@ -26,7 +26,17 @@ struct ComparisonSummary
     QStringList compared;     // the common subjects, in this exam's order
     QStringList notCompared;  // the subjects only one exam has
     QStringList withoutRanks; // common subjects whose ranking table one exam lacks
+    // Why the totals were not compared (a 新高考 exam with a traditional one);
+    // empty when they were.
+    QString totalsLeftOut;
+    bool byCategory = false; // both 新高考: the totals' ranks compared within 类别
+    // Matched students of two 新高考 exams whose 类别 differs: 姓名（考号，上次→本次）.
+    QStringList categoryChanged;
 };
+
+// The students whose 类别 differs between two 新高考 exams are named in the
+// completion message up to this many, then counted.
+constexpr int kNamedCategoryChanges = 30;
 
 // The earlier exam a user names must be an existing file other than data.dat
 // itself; `absolutePath` receives its absolute path.
@@ -52,7 +62,8 @@ using ComparisonProgress = std::function<void(const QString &step)>;
 Status compareWithEarlierExam(Session &session, const QString &earlierPath, KeyChoice choice,
                               ComparisonSummary *summary, const ComparisonProgress &progress = {});
 
-// "比较完成！" with the key used, the number matched and the subjects compared.
+// "比较完成！" with the key used, the number matched and the subjects compared;
+// why the totals were left out, or who changed 类别 and has no 进退 of the total.
 QString comparisonMessage(const ComparisonSummary &summary);
 
 // Whether this exam's file holds a comparison (Grjtb).

@@ -1,13 +1,16 @@
 #include "compare/ExamResults.h"
 
+#include "gaokao/GaokaoSettings.h"
 #include "stats/ExactDivision.h"
 #include "store/Database.h"
 #include "store/RowStream.h"
 #include "store/SqlIdentifier.h"
 #include "store/SubjectSchema.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <unordered_map>
 
 namespace tessarin {
 
@@ -182,14 +185,69 @@ Status readGroups(Database &db, ExamResults *out)
     return s;
 }
 
-bool hasRankedTotals(Database &db)
+bool hasRankedTotals(Database &db, const QString &table)
 {
-    if (!db.tableExists(QStringLiteral("Zfmcb")) ||
-        !db.columnNames(QStringLiteral("Zfmcb")).contains(QStringLiteral("片名次")))
+    if (!db.tableExists(table) || !db.columnNames(table).contains(QStringLiteral("片名次")))
         return false;
     RecordSet rows;
-    return db.query(QStringLiteral("SELECT EXISTS (SELECT 1 FROM Zfmcb WHERE 片名次 IS NOT NULL)"), {}, &rows) &&
+    return db.query(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE 片名次 IS NOT NULL)").arg(table), {},
+                    &rows) &&
            !rows.isEmpty() && rows.value(0, 0).toInt() == 1;
+}
+
+// A 新高考 exam's totals and ranks are those of Xkcjb, found by 考号: a
+// student without a 选科 row keeps Zfmcb's total and has neither rank nor
+// 类别. Reading Xkcjb rather than Zfmcb's own columns also serves an exam
+// archived before Zfmcb carried them.
+Status readGaokaoTotals(Database &db, ExamResults *out)
+{
+    struct Row
+    {
+        std::string category;
+        double total;
+        qint32 schoolRank, regionRank;
+    };
+    std::unordered_map<std::string, Row> byNumber;
+    Status s = readRows(
+        db, QStringLiteral("Xkcjb"),
+        QStringLiteral("SELECT 考号, 类别, 总分, 校名次, 片名次 FROM Xkcjb ORDER BY rowid"), [&](RowReader &row) {
+            std::string category = text(row, 1);
+            if (!category.empty() &&
+                std::find(out->categories.begin(), out->categories.end(), category) == out->categories.end())
+                out->categories.push_back(category);
+            byNumber.try_emplace(text(row, 0), Row{std::move(category), number(row, 2), rank(row, 3), rank(row, 4)});
+        });
+    if (!s)
+        return s;
+    StudentTable &students = out->students;
+    students.category.assign(size_t(students.size()), {});
+    for (size_t i = 0; i < size_t(students.size()); ++i) {
+        const auto found = byNumber.find(students.examNumber[i]);
+        if (found == byNumber.end()) {
+            students.schoolRank[i] = 0;
+            students.regionRank[i] = 0;
+            continue;
+        }
+        students.category[i] = found->second.category;
+        students.total[i] = found->second.total;
+        students.schoolRank[i] = found->second.schoolRank;
+        students.regionRank[i] = found->second.regionRank;
+    }
+    return Status::success();
+}
+
+// The mean 新高考 总分 of the students who have one, two decimals: the sum of
+// the subject averages is no total when the subjects have different takers.
+double meanGaokaoTotal(const StudentTable &students)
+{
+    qint64 tenths = 0, count = 0;
+    for (size_t i = 0; i < size_t(students.size()); ++i) {
+        if (students.category[i].empty() || !hasValue(students.total[i]))
+            continue;
+        tenths += std::llround(students.total[i] * 10);
+        ++count;
+    }
+    return count == 0 ? kNoValue : double(scaledQuotient(WideInt(tenths), WideInt(count) * 10, 2)) / 100.0;
 }
 
 } // namespace
@@ -217,15 +275,28 @@ QString missingRanksMessage(const QString &which)
     return which + QStringLiteral("考试还没有统计个人总分和排名！");
 }
 
+QString missingGaokaoRanksMessage(const QString &which)
+{
+    return which +
+           QStringLiteral("考试是新高考考试，还没有统计新高考总分和类别排名（分析项目“新高考赋分与类别排名”）！");
+}
+
 Status readExamResults(Database &db, const QString &which, ExamResults *out, SubjectScores scores)
 {
     *out = ExamResults();
     if (Status s = loadSubjects(db, &out->subjects); !s)
         return s;
-    if (!hasRankedTotals(db))
+    out->gaokao = isGaokaoExam(db);
+    if (!db.tableExists(QStringLiteral("Zfmcb")) || (!out->gaokao && !hasRankedTotals(db, QStringLiteral("Zfmcb"))))
         return Status::failure(missingRanksMessage(which));
+    if (out->gaokao && !hasRankedTotals(db, QStringLiteral("Xkcjb")))
+        return Status::failure(missingGaokaoRanksMessage(which));
     if (Status s = readStudents(db, &out->students); !s)
         return s;
+    if (out->gaokao) {
+        if (Status s = readGaokaoTotals(db, out); !s)
+            return s;
+    }
     out->subjectRanks.resize(size_t(out->subjects.size()));
     for (qsizetype j = 0; j < out->subjects.size(); ++j) {
         if (Status s =
@@ -233,7 +304,11 @@ Status readExamResults(Database &db, const QString &which, ExamResults *out, Sub
             !s)
             return s;
     }
-    return readGroups(db, out);
+    if (Status s = readGroups(db, out); !s)
+        return s;
+    if (out->gaokao)
+        out->regionAverage[size_t(out->totalIndex())] = meanGaokaoTotal(out->students);
+    return Status::success();
 }
 
 } // namespace tessarin

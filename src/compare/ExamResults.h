@@ -26,11 +26,14 @@ inline bool hasValue(double v)
 }
 
 // Zfmcb: every student row with its total and two of its total ranks (0: empty).
+// In a 新高考 exam the total and ranks are the student's 新高考 总分 and his
+// ranks within his 类别 (Xkcjb), and `category` holds his 类别 (empty: none).
 struct StudentTable
 {
     std::vector<std::string> school, cls, examNumber, name;
     std::vector<double> total;
     std::vector<qint32> schoolRank, regionRank;
+    std::vector<std::string> category; // only in a 新高考 exam, else empty
 
     qint64 size() const { return qint64(school.size()); }
 };
@@ -57,14 +60,19 @@ struct GroupAverage
 
 struct ExamResults
 {
+    // A 新高考 exam (Xkszb holds a 首选 or 选考 row): the totals are ranked
+    // within each 类别, and `categories` names them in Xkcjb's order.
+    bool gaokao = false;
+    std::vector<std::string> categories;
     SubjectList subjects;
     StudentTable students;
     std::vector<SubjectRanks> subjectRanks; // per subject of `subjects`
     // Per subject of `subjects`, and one more for 总分 at the end: the rows of
     // Xllyfb (Xzfsjfb) and Bllyfb (Bzfsjfb) in stored order.
     std::vector<std::vector<GroupAverage>> schools, classes;
-    // Pllyfb's 平均分 per subject, and at the end the sum of every Pllyfb
-    // average (the region's average total); kNoValue where missing.
+    // Pllyfb's 平均分 per subject, and at the end the region's average total:
+    // the sum of every Pllyfb average, in a 新高考 exam the mean 新高考 总分 of
+    // the students who have one (two decimals); kNoValue where missing.
     std::vector<double> regionAverage;
 
     qsizetype totalIndex() const { return subjects.size(); }
@@ -79,11 +87,13 @@ enum class SubjectScores { Skip, Read };
 
 // Reads the results of the exam open in `db`. `which` ("本次" or "上次") names
 // the exam in the refusal when Zfmcb is missing or holds no rank:
-// "<which>考试还没有统计个人总分和排名！".
+// "<which>考试还没有统计个人总分和排名！", and in a 新高考 exam when Xkcjb is
+// missing or holds no rank (missingGaokaoRanksMessage).
 Status readExamResults(Database &db, const QString &which, ExamResults *out,
                        SubjectScores scores = SubjectScores::Skip);
 
 // The message of an exam without ranked totals.
 QString missingRanksMessage(const QString &which);
+QString missingGaokaoRanksMessage(const QString &which);
 
 } // namespace tessarin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace tessarin {
@@ -9,5 +10,9 @@ namespace tessarin {
 // two decimals. A missing value (NaN) has none; neither has any value when σ
 // is 0 (fewer than two different values).
 std::vector<double> standardScores(const std::vector<double> &values);
+
+// The same taken within each group of equal `groups` texts (the 类别 of a
+// 新高考 total); a value whose group text is empty has none.
+std::vector<double> standardScoresWithin(const std::vector<double> &values, const std::vector<std::string> &groups);
 
 } // namespace tessarin
