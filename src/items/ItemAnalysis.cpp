@@ -1,5 +1,6 @@
 #include "items/ItemAnalysis.h"
 
+#include "gaokao/SubjectChoices.h"
 #include "items/ItemComputation.h"
 #include "items/ItemScoreImport.h"
 #include "items/ItemScoreRows.h"
@@ -29,6 +30,9 @@ Status computeItemsFrom(ExamSource &source, QStringList *notices)
         return s;
     const UnitOrder order(*image, classRecords);
     const ExamNumberIndex examNumbers(*image);
+    SubjectChoices choices;
+    if (Status s = readSubjectChoices(db, *image, &choices); !s)
+        return s;
 
     // The settings first: the unit rows are many, and growing them row by
     // row would copy them again and again.
@@ -127,6 +131,11 @@ Status computeItemsFrom(ExamSource &source, QStringList *notices)
                     !s)
                     return s;
             }
+        }
+        if (const auto &choice = choices[size_t(j)]) {
+            data.notChosen.resize(choice->size());
+            for (size_t i = 0; i < choice->size(); ++i)
+                data.notChosen[i] = (*choice)[i] == SubjectChoice::NotChosen;
         }
         computeSubjectItems(*image, examNumbers, order, settings.groupPercent, data, &results);
     }

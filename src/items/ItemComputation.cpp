@@ -454,9 +454,12 @@ void SubjectComputation::writePoints()
 }
 
 // Students whose present score differs from the 卷面分, with a present score
-// and no item row, or with an item row and no present score, in 考号 order.
+// and no item row, or with an item row and no present score, in 考号 order;
+// a student who did not choose the subject is none of its concern (Xkjcb
+// names a score in a subject he did not choose).
 void SubjectComputation::writeChecks()
 {
+    const auto chose = [&](qint64 row) { return m_data.notChosen.empty() || !m_data.notChosen[size_t(row)]; };
     struct Check
     {
         std::string_view examNumber;
@@ -470,6 +473,8 @@ void SubjectComputation::writeChecks()
         const qint32 score = row >= 0 ? m_image.score(m_data.subject, row) : kNoScore;
         if (row >= 0)
             hasItemRow[size_t(row)] = 1;
+        if (row >= 0 && !chose(row))
+            continue;
         if (score == kNoScore || score != m_paperScore[r])
             checks.push_back({m_data.examNumbers[r], row,
                               score == kNoScore ? std::nullopt : std::optional<qint64>(score), m_paperScore[r]});
@@ -477,7 +482,7 @@ void SubjectComputation::writeChecks()
     // A later row of a 考号 that has items is not without them.
     for (qint64 i = 0; i < m_image.studentCount(); ++i) {
         const qint32 score = m_image.score(m_data.subject, i);
-        if (score == kNoScore || hasItemRow[size_t(m_numbers.firstRowOf(i))])
+        if (score == kNoScore || hasItemRow[size_t(m_numbers.firstRowOf(i))] || !chose(i))
             continue;
         int size = 0;
         const char *bytes = m_image.examNumber(i, &size);

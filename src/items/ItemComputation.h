@@ -39,6 +39,10 @@ struct SubjectItems
     std::vector<int> letterColumn; // per item: its column among the letters, or -1
     int letterColumns = 0;
     std::vector<quint16> choices; // row after row, one per letter column
+    // Per score row of the image: 1 where the student chose other subjects
+    // (a 新高考 exam's 首选/再选/选考 subject he does not take); empty when
+    // everyone takes the subject. Such a student is never listed in Xtjcb.
+    std::vector<char> notChosen;
 };
 constexpr quint16 kUnknownChoice = 0x100;
 
@@ -47,7 +51,9 @@ constexpr quint16 kUnknownChoice = 0x100;
 // low groups are the k = n × groupPercent % (half up, at least 1) counted
 // students with the highest and lowest 卷面分, ties at a border going to the
 // smaller 考号. Every value is rounded half away from zero from its exact
-// value when it is stored.
+// value when it is stored. Xtjcb lists the rows whose present score differs
+// from the 卷面分, and the students with only one of the two, except those
+// who did not choose the subject.
 void computeSubjectItems(const ExamImage &image, const ExamNumberIndex &numbers, const UnitOrder &order,
                          int groupPercent, const SubjectItems &data, ItemResults *out);
 

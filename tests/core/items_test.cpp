@@ -2,6 +2,8 @@
 #include "TestData.h"
 
 #include "exchange/Workbook.h"
+#include "gaokao/GaokaoSettings.h"
+#include "gaokao/Selections.h"
 #include "items/ItemAnalysis.h"
 #include "items/ItemCharts.h"
 #include "items/ItemRegistration.h"
@@ -625,4 +627,56 @@ TEST(ItemStatistics, AgreeWithAStraightforwardComputation)
         EXPECT_NEAR(scalar(store.db(), "SELECT 删除后信度 FROM Xtfxb WHERE 题号 = ?", params).toDouble(), cronbach(i),
                     0.0005 + 1e-9);
     }
+}
+
+// In a 新高考 exam Xtjcb leaves out the students who did not choose the
+// subject: 丙 (item row, no 化学) and 丁 (a 化学 score he did not choose, which
+// Xkjcb reports). A chooser absent with items, one whose score differs, and
+// a student without a 选科 record stay; without 选科 settings all five show.
+TEST(ItemChecks, StudentsWhoDidNotChooseTheSubjectAreNotListed)
+{
+    TempStore store;
+    SampleRegion region(store.db());
+    region.setSubjects({subject("语文", 150, 120, 90), subject("物理", 100, 80, 60), subject("历史", 100, 80, 60),
+                        subject("化学", 100, 80, 60), subject("生物", 100, 80, 60), subject("地理", 100, 80, 60)});
+    region.addClass("一中", "1班", 60, 55, 6);
+    //                                       语文 物理 历史 化学 生物 地理
+    region.addStudent("一中", "1班", "k01", "甲", {100, 90, {}, 80, 70, {}});
+    region.addStudent("一中", "1班", "k02", "乙", {100, 90, {}, 70, 70, {}});
+    region.addStudent("一中", "1班", "k03", "丙", {100, {}, 80, {}, 70, 60});
+    region.addStudent("一中", "1班", "k04", "丁", {100, {}, 80, 50, 70, 60});
+    region.addStudent("一中", "1班", "k05", "戊", {100, 90, {}, {}, 70, {}});
+    region.addStudent("一中", "1班", "k06", "己", {100, 90, {}, {}, 70, {}});
+    ASSERT_TRUE(setGaokaoMode(store.db(), GaokaoMode::FirstAndSecond, {}, {}, {}).ok());
+    int written = 0;
+    ASSERT_TRUE(importSelectionSheet(store.db(),
+                                     sheetOf({{"考号", "选科"},
+                                              {"k01", "物化生"},
+                                              {"k02", "物化生"},
+                                              {"k03", "史生地"},
+                                              {"k04", "史生地"},
+                                              {"k05", "物化生"}}),
+                                     &written)
+                    .ok());
+    ItemSettingList items;
+    ASSERT_TRUE(parseItemSettings({{"1", "100", "主观", "", "", ""}}, 1, &items).ok());
+    QString warning;
+    ASSERT_TRUE(replaceItemSettings(store.db(), "化学", items, &warning).ok());
+    ItemScoreCounts counts;
+    ASSERT_TRUE(importItemScoreSheet(store.db(), "化学",
+                                     sheetOf({{"考号", "姓名", "1"},
+                                              {"k01", "甲", "80"},
+                                              {"k02", "乙", "60"},
+                                              {"k03", "丙", "0"},
+                                              {"k05", "戊", "30"},
+                                              {"k06", "己", "40"}}),
+                                     {}, &counts)
+                    .ok());
+
+    ASSERT_TRUE(computeItems(store.db(), region.subjects()).ok());
+    EXPECT_EQ(columnTexts(store.db(), "SELECT 考号 FROM Xtjcb ORDER BY rowid"), QStringList({"k02", "k05", "k06"}));
+    ASSERT_TRUE(switchGaokaoOff(store.db()).ok());
+    ASSERT_TRUE(computeItems(store.db(), region.subjects()).ok());
+    EXPECT_EQ(columnTexts(store.db(), "SELECT 考号 FROM Xtjcb ORDER BY rowid"),
+              QStringList({"k02", "k03", "k04", "k05", "k06"}));
 }
