@@ -5,6 +5,7 @@
 
 #include "app/gui/MainWindow.h"
 #include "exchange/OfficeVersion.h"
+#include "gaokao/GaokaoSettings.h"
 #include "items/ItemRegistration.h"
 #include "quality/QualityRegistration.h"
 #include "stats/AnalysisRun.h"
@@ -146,6 +147,8 @@ TEST_F(AnalysisWindowTest, OpensWithItsControlsAsDesignedAndRecountsSat)
     // Below the items, what an empty rank means.
     EXPECT_TRUE(child<QLabel>("lblAbsentRank")->text().contains("名次为空表示 缺考：不排名"));
     EXPECT_GT(child("lblAbsentRank")->mapTo(window, QPoint()).y(), previousTop);
+    // An ordinary exam has nothing to be told about its kind.
+    EXPECT_FALSE(child("lblExamNotice")->isVisible());
 
     // Ticking a band item enables its frames; select-all ticks every item.
     tick("Check5");
@@ -169,6 +172,26 @@ TEST_F(AnalysisWindowTest, OpensWithItsControlsAsDesignedAndRecountsSat)
     windows::openAnalysis(ctx);
     EXPECT_EQ(windows::findOpen("Form8"), window);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.texts().join('|').toStdString();
+}
+
+// A 新高考 exam says so above the items, and names the items it changes;
+// the notice goes when the 选科 settings go.
+TEST_F(AnalysisWindowTest, ANewGaokaoExamSaysSoAndNamesTheItemsItChanges)
+{
+    smallRegion();
+    ASSERT_TRUE(setGaokaoMode(db(), GaokaoMode::Elective, {}, {"物理", "化学", "生物"}, {}).ok());
+    open();
+    auto *notice = child<QLabel>("lblExamNotice");
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().startsWith("本次是新高考考试（3+3）。")) << notice->text().toStdString();
+    for (const char *item : {"“计算个人总分、班级名次、校内名次、片内名次”：总分是新高考总分", "“分校统计总分生均分”",
+                             "“分班分校统计总分各分数段人数”", "类别统计表 Lbtjb", "“分校统计各科两率一分”"})
+        EXPECT_TRUE(notice->text().contains(QString::fromUtf8(item))) << item;
+    EXPECT_LT(notice->mapTo(window, QPoint()).y(), child("Frame2")->mapTo(window, QPoint()).y());
+
+    ASSERT_TRUE(switchGaokaoOff(db()).ok());
+    store.session().notifyDatabaseReplaced();
+    EXPECT_FALSE(notice->isVisible());
 }
 
 // The test screen (800×800) is smaller than the window's contents, as a

@@ -1,5 +1,6 @@
 #include "gaokao/gui/GaokaoWindowRegistration.h"
 
+#include "gaokao/GaokaoNotice.h"
 #include "gaokao/GaokaoRegistration.h"
 #include "stats/gui/AnalysisItemBoxes.h"
 
@@ -13,7 +14,8 @@ void registerGaokaoWindows()
                                  QStringLiteral("chkGaokao"),
                                  QStringLiteral("新高考考试：按选科设置赋分，并在物理类、历史类内计算总分和名次。"
                                                 "没有选科设置（不分科）的考试不作此项。"),
-                                 {}});
+                                 {},
+                                 gaokaoAnalysisNotice});
         return true;
     }();
     (void)registered;

@@ -11,6 +11,8 @@ class QWidget;
 
 namespace tessarin {
 
+class Database;
+
 // The catalogue of the check boxes that subsystems above stats add to the
 // analysis window ("数据分析设置") for the items they added to the run
 // (stats/RunItemCatalogue.h), each with the frame of its settings if it has
@@ -43,6 +45,11 @@ struct AnalysisItemBox
     QString toolTip;
     // Optional: makes the item's settings frame with `window` as its parent.
     std::function<AnalysisSettings(const AppContext &ctx, QWidget *window)> makeSettings;
+    // Optional: what the window says of this exam on its account (a 新高考
+    // exam: that it is one and which items it changes), read whenever the
+    // window loads; an empty text says nothing. The window shows the texts of
+    // every box in one notice (lblExamNotice) above the items.
+    std::function<QString(Database &db)> examNotice = {};
 };
 
 // Adds a box. An item given a box before keeps its first.

@@ -126,6 +126,13 @@ void AnalysisWindow::buildControls()
         optionLayout->addWidget(o);
     m_optionFrame = optionFrame;
 
+    // What this exam's kind changes (a 新高考 exam), when an added item says so.
+    m_examNotice = new QLabel(this);
+    m_examNotice->setObjectName(QStringLiteral("lblExamNotice"));
+    m_examNotice->setWordWrap(true);
+    m_examNotice->setStyleSheet(QStringLiteral("QLabel { color: #1f4e9a; }"));
+    m_examNotice->hide();
+
     auto *itemFrame = new QGroupBox(QStringLiteral("请选择要分析的项目："), this);
     itemFrame->setObjectName(QStringLiteral("Frame2"));
     auto *itemLayout = new QVBoxLayout(itemFrame);
@@ -183,6 +190,7 @@ void AnalysisWindow::buildControls()
     auto *content = new QWidget;
     auto *left = new QVBoxLayout;
     left->addWidget(optionFrame);
+    left->addWidget(m_examNotice);
     left->addWidget(itemFrame);
     auto *right = new QVBoxLayout;
     right->addWidget(m_bands->coefficientFrame());
@@ -237,11 +245,25 @@ bool AnalysisWindow::load()
         tell(s.message());
     m_bands->showBandScores();
     m_bands->showPoints();
+    showExamNotice(db);
     for (const ItemSettings &added : std::as_const(m_settings)) {
         if (added.settings.reset)
             added.settings.reset();
     }
     return true;
+}
+
+void AnalysisWindow::showExamNotice(Database &db)
+{
+    QStringList texts;
+    for (const AnalysisItemBox &added : registeredAnalysisItemBoxes()) {
+        if (!added.examNotice)
+            continue;
+        if (const QString text = added.examNotice(db); !text.isEmpty())
+            texts << text;
+    }
+    m_examNotice->setText(texts.join(QLatin1Char('\n')));
+    m_examNotice->setVisible(!texts.isEmpty());
 }
 
 // What closing the window and opening it again does: boxes and options as at

@@ -60,6 +60,7 @@ class AnalysisWindow : public QWidget
     HeadCountBasis basis() const;
     void selectAll(bool ticked);
     void reopen();
+    void showExamNotice(Database &db);
 
     void analyse();
     bool askBandSettings(RunOptions *options);
@@ -82,6 +83,7 @@ class AnalysisWindow : public QWidget
     QRadioButton *m_sat = nullptr;          // Option2
     QWidget *m_optionFrame = nullptr;       // Frame1
     QWidget *m_itemFrame = nullptr;         // Frame2
+    QLabel *m_examNotice = nullptr;         // lblExamNotice: what the added items say of this exam
     BandFrames *m_bands = nullptr;          // Frame3, Frame4, Frame5
     QList<ItemSettings> m_settings;         // of the added items (FrameQuality)
     RunProgressStrip *m_progress = nullptr; // Picture1
