@@ -13,10 +13,18 @@
 // difference between the run with it and the run without it (the faster of two
 // runs each), not the time from its progress text to the end.
 //
-//   bench_analysis [--max STUDENTS] [--sizes N,N,...] [--trace]
+// With --gaokao the region is a 3+1+2 one (the demo's 选科, scores in the
+// chosen subjects only, lines per 类别): the whole run of a 新高考 exam (the
+// 新高考 总分 in the total-score tables, the gaokao item) against the same
+// region analysed as an ordinary exam (选科 settings off), each the faster of
+// two runs over its own results, with the time of each item.
+//
+//   bench_analysis [--max STUDENTS] [--sizes N,N,...] [--trace] [--gaokao]
 //
 // Default sizes 30000, 120000 and 480000 students (nine subjects).
 #include "app/Startup.h"
+#include "gaokao/GaokaoDemo.h"
+#include "gaokao/GaokaoSettings.h"
 #include "programs/Subsystems.h"
 #include "quality/QualityRegistration.h"
 #include "quality/QualitySettings.h"
@@ -116,6 +124,111 @@ double copyFloorSeconds(Database &db, int copies)
     return seconds;
 }
 
+// One run as `tessarin-cli analyze` does it: the recount, the checks and every
+// item; each item's time runs from its progress text to the next and goes to
+// *timings when given.
+double analyseOnce(Database &db, const RunOptions &items, QList<Timing> *timings)
+{
+    const bool keepTimings = timings != nullptr;
+    QElapsedTimer timer;
+    timer.start();
+    SubjectList subjects;
+    check(loadSubjects(db, &subjects), "subjects");
+    // The recount reads the image that every item then computes from.
+    ExamSource exam(db, subjects);
+    const ExamImage *image = nullptr;
+    check(exam.image(&image), "read scores");
+    const qint64 read = timer.nsecsElapsed();
+    check(recountActualCountsFrom(exam), "recount");
+    if (keepTimings) {
+        timings->append({QStringLiteral("read scores"), double(read) / 1e9});
+        timings->append({QStringLiteral("recount"), double(timer.nsecsElapsed() - read) / 1e9});
+    }
+    qint64 last = timer.nsecsElapsed();
+    QString current;
+    auto lap = [&](const QString &next) {
+        const qint64 now = timer.nsecsElapsed();
+        if (keepTimings && !current.isEmpty())
+            timings->append({current, double(now - last) / 1e9});
+        current = next;
+        last = now;
+    };
+    check(runAnalysis(exam, items,
+                      [&](const QString &text) {
+                          for (RunItem item : runOrder()) {
+                              if (progressText(item) == text)
+                                  lap(itemKey(item));
+                          }
+                      }),
+          "analysis");
+    lap(QString());
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+RunOptions everyItem()
+{
+    RunOptions run;
+    for (RunItem item : runOrder())
+        run.items.insert(item);
+    return run;
+}
+
+void fillRegion(Database &db, int students, bool gaokao, DemoRegionOptions *options)
+{
+    options->schools = students >= 100000 ? 40 : 30;
+    options->classesPerSchool = students >= 100000 ? 24 : 20;
+    options->students = students;
+    if (gaokao)
+        options->gaokao = QStringLiteral("3+1+2");
+    check(fillDemoRegion(db, *options), "demo region");
+    // Two admission lines, as the demo has them, so that students near them are listed.
+    check(replaceCutLines(db, {{QStringLiteral("重点线"), QStringLiteral("800")},
+                               {QStringLiteral("本科线"), QStringLiteral("650")}}),
+          "admission lines");
+    if (gaokao)
+        check(fillDemoGaokao(db, *options), "选科");
+}
+
+// The same 3+1+2 region analysed as a 新高考 exam and as an ordinary one.
+void runGaokaoSize(int students)
+{
+    QTemporaryDir dir;
+    Session session(dir.path());
+    check(createDataFile(session), "create data.dat");
+    check(session.openConnection(), "open");
+    Database &db = session.db();
+    DemoRegionOptions options;
+    const double fill = timed([&] { fillRegion(db, students, true, &options); });
+    const RunOptions run = everyItem();
+    const auto fasterOfTwo = [&](QList<Timing> *timings) {
+        analyseOnce(db, run, nullptr); // over its own results from here on
+        QList<Timing> a, b;
+        const double first = analyseOnce(db, run, &a);
+        const double second = analyseOnce(db, run, &b);
+        *timings = first <= second ? a : b;
+        return std::min(first, second);
+    };
+    QList<Timing> gaokaoTimings, ordinaryTimings;
+    const double gaokao = fasterOfTwo(&gaokaoTimings);
+    check(switchGaokaoOff(db), "选科 off");
+    const double ordinary = fasterOfTwo(&ordinaryTimings);
+
+    std::printf("\n%d students (%d classes), 3+1+2 region built in %.2f s\n", students,
+                options.schools * options.classesPerSchool, fill);
+    std::printf("  %-16s %10s %10s\n", "", "新高考", "ordinary");
+    for (const Timing &t : gaokaoTimings) {
+        double other = 0;
+        for (const Timing &o : ordinaryTimings) {
+            if (o.name == t.name)
+                other = o.seconds;
+        }
+        std::printf("  %-16s %8.3f s %8.3f s\n", qPrintable(t.name), t.seconds, other);
+    }
+    std::printf("  %-16s %8.3f s %8.3f s\n", "whole run", gaokao, ordinary);
+    std::printf("  %-16s %8.2f     (goal: at most 1.25)\n", "新高考 / ordinary", gaokao / ordinary);
+    std::fflush(stdout);
+}
+
 bool g_trace = false;
 
 // Prints every statement that takes more than 20 ms (with --trace).
@@ -139,59 +252,18 @@ void runSize(int students)
     Database &db = session.db();
 
     DemoRegionOptions options;
-    options.schools = students >= 100000 ? 40 : 30;
-    options.classesPerSchool = students >= 100000 ? 24 : 20;
-    options.students = students;
-    const double fill = timed([&] { check(fillDemoRegion(db, options), "demo region"); });
-    // Two admission lines, as the demo has them, so that students near them are listed.
-    check(replaceCutLines(db, {{QStringLiteral("重点线"), QStringLiteral("800")},
-                               {QStringLiteral("本科线"), QStringLiteral("650")}}),
-          "admission lines");
+    const double fill = timed([&] { fillRegion(db, students, false, &options); });
 
     if (g_trace)
         sqlite3_trace_v2(db.handle(), SQLITE_TRACE_PROFILE, &traceSlowStatements, nullptr);
     // As `tessarin-cli analyze` runs it: the recount, the checks and every
     // item; each item's time runs from its progress text to the next.
-    RunOptions run;
-    for (RunItem item : runOrder())
-        run.items.insert(item);
+    const RunOptions run = everyItem();
     RunOptions withoutQuality = run;
     withoutQuality.items.remove(qualityRunItem());
     QList<Timing> timings;
     auto analyse = [&](bool keepTimings, const RunOptions &items) {
-        QElapsedTimer timer;
-        timer.start();
-        SubjectList subjects;
-        check(loadSubjects(db, &subjects), "subjects");
-        // The recount reads the image that every item then computes from.
-        ExamSource exam(db, subjects);
-        const ExamImage *image = nullptr;
-        check(exam.image(&image), "read scores");
-        const qint64 read = timer.nsecsElapsed();
-        check(recountActualCountsFrom(exam), "recount");
-        if (keepTimings) {
-            timings.append({QStringLiteral("read scores"), double(read) / 1e9});
-            timings.append({QStringLiteral("recount"), double(timer.nsecsElapsed() - read) / 1e9});
-        }
-        qint64 last = timer.nsecsElapsed();
-        QString current;
-        auto lap = [&](const QString &next) {
-            const qint64 now = timer.nsecsElapsed();
-            if (keepTimings && !current.isEmpty())
-                timings.append({current, double(now - last) / 1e9});
-            current = next;
-            last = now;
-        };
-        check(runAnalysis(exam, items,
-                          [&](const QString &text) {
-                              for (RunItem item : runOrder()) {
-                                  if (progressText(item) == text)
-                                      lap(itemKey(item));
-                              }
-                          }),
-              "analysis");
-        lap(QString());
-        return double(timer.nsecsElapsed()) / 1e9;
+        return analyseOnce(db, items, keepTimings ? &timings : nullptr);
     };
     const double first = analyse(false, run);
     const double again = std::min(analyse(true, run), analyse(false, run));
@@ -234,24 +306,27 @@ int main(int argc, char **argv)
     tessarin::registerSubsystemCores();
     QList<int> sizes{30000, 120000, 480000};
     int max = 0;
+    bool gaokao = false;
     const QStringList args = app.arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--max") && i + 1 < args.size()) {
             max = args[++i].toInt();
         } else if (args[i] == QLatin1String("--trace")) {
             g_trace = true;
+        } else if (args[i] == QLatin1String("--gaokao")) {
+            gaokao = true;
         } else if (args[i] == QLatin1String("--sizes") && i + 1 < args.size()) {
             sizes.clear();
             for (const QString &n : args[++i].split(QLatin1Char(',')))
                 sizes << n.toInt();
         } else {
-            std::fprintf(stderr, "usage: bench_analysis [--max STUDENTS] [--sizes N,N,...] [--trace]\n");
+            std::fprintf(stderr, "usage: bench_analysis [--max STUDENTS] [--sizes N,N,...] [--trace] [--gaokao]\n");
             return 2;
         }
     }
     for (int n : sizes) {
         if (n > 0 && (max <= 0 || n <= max))
-            runSize(n);
+            gaokao ? runGaokaoSize(n) : runSize(n);
     }
     return 0;
 }
