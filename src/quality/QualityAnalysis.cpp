@@ -1,5 +1,6 @@
 #include "quality/QualityAnalysis.h"
 
+#include "quality/GaokaoBasis.h"
 #include "quality/QualityComputation.h"
 #include "quality/QualitySettings.h"
 #include "quality/QualityTables.h"
@@ -23,20 +24,16 @@ namespace {
 class StandardScoreRows : public RowSource
 {
   public:
-    StandardScoreRows(const ExamImage &image, const std::vector<StandardScoreTable> &tables)
+    StandardScoreRows(const ExamImage &image, const std::vector<StandardScoreColumn> &columns)
         : m_image(image)
-        , m_tables(tables)
+        , m_columns(columns)
     {
-        for (int j = 0; j < int(image.subjects().size()); ++j)
-            m_values.push_back(&image.scores(j));
-        m_values.push_back(&image.totals());
     }
     qint64 rowCount() const override { return m_image.studentCount(); }
     void value(qint64 row, int column, Cell &cell) const override
     {
         if (column >= 4) {
-            const size_t c = size_t(column - 4);
-            const std::optional<qint64> z = m_tables[c].shown((*m_values[c])[size_t(row)]);
+            const std::optional<qint64> z = m_columns[size_t(column - 4)].shown(row);
             return z ? cell.setReal(hundredthsValue(*z)) : cell.setNull();
         }
         int size = 0;
@@ -55,17 +52,17 @@ class StandardScoreRows : public RowSource
 
   private:
     const ExamImage &m_image;
-    const std::vector<StandardScoreTable> &m_tables;
-    std::vector<const std::vector<qint32> *> m_values; // the subjects, then the total
+    const std::vector<StandardScoreColumn> &m_columns; // the subjects, then the total
 };
 
 class QualityWriter
 {
   public:
-    QualityWriter(Database &db, const ExamImage &image, const QualityResults &results)
+    QualityWriter(Database &db, const ExamImage &image, const QualityResults &results, bool byCategory)
         : m_db(db)
         , m_image(image)
         , m_results(results)
+        , m_byCategory(byCategory)
     {
     }
 
@@ -78,6 +75,7 @@ class QualityWriter
     Database &m_db;
     const ExamImage &m_image;
     const QualityResults &m_results;
+    const bool m_byCategory; // a 新高考 exam: the line tables begin with 类别
     TableReplacement m_replacement{m_db};
 };
 
@@ -102,8 +100,8 @@ Status QualityWriter::writeStandardScores()
     // Texts of the score table and whole hundredths: shown to fit, the engine
     // need not check 1.7 million values.
     QList<Written> written = leadingValues(m_image);
-    for (const StandardScoreTable &table : m_results.standardScores)
-        written << Written::hundredths(table.largest());
+    for (const StandardScoreColumn &column : m_results.standardScores)
+        written << Written::hundredths(column.largest());
     return insertRows(m_db, quoteIdentifier(layout.name), quoteIdentifiers(layout.columnNames()),
                       StandardScoreRows(m_image, m_results.standardScores), checksFor(layout, written));
 }
@@ -115,9 +113,9 @@ Status QualityWriter::write()
         TableLayout layout;
         const ResultRows &rows;
     } smallTables[] = {
-        {regionQualityLayout(), m_results.region}, {schoolQualityLayout(), m_results.schools},
-        {classQualityLayout(), m_results.classes}, {lineCountLayout(), m_results.lineCounts},
-        {nearLineLayout(), m_results.nearLines},
+        {regionQualityLayout(), m_results.region},           {schoolQualityLayout(), m_results.schools},
+        {classQualityLayout(), m_results.classes},           {lineCountLayout(m_byCategory), m_results.lineCounts},
+        {nearLineLayout(m_byCategory), m_results.nearLines},
     };
     for (const auto &table : smallTables) {
         if (Status s = writeSmallTable(table.layout, table.rows); !s)
@@ -128,21 +126,6 @@ Status QualityWriter::write()
     return m_replacement.finish();
 }
 
-// What the computation needs, read from the database.
-Status readInputs(ExamSource &source, QualitySettings *settings, const ExamImage **image, const ScopeRanks **ranks)
-{
-    if (source.subjects().isEmpty())
-        return Status::failure(QStringLiteral("没有任何科目，不能进行此项统计分析！"));
-    if (Status s = loadQualitySettings(source.db(), settings); !s)
-        return s;
-    if (Status s = source.imageWithTeachers(image); !s)
-        return s;
-    // 片名次 of the students near a line.
-    if (!settings->lines.isEmpty())
-        return source.totalRanks(ranks);
-    return Status::success();
-}
-
 } // namespace
 
 struct QualityAhead::Work
@@ -150,18 +133,43 @@ struct QualityAhead::Work
     QualitySettings settings;
     const ExamImage *image = nullptr;
     const ScopeRanks *ranks = nullptr;
-    QualityResults results;
+    std::unique_ptr<GaokaoBasis> gaokao; // a 新高考 exam's
+    std::unique_ptr<QualityResults> results;
     std::atomic<bool> stop{false};
     std::future<void> done;
+
+    // What the computation needs, read from the database.
+    Status readInputs(ExamSource &source);
+    void compute(const std::atomic<bool> *stopWhen = nullptr)
+    {
+        computeQualityResults(*image, settings, ranks, gaokao.get(), results.get(), stopWhen);
+    }
 };
+
+Status QualityAhead::Work::readInputs(ExamSource &source)
+{
+    if (source.subjects().isEmpty())
+        return Status::failure(QStringLiteral("没有任何科目，不能进行此项统计分析！"));
+    if (Status s = loadQualitySettings(source.db(), &settings); !s)
+        return s;
+    if (Status s = source.imageWithTeachers(&image); !s)
+        return s;
+    if (Status s = readGaokaoBasis(source, &gaokao); !s)
+        return s;
+    results = std::make_unique<QualityResults>(gaokao != nullptr);
+    // 片名次 of the students near a line (a 新高考 exam's come with its basis).
+    if (!gaokao && !settings.lines.isEmpty())
+        return source.totalRanks(&ranks);
+    return Status::success();
+}
 
 QualityAhead::QualityAhead(ExamSource &source)
 {
     auto work = std::make_unique<Work>();
-    if (!readInputs(source, &work->settings, &work->image, &work->ranks))
+    if (!work->readInputs(source))
         return;
     Work *w = work.get();
-    w->done = startAside([w] { computeQualityResults(*w->image, w->settings, w->ranks, &w->results, &w->stop); });
+    w->done = startAside([w] { w->compute(&w->stop); });
     m_work = std::move(work);
 }
 
@@ -183,9 +191,9 @@ Status computeQualityFrom(ExamSource &source, QualityAhead *ahead)
             work->done.get();
     } else {
         work = std::make_unique<QualityAhead::Work>();
-        if (Status s = readInputs(source, &work->settings, &work->image, &work->ranks); !s)
+        if (Status s = work->readInputs(source); !s)
             return s;
-        computeQualityResults(*work->image, work->settings, work->ranks, &work->results);
+        work->compute();
     }
     Transaction tx(db);
     if (!tx.status())
@@ -193,7 +201,7 @@ Status computeQualityFrom(ExamSource &source, QualityAhead *ahead)
     // The settings the tables were computed with stay beside them.
     if (Status s = ensureQualitySettingsTables(db); !s)
         return s;
-    QualityWriter writer(db, *work->image, work->results);
+    QualityWriter writer(db, *work->image, *work->results, work->gaokao != nullptr);
     if (Status s = writer.write(); !s)
         return s;
     return tx.commit();

@@ -1,5 +1,6 @@
 #include "quality/QualityComputation.h"
 
+#include "quality/GaokaoBasis.h"
 #include "quality/QualitySettings.h"
 #include "quality/QualityTables.h"
 #include "stats/ExactDivision.h"
@@ -128,9 +129,25 @@ struct Column
 {
     std::string_view name;
     const std::vector<qint32> *values;
-    qint64 full; // full marks, whole
+    const std::vector<unsigned char> *takes;   // the rows that count for it; null: every row
+    const std::vector<qint32> *standardValues; // what its standard scores are of
+    qint64 full;                               // full marks, whole
     bool total;
 };
+
+// How many rows of each unit count for a column.
+std::vector<qint64> rowsOf(const Scope &scope, const std::vector<unsigned char> *takes)
+{
+    if (!takes)
+        return scope.rows;
+    std::vector<qint64> rows(size_t(scope.unitCount), 0);
+    for (size_t i = 0; i < scope.unitOfRow.size(); ++i) {
+        const int u = scope.unitOfRow[i];
+        if (u >= 0 && (*takes)[i])
+            ++rows[size_t(u)];
+    }
+    return rows;
+}
 
 // What one unit's present values of one column give.
 struct UnitStats
@@ -205,13 +222,14 @@ void describeUnit(const qint32 *begin, const qint32 *end, qint32 lowBelow, int g
 std::vector<UnitStats> statsOf(const Scope &scope, const Column &column, const std::vector<qint32> &ascending,
                                const std::vector<int> *unitOfValue, const QualitySettings &settings)
 {
+    const std::vector<qint64> rows = rowsOf(scope, column.takes);
     // A score is low when 10 × score (tenths) < full × 低分比例 (in tenths of a
     // per cent of the full marks): below the first whole tenth at or above it.
     const qint64 lowProduct = column.full * settings.lowPercent;
     const qint32 lowBelow = qint32((lowProduct + 9) / 10);
     std::vector<UnitStats> stats(size_t(scope.unitCount));
     for (int u = 0; u < scope.unitCount; ++u)
-        stats[size_t(u)].rows = scope.rows[size_t(u)];
+        stats[size_t(u)].rows = rows[size_t(u)];
     if (!unitOfValue) {
         describeUnit(ascending.data(), ascending.data() + ascending.size(), lowBelow, settings.groupPercent, &stats[0]);
         return stats;
@@ -306,14 +324,25 @@ std::vector<int> byMeanDescending(const std::vector<UnitStats> &stats)
     return order;
 }
 
+// An admission line as the lines' tables count it: in a 新高考 exam one of a
+// 类别's lines, counting only that 类别's students.
+struct LineToCount
+{
+    std::string_view category; // empty outside a 新高考 exam
+    int categoryIndex;         // -1: every row
+    std::string_view name;
+    qint32 at; // tenths
+};
+
 class QualityComputation
 {
   public:
     QualityComputation(const ExamImage &image, const QualitySettings &settings, const ScopeRanks *totalRanks,
-                       QualityResults &out, const std::atomic<bool> *stop)
+                       const GaokaoBasis *gaokao, QualityResults &out, const std::atomic<bool> *stop)
         : m_image(image)
         , m_settings(settings)
         , m_totalRanks(totalRanks)
+        , m_gaokao(gaokao)
         , m_out(out)
         , m_stop(stop)
     {
@@ -324,16 +353,20 @@ class QualityComputation
   private:
     bool stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
     void prepareColumns();
+    void prepareStandardScores();
     void computeUnitTables();
+    std::vector<LineToCount> linesToCount();
     void computeLines();
 
     const ExamImage &m_image;
     const QualitySettings &m_settings;
     const ScopeRanks *m_totalRanks;
+    const GaokaoBasis *m_gaokao;
     QualityResults &m_out;
     const std::atomic<bool> *m_stop;
     std::vector<Column> m_columns;
     std::vector<ScoreSpread> m_regionSpreads;
+    std::vector<ScoreSpread> m_standardSpreads; // of each column's standardValues
     Scope m_region, m_schools, m_classes;
 };
 
@@ -342,19 +375,61 @@ void QualityComputation::prepareColumns()
     const SubjectList &subjects = m_image.subjects();
     qint64 fullSum = 0;
     for (qsizetype j = 0; j < subjects.size(); ++j) {
-        m_columns.push_back({m_out.texts.keep(subjects[j].name), &m_image.scores(int(j)), subjects[j].full, false});
+        Column c{
+            m_out.texts.keep(subjects[j].name), &m_image.scores(int(j)), nullptr, nullptr, subjects[j].full, false};
+        if (m_gaokao && !m_gaokao->takes[size_t(j)].empty()) {
+            c.values = &m_gaokao->scores[size_t(j)];
+            c.takes = &m_gaokao->takes[size_t(j)];
+            if (!m_gaokao->converted[size_t(j)].empty())
+                c.standardValues = &m_gaokao->converted[size_t(j)];
+        }
+        if (!c.standardValues)
+            c.standardValues = c.values;
+        m_columns.push_back(c);
         fullSum += subjects[j].full;
     }
-    m_columns.push_back({m_out.texts.keep(totalName()), &m_image.totals(), fullSum, true});
+    if (m_gaokao)
+        m_columns.push_back({m_out.texts.keep(totalName()), m_gaokao->totals, &m_gaokao->student, m_gaokao->totals,
+                             m_gaokao->totalFull, true});
+    else
+        m_columns.push_back(
+            {m_out.texts.keep(totalName()), &m_image.totals(), nullptr, &m_image.totals(), fullSum, true});
     for (const Column &c : m_columns) {
         m_regionSpreads.emplace_back(*c.values);
-        m_out.standardScores.emplace_back(m_regionSpreads.back());
+        m_standardSpreads.push_back(c.standardValues == c.values ? m_regionSpreads.back()
+                                                                 : ScoreSpread(*c.standardValues));
     }
+    prepareStandardScores();
     m_region = regionScope(m_image);
     m_schools = schoolScope(m_image);
     m_classes = classScope(m_image);
     for (Scope *scope : {&m_region, &m_schools, &m_classes})
         countRows(scope);
+}
+
+// Each column's standard scores over its own values; a 新高考 total's within
+// each 类别.
+void QualityComputation::prepareStandardScores()
+{
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        StandardScoreColumn column;
+        column.values = m_columns[c].standardValues;
+        if (m_columns[c].total && m_gaokao) {
+            column.stratum = m_gaokao->category;
+            std::vector<std::vector<qint32>> byCategory(size_t(m_gaokao->categories.size()));
+            const std::vector<qint32> &totals = *m_gaokao->totals;
+            const std::vector<int> &category = *m_gaokao->category;
+            for (size_t i = 0; i < totals.size(); ++i) {
+                if (category[i] >= 0)
+                    byCategory[size_t(category[i])].push_back(totals[i]);
+            }
+            for (const std::vector<qint32> &totals : byCategory)
+                column.tables.emplace_back(ScoreSpread(totals));
+        } else {
+            column.tables.emplace_back(m_standardSpreads[c]);
+        }
+        m_out.standardScores.push_back(std::move(column));
+    }
 }
 
 void QualityComputation::computeUnitTables()
@@ -363,11 +438,15 @@ void QualityComputation::computeUnitTables()
     const size_t rows = size_t(m_image.studentCount());
     // Who reaches the pass (excellent) score of every subject.
     std::vector<unsigned char> allPass(rows, 1), allExcellent(rows, 1);
+    // In a 新高考 exam, of every subject he takes.
     for (qsizetype j = 0; j < subjects.size(); ++j) {
         const qint32 pass = qint32(std::llround(subjects[j].pass * 10));
         const qint32 excellent = qint32(std::llround(subjects[j].excellent * 10));
-        const std::vector<qint32> &scores = m_image.scores(int(j));
+        const std::vector<qint32> &scores = *m_columns[size_t(j)].values;
+        const std::vector<unsigned char> *takes = m_columns[size_t(j)].takes;
         for (size_t i = 0; i < rows; ++i) {
+            if (takes && !(*takes)[i])
+                continue;
             allPass[i] &= scores[i] != kNoScore && scores[i] >= pass;
             allExcellent[i] &= scores[i] != kNoScore && scores[i] >= excellent;
         }
@@ -410,22 +489,43 @@ void QualityComputation::computeUnitTables()
     }
 }
 
+std::vector<LineToCount> QualityComputation::linesToCount()
+{
+    std::vector<LineToCount> lines;
+    if (!m_gaokao) {
+        for (const CutLine &line : m_settings.lines)
+            lines.push_back({{}, -1, m_out.texts.keep(line.name), qint32(line.score * 10)});
+        return lines;
+    }
+    // Per 类别 in its order, its lines in the order they were entered.
+    for (int c = 0; c < int(m_gaokao->categories.size()); ++c) {
+        const std::string_view category = m_out.texts.keep(m_gaokao->categories[c]);
+        for (const CategoryLine &line : m_gaokao->lines) {
+            if (line.category == m_gaokao->categories[c])
+                lines.push_back({category, c, m_out.texts.keep(line.name), qint32(line.tenths)});
+        }
+    }
+    return lines;
+}
+
 void QualityComputation::computeLines()
 {
-    if (m_settings.lines.isEmpty())
+    const std::vector<LineToCount> lines = linesToCount();
+    if (lines.empty())
         return;
-    const std::vector<qint32> &totals = m_image.totals();
+    const Column &totalColumn = m_columns.back();
+    const std::vector<qint32> &totals = *totalColumn.values;
+    const std::vector<qint32> &ranks = m_gaokao ? *m_gaokao->regionRanks : m_totalRanks->inRegion;
     const size_t rows = totals.size();
     const qint32 margin = m_settings.margin * 10;
     const Scope *scopes[] = {&m_region, &m_schools, &m_classes};
     const std::string_view region = m_out.texts.keep(regionName());
-    m_out.lineCounts.reserveRows(m_settings.lines.size() * qint64(1 + m_schools.unitCount + m_classes.unitCount));
+    m_out.lineCounts.reserveRows(qint64(lines.size()) * (1 + m_schools.unitCount + m_classes.unitCount));
 
-    for (const CutLine &line : m_settings.lines) {
+    for (const LineToCount &line : lines) {
         if (stopped())
             return;
-        const std::string_view lineName = m_out.texts.keep(line.name);
-        const qint32 at = line.score * 10;
+        const qint32 at = line.at;
         // Per scope and unit: present totals, totals at or above the line, near it.
         std::vector<std::vector<qint64>> present(3), reached(3), near(3);
         for (int k = 0; k < 3; ++k) {
@@ -435,7 +535,7 @@ void QualityComputation::computeLines()
         }
         std::vector<qint64> nearRowsOfLine;
         for (size_t i = 0; i < rows; ++i) {
-            if (totals[i] == kNoScore)
+            if (totals[i] == kNoScore || (line.categoryIndex >= 0 && (*m_gaokao->category)[i] != line.categoryIndex))
                 continue;
             const bool isReached = totals[i] >= at;
             const bool isNear = !isReached && totals[i] >= at - margin;
@@ -452,14 +552,22 @@ void QualityComputation::computeLines()
         }
         for (int k = 0; k < 3; ++k) {
             for (int u = 0; u < scopes[k]->unitCount; ++u) {
+                const qint64 n = present[size_t(k)][size_t(u)];
+                // A 类别's lines list the schools and classes that hold it.
+                if (m_gaokao && k > 0 && n == 0)
+                    continue;
                 const std::string_view school = k == 0 ? region : textOf(m_image, scopes[k]->school[size_t(u)]);
                 const std::string_view cls =
                     k == 2 ? textOf(m_image, m_image.groupClass(scopes[k]->group[size_t(u)])) : std::string_view();
-                const qint64 n = present[size_t(k)][size_t(u)];
                 const qint64 r = reached[size_t(k)][size_t(u)];
-                m_out.lineCounts.text(lineName)
-                    .integer(line.score)
-                    .text(school)
+                if (m_gaokao)
+                    m_out.lineCounts.text(line.category);
+                m_out.lineCounts.text(line.name);
+                if (at % 10 == 0)
+                    m_out.lineCounts.integer(at / 10);
+                else
+                    m_out.lineCounts.tenths(at);
+                m_out.lineCounts.text(school)
                     .text(cls)
                     .integer(n)
                     .integer(r)
@@ -471,14 +579,18 @@ void QualityComputation::computeLines()
         std::stable_sort(nearRowsOfLine.begin(), nearRowsOfLine.end(),
                          [&](qint64 a, qint64 b) { return totals[size_t(a)] > totals[size_t(b)]; });
         for (const qint64 i : nearRowsOfLine) {
-            // The weakest subject: the lowest standard score, the first on a tie.
+            // The weakest subject: the lowest standard score among the
+            // subjects he takes, the first on a tie.
             std::string_view weakest;
             std::optional<double> lowest;
             for (size_t j = 0; j + 1 < m_columns.size(); ++j) {
-                const std::optional<double> z = m_regionSpreads[j].standardScore((*m_columns[j].values)[size_t(i)]);
+                const Column &c = m_columns[j];
+                if (c.takes && !(*c.takes)[size_t(i)])
+                    continue;
+                const std::optional<double> z = m_standardSpreads[j].standardScore((*c.standardValues)[size_t(i)]);
                 if (z && (!lowest || *z < *lowest)) {
                     lowest = z;
-                    weakest = m_columns[j].name;
+                    weakest = c.name;
                 }
             }
             int size = 0;
@@ -486,10 +598,15 @@ void QualityComputation::computeLines()
             const std::string_view examNumberText(examNumber, size_t(std::max(size, 0)));
             const char *name = m_image.name(i, &size);
             const std::string_view nameText(name, size_t(std::max(size, 0)));
-            const qint32 rank = m_totalRanks->inRegion[size_t(i)];
-            m_out.nearLines.text(lineName)
-                .integer(line.score)
-                .text(textOf(m_image, m_image.school(i)))
+            const qint32 rank = ranks[size_t(i)];
+            if (m_gaokao)
+                m_out.nearLines.text(line.category);
+            m_out.nearLines.text(line.name);
+            if (at % 10 == 0)
+                m_out.nearLines.integer(at / 10);
+            else
+                m_out.nearLines.tenths(at);
+            m_out.nearLines.text(textOf(m_image, m_image.school(i)))
                 .text(textOf(m_image, m_image.className(i)))
                 .text(examNumberText)
                 .text(nameText)
@@ -518,19 +635,27 @@ int widthOf(const TableLayout &layout)
 
 } // namespace
 
-QualityResults::QualityResults()
+qint64 StandardScoreColumn::largest() const
+{
+    qint64 largest = 0;
+    for (const StandardScoreTable &t : tables)
+        largest = std::max(largest, t.largest());
+    return largest;
+}
+
+QualityResults::QualityResults(bool byCategory)
     : region(widthOf(regionQualityLayout()))
     , schools(widthOf(schoolQualityLayout()))
     , classes(widthOf(classQualityLayout()))
-    , lineCounts(widthOf(lineCountLayout()))
-    , nearLines(widthOf(nearLineLayout()))
+    , lineCounts(widthOf(lineCountLayout(byCategory)))
+    , nearLines(widthOf(nearLineLayout(byCategory)))
 {
 }
 
 void computeQualityResults(const ExamImage &image, const QualitySettings &settings, const ScopeRanks *totalRanks,
-                           QualityResults *out, const std::atomic<bool> *stop)
+                           const GaokaoBasis *gaokao, QualityResults *out, const std::atomic<bool> *stop)
 {
-    QualityComputation(image, settings, totalRanks, *out, stop).run();
+    QualityComputation(image, settings, totalRanks, gaokao, *out, stop).run();
 }
 
 } // namespace tessarin

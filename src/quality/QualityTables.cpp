@@ -23,6 +23,12 @@ QList<ColumnLayout> studentColumns()
     return scoreTableLayout({}).columns;
 }
 
+// 类别 as Lbfsxb has it, first.
+QString categoryColumn(bool byCategory)
+{
+    return byCategory ? QStringLiteral("类别 varchar(10),") : QString();
+}
+
 } // namespace
 
 const QList<QualityTable> &qualityTables()
@@ -65,16 +71,19 @@ TableLayout standardScoreLayout(const SubjectList &subjects)
     return layout;
 }
 
-TableLayout lineCountLayout()
+TableLayout lineCountLayout(bool byCategory)
 {
-    return TableLayout::parse(QStringLiteral("Sxtjb"),
-                              QStringLiteral("名称 varchar(10),分数线 numeric,学校 varchar(10),班级 varchar(5),"
-                                             "实考人数 integer,上线人数 integer,上线率 NUMERIC(5,2),临界人数 integer"));
+    return TableLayout::parse(
+        QStringLiteral("Sxtjb"),
+        categoryColumn(byCategory) +
+            QStringLiteral("名称 varchar(10),分数线 numeric,学校 varchar(10),班级 varchar(5),"
+                           "实考人数 integer,上线人数 integer,上线率 NUMERIC(5,2),临界人数 integer"));
 }
 
-TableLayout nearLineLayout()
+TableLayout nearLineLayout(bool byCategory)
 {
-    TableLayout layout = TableLayout::parse(QStringLiteral("Ljsb"), QStringLiteral("名称 varchar(10),分数线 numeric"));
+    TableLayout layout = TableLayout::parse(
+        QStringLiteral("Ljsb"), categoryColumn(byCategory) + QStringLiteral("名称 varchar(10),分数线 numeric"));
     layout.columns.append(studentColumns());
     layout.columns.append(TableLayout::parse(QString(), QStringLiteral("总分 NUMERIC(6,1),差距 NUMERIC(6,1),"
                                                                        "片名次 integer,最弱学科 varchar(10)"))

@@ -24,8 +24,10 @@ TableLayout regionQualityLayout();                            // Pzlfxb
 TableLayout schoolQualityLayout();                            // Xzlfxb
 TableLayout classQualityLayout();                             // Bzlfxb
 TableLayout standardScoreLayout(const SubjectList &subjects); // Bzfb
-TableLayout lineCountLayout();                                // Sxtjb
-TableLayout nearLineLayout();                                 // Ljsb
+// In a 新高考 exam (`byCategory`) both begin with 类别: each student is
+// counted against his own 类别's lines.
+TableLayout lineCountLayout(bool byCategory = false); // Sxtjb
+TableLayout nearLineLayout(bool byCategory = false);  // Ljsb
 
 // The name of the total in 科目 and of its column in Bzfb.
 inline QString totalName()
