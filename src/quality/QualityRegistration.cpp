@@ -98,6 +98,49 @@ Status addQualityIndicators(ReportSection &out, const QString &subject)
     return Status::success();
 }
 
+// One line's counts per school (a school's report: the school and its
+// classes) and, in a school's report, its students near the line. In a 新高考
+// exam `category` names the 类别 whose line it is.
+Status writeLine(ReportSection &out, const QString &category, const QString &name, const QString &score)
+{
+    const bool byCategory = !category.isNull();
+    out.paragraph(QStringLiteral("%1（%2 分）").arg(name, score));
+    const QString which = byCategory ? QStringLiteral("类别 = ? AND 名称 = ? ") : QStringLiteral("名称 = ? ");
+    QVariantList params;
+    if (byCategory)
+        params << category;
+    params << name;
+    ReportRows rows;
+    const QString counts = QStringLiteral("实考人数, 上线人数, 上线率, 临界人数 FROM Sxtjb WHERE ") + which;
+    const Status read =
+        !out.schoolReport()
+            ? out.query(QStringLiteral("SELECT 学校, ") + counts + QStringLiteral("AND 班级 IS NULL ORDER BY rowid"),
+                        params, &rows)
+            : out.query(QStringLiteral("SELECT coalesce(班级, 学校), ") + counts +
+                            QStringLiteral("AND 学校 = ? ORDER BY rowid"),
+                        params + QVariantList{out.school()}, &rows);
+    if (!read)
+        return read;
+    out.table(reportTable(rows, {!out.schoolReport() ? QStringLiteral("学校") : QStringLiteral("学校/班级"),
+                                 QStringLiteral("实考人数"), QStringLiteral("上线人数"), QStringLiteral("上线率(%)"),
+                                 QStringLiteral("临界人数")}));
+    if (!out.schoolReport())
+        return Status::success();
+    // A school's own students near the line, by name.
+    ReportRows near;
+    if (Status s = out.query(QStringLiteral("SELECT 班级, 考号, 姓名, 总分, 差距, 片名次, 最弱学科 FROM Ljsb WHERE ") +
+                                 which + QStringLiteral("AND 学校 = ? ORDER BY rowid"),
+                             params + QVariantList{out.school()}, &near);
+        !s)
+        return s;
+    if (!near.isEmpty())
+        out.table(reportTable(near, {QStringLiteral("班级"), QStringLiteral("考号"), QStringLiteral("姓名"),
+                                     QStringLiteral("总分"), QStringLiteral("差距"),
+                                     byCategory ? QStringLiteral("类别内片名次") : QStringLiteral("片名次"),
+                                     QStringLiteral("最弱学科")}));
+    return Status::success();
+}
+
 Status writeLinesChapter(ReportSection &out)
 {
     out.chapter(QStringLiteral("上线与临界生"));
@@ -105,47 +148,44 @@ Status writeLinesChapter(ReportSection &out)
         out.paragraph(reportParagraph(missingResults(qualityRunItem())));
         return Status::success();
     }
+    // A 新高考 exam's tables begin with 类别: each 类别 with its own lines.
+    const bool byCategory = out.db().columnNames(QStringLiteral("Sxtjb")).value(0) == QStringLiteral("类别");
     ReportRows lines;
-    if (Status s = out.query(QStringLiteral("SELECT 名称, 分数线 FROM Sxtjb GROUP BY 名称, 分数线 ORDER BY min(rowid)"),
+    if (Status s = out.query(byCategory ? QStringLiteral("SELECT 类别, 名称, 分数线 FROM Sxtjb GROUP BY 类别, 名称, "
+                                                         "分数线 ORDER BY min(rowid)")
+                                        : QStringLiteral("SELECT NULL, 名称, 分数线 FROM Sxtjb GROUP BY 名称, 分数线 "
+                                                         "ORDER BY min(rowid)"),
                              {}, &lines);
         !s)
         return s;
     if (lines.isEmpty()) {
-        out.paragraph(QStringLiteral("没有设置上线分数线：可在“数据分析”的“质量分析设置”中添加分数线（如 本科线 520），"
-                                     "再勾选“质量分析指标”进行统计。"));
+        out.paragraph(
+            byCategory ? QStringLiteral("没有设置类别分数线：新高考考试按物理类、历史类各自的分数线统计上线与临界生，"
+                                        "可在“数据分析”的“质量分析设置”或“新高考选科设置”中添加（如 物理类 "
+                                        "本科线 430），再勾选“质量分析指标”进行统计。")
+                       : QStringLiteral("没有设置上线分数线：可在“数据分析”的“质量分析设置”中添加分数线（如 本科线 "
+                                        "520），再勾选“质量分析指标”进行统计。"));
         return Status::success();
     }
-    out.paragraph(QStringLiteral("上线人数是总分达到分数线的学生；临界生是总分低于分数线、但差距不超过临界分差的学生，"
-                                 "“最弱学科”是他标准分最低的学科。"));
+    if (byCategory)
+        out.paragraph(
+            QStringLiteral("本次考试是新高考考试：总分为新高考总分（语数外、首选科目原始分与再选科目赋分之和），"
+                           "每名学生按本类别（物理类、历史类）的分数线统计；临界生是总分低于本类别分数线、"
+                           "但差距不超过临界分差的学生，片名次是类别内的名次，“最弱学科”是他所选科目中"
+                           "标准分最低的学科（再选科目按赋分在选考学生中的标准分）。"));
+    else
+        out.paragraph(
+            QStringLiteral("上线人数是总分达到分数线的学生；临界生是总分低于分数线、但差距不超过临界分差的学生，"
+                           "“最弱学科”是他标准分最低的学科。"));
+    QString category;
+    int part = 0;
     for (int i = 0; i < lines.rowCount(); ++i) {
-        const QString name = lines.text(i, 0);
-        out.paragraph(QStringLiteral("%1（%2 分）").arg(name, reportCell(lines, i, 1)));
-        ReportRows rows;
-        const QString counts = QStringLiteral("实考人数, 上线人数, 上线率, 临界人数 FROM Sxtjb WHERE 名称 = ? ");
-        const Status read = !out.schoolReport() ? out.query(QStringLiteral("SELECT 学校, ") + counts +
-                                                                QStringLiteral("AND 班级 IS NULL ORDER BY rowid"),
-                                                            {name}, &rows)
-                                                : out.query(QStringLiteral("SELECT coalesce(班级, 学校), ") + counts +
-                                                                QStringLiteral("AND 学校 = ? ORDER BY rowid"),
-                                                            {name, out.school()}, &rows);
-        if (!read)
-            return read;
-        out.table(reportTable(rows, {!out.schoolReport() ? QStringLiteral("学校") : QStringLiteral("学校/班级"),
-                                     QStringLiteral("实考人数"), QStringLiteral("上线人数"),
-                                     QStringLiteral("上线率(%)"), QStringLiteral("临界人数")}));
-        if (out.schoolReport()) {
-            // A school's own students near the line, by name.
-            ReportRows near;
-            if (Status s = out.query(QStringLiteral("SELECT 班级, 考号, 姓名, 总分, 差距, 片名次, 最弱学科 FROM Ljsb "
-                                                    "WHERE 名称 = ? AND 学校 = ? ORDER BY rowid"),
-                                     {name, out.school()}, &near);
-                !s)
-                return s;
-            if (!near.isEmpty())
-                out.table(reportTable(near, {QStringLiteral("班级"), QStringLiteral("考号"), QStringLiteral("姓名"),
-                                             QStringLiteral("总分"), QStringLiteral("差距"), QStringLiteral("片名次"),
-                                             QStringLiteral("最弱学科")}));
+        if (byCategory && lines.text(i, 0) != category) {
+            category = lines.text(i, 0);
+            out.heading(2, QStringLiteral("%1. %2").arg(++part).arg(category));
         }
+        if (Status s = writeLine(out, byCategory ? category : QString(), lines.text(i, 1), reportCell(lines, i, 2)); !s)
+            return s;
     }
     return Status::success();
 }

@@ -7,6 +7,7 @@
 #include "quality/QualityAnalysis.h"
 #include "quality/QualityRegistration.h"
 #include "quality/QualitySettings.h"
+#include "query/ReportPlan.h"
 #include "stats/AnalysisRun.h"
 
 #include <gtest/gtest.h>
@@ -161,4 +162,49 @@ TEST_F(GaokaoQuality, TheRunGivesTheTablesOfTheItemAlone)
     EXPECT_EQ(rows("SELECT 类别||名称||学校||coalesce(班级,'')||上线人数||临界人数 FROM Sxtjb") +
                   rows("SELECT 考号||coalesce(总分,'-') FROM Bzfb"),
               alone);
+}
+
+// The report's chapter on lines goes 类别 by 类别; a school's report names
+// its students near their 类别's line.
+TEST_F(GaokaoQuality, ReportChapterPerCategory)
+{
+    const RunOptions run{HeadCountBasis::Sat, {RunItem::Region, RunItem::School, RunItem::Class, qualityRunItem()}};
+    ASSERT_TRUE(runAnalysis(db(), region.subjects(), run, {}).ok());
+    for (const QString school : {"", "二中"}) {
+        SCOPED_TRACE(school.toStdString());
+        ReportOptions options;
+        options.school = school;
+        ReportPlan plan;
+        ASSERT_TRUE(buildReportPlan(db(), region.subjects(), options, &plan).ok());
+        QStringList headings, lines;
+        QList<ReportTable> tables;
+        bool inside = false;
+        for (const ReportBlock &block : plan.blocks) {
+            if (block.kind == ReportBlock::Kind::Heading && block.level == 1)
+                inside = block.text.endsWith("上线与临界生");
+            if (!inside)
+                continue;
+            if (block.kind == ReportBlock::Kind::Heading && block.level == 2)
+                headings << block.text;
+            else if (block.kind == ReportBlock::Kind::Paragraph && block.text.contains("（"))
+                lines << block.text;
+            else if (block.kind == ReportBlock::Kind::Table)
+                tables << block.table;
+        }
+        EXPECT_EQ(headings, QStringList({"1. 物理类", "2. 历史类"}));
+        EXPECT_EQ(lines.mid(lines.size() - 3),
+                  QStringList({"本科线（380 分）", "特控线（390 分）", "本科线（360.5 分）"}));
+        if (school.isEmpty()) {
+            ASSERT_EQ(tables.size(), 3);
+            EXPECT_EQ(tables[2].rows, QList<QStringList>({{"全片", "2", "1", "50.00", "1"},
+                                                          {"一中", "1", "1", "100.00", "0"},
+                                                          {"二中", "1", "0", "0.00", "1"}}));
+        } else {
+            // 二中 1班 holds 丁 (物理类) and 己 (历史类): each under his own lines.
+            ASSERT_EQ(tables.size(), 5);
+            EXPECT_EQ(tables[2].rows.value(0).value(1), "k04");
+            EXPECT_EQ(tables[4].header.value(5), "类别内片名次");
+            EXPECT_EQ(tables[4].rows, QList<QStringList>({{"1班", "k06", "己", "357.0", "3.5", "2", "化学"}}));
+        }
+    }
 }
