@@ -16,33 +16,36 @@ namespace tessarin {
 
 namespace {
 
-// Reads every row of `sql`; a table that is not there reads as no rows.
-Status readRows(Database &db, const QString &table, const QString &sql, const std::function<void(RowReader &)> &take)
+// Reads every row of "SELECT <columns> FROM <table> ORDER BY rowid" as the
+// engine reads it, the row's values handed over together (a value at a time
+// would take the connection's lock for each); a table that is not there reads
+// as no rows.
+Status readRows(Database &db, const QString &table, const QString &columns,
+                const std::function<void(const RowValues &)> &take)
 {
     if (!db.tableExists(table))
         return Status::success();
-    Status status;
-    RowReader reader(db, sql, &status);
-    if (!status)
-        return Status::failure(QStringLiteral("读取表 %1 失败：%2").arg(table, status.message()));
-    while (reader.next())
-        take(reader);
-    if (!reader.status())
-        return Status::failure(QStringLiteral("读取表 %1 失败：%2").arg(table, reader.status().message()));
+    const Status s = forEachRow(db, columns, QStringLiteral("FROM %1 ORDER BY rowid").arg(quoteIdentifier(table)),
+                                [&](const RowValues &row) {
+                                    take(row);
+                                    return Status::success();
+                                });
+    if (!s)
+        return Status::failure(QStringLiteral("读取表 %1 失败：%2").arg(table, s.message()));
     return Status::success();
 }
 
-std::string text(const RowReader &row, int column)
+std::string text(const RowValues &row, int column)
 {
     return std::string(row.utf8(column));
 }
 
-double number(const RowReader &row, int column)
+double number(const RowValues &row, int column)
 {
     return row.isNull(column) ? kNoValue : row.real(column);
 }
 
-qint32 rank(const RowReader &row, int column)
+qint32 rank(const RowValues &row, int column)
 {
     return row.isNull(column) ? 0 : qint32(row.real(column));
 }
@@ -55,7 +58,7 @@ void appendKeys(StudentTable &table, std::string school, std::string cls, std::s
     table.name.push_back(std::move(name));
 }
 
-bool sameKeys(const StudentTable &students, qint64 i, const RowReader &row)
+bool sameKeys(const StudentTable &students, qint64 i, const RowValues &row)
 {
     const size_t at = size_t(i);
     return row.utf8(0) == students.school[at] && row.utf8(1) == students.cls[at] &&
@@ -64,9 +67,8 @@ bool sameKeys(const StudentTable &students, qint64 i, const RowReader &row)
 
 Status readStudents(Database &db, StudentTable *out)
 {
-    return readRows(db, QStringLiteral("Zfmcb"),
-                    QStringLiteral("SELECT 学校, 班级, 考号, 姓名, 总分, 校名次, 片名次 FROM Zfmcb ORDER BY rowid"),
-                    [&](RowReader &row) {
+    return readRows(db, QStringLiteral("Zfmcb"), QStringLiteral("学校, 班级, 考号, 姓名, 总分, 校名次, 片名次"),
+                    [&](const RowValues &row) {
                         appendKeys(*out, text(row, 0), text(row, 1), text(row, 2), text(row, 3));
                         out->total.push_back(number(row, 4));
                         out->schoolRank.push_back(rank(row, 5));
@@ -89,10 +91,9 @@ Status readSubjectRanks(Database &db, const QString &subject, const StudentTable
     bool aligned = true;
     Status s =
         readRows(db, table,
-                 QStringLiteral("SELECT 学校, 班级, 考号, 姓名, 片名次%1 FROM %2 ORDER BY rowid")
-                     .arg(scores == SubjectScores::Read ? QStringLiteral(", ") + quoteIdentifier(subject) : QString(),
-                          quoteIdentifier(table)),
-                 [&](RowReader &row) {
+                 QStringLiteral("学校, 班级, 考号, 姓名, 片名次%1")
+                     .arg(scores == SubjectScores::Read ? QStringLiteral(", ") + quoteIdentifier(subject) : QString()),
+                 [&](const RowValues &row) {
                      const qint64 i = qint64(out->regionRank.size());
                      if (aligned && (i >= students.size() || !sameKeys(students, i, row))) {
                          aligned = false;
@@ -134,32 +135,28 @@ Status readGroups(Database &db, ExamResults *out)
     out->classes.assign(size_t(count), {});
     out->regionAverage.assign(size_t(count), kNoValue);
     const qsizetype total = out->totalIndex();
-    Status s = readRows(db, QStringLiteral("Xllyfb"),
-                        QStringLiteral("SELECT 学校, 科目, 平均分, 平均分排名 FROM Xllyfb ORDER BY rowid"),
-                        [&](RowReader &row) {
+    Status s = readRows(db, QStringLiteral("Xllyfb"), QStringLiteral("学校, 科目, 平均分, 平均分排名"),
+                        [&](const RowValues &row) {
                             const qsizetype j = subjectIndex(out->subjects, row.utf8(1));
                             if (j >= 0)
                                 out->schools[size_t(j)].push_back({text(row, 0), {}, {}, number(row, 2), rank(row, 3)});
                         });
     if (s)
-        s = readRows(db, QStringLiteral("Xzfsjfb"),
-                     QStringLiteral("SELECT 学校, 总分平均分, 平均分排名 FROM Xzfsjfb ORDER BY rowid"),
-                     [&](RowReader &row) {
+        s = readRows(db, QStringLiteral("Xzfsjfb"), QStringLiteral("学校, 总分平均分, 平均分排名"),
+                     [&](const RowValues &row) {
                          out->schools[size_t(total)].push_back({text(row, 0), {}, {}, number(row, 1), rank(row, 2)});
                      });
     if (s)
-        s = readRows(db, QStringLiteral("Bllyfb"),
-                     QStringLiteral("SELECT 学校, 科目, 任课教师, 班级, 平均分, 平均分排名 FROM Bllyfb ORDER BY rowid"),
-                     [&](RowReader &row) {
+        s = readRows(db, QStringLiteral("Bllyfb"), QStringLiteral("学校, 科目, 任课教师, 班级, 平均分, 平均分排名"),
+                     [&](const RowValues &row) {
                          const qsizetype j = subjectIndex(out->subjects, row.utf8(1));
                          if (j >= 0)
                              out->classes[size_t(j)].push_back(
                                  {text(row, 0), text(row, 3), text(row, 2), number(row, 4), rank(row, 5)});
                      });
     if (s)
-        s = readRows(db, QStringLiteral("Bzfsjfb"),
-                     QStringLiteral("SELECT 学校, 班级, 班主任, 总分平均分, 平均分排名 FROM Bzfsjfb ORDER BY rowid"),
-                     [&](RowReader &row) {
+        s = readRows(db, QStringLiteral("Bzfsjfb"), QStringLiteral("学校, 班级, 班主任, 总分平均分, 平均分排名"),
+                     [&](const RowValues &row) {
                          out->classes[size_t(total)].push_back(
                              {text(row, 0), text(row, 1), text(row, 2), number(row, 3), rank(row, 4)});
                      });
@@ -168,17 +165,16 @@ Status readGroups(Database &db, ExamResults *out)
         // divide by the same head count.
         double sum = 0;
         bool any = false;
-        s = readRows(db, QStringLiteral("Pllyfb"), QStringLiteral("SELECT 科目, 平均分 FROM Pllyfb ORDER BY rowid"),
-                     [&](RowReader &row) {
-                         const double average = number(row, 1);
-                         if (!hasValue(average))
-                             return;
-                         sum += average;
-                         any = true;
-                         const qsizetype j = subjectIndex(out->subjects, row.utf8(0));
-                         if (j >= 0)
-                             out->regionAverage[size_t(j)] = average;
-                     });
+        s = readRows(db, QStringLiteral("Pllyfb"), QStringLiteral("科目, 平均分"), [&](const RowValues &row) {
+            const double average = number(row, 1);
+            if (!hasValue(average))
+                return;
+            sum += average;
+            any = true;
+            const qsizetype j = subjectIndex(out->subjects, row.utf8(0));
+            if (j >= 0)
+                out->regionAverage[size_t(j)] = average;
+        });
         if (any)
             out->regionAverage[size_t(total)] = sum;
     }
@@ -209,8 +205,7 @@ Status readGaokaoTotals(Database &db, ExamResults *out)
     };
     std::unordered_map<std::string, Row> byNumber;
     Status s = readRows(
-        db, QStringLiteral("Xkcjb"),
-        QStringLiteral("SELECT 考号, 类别, 总分, 校名次, 片名次 FROM Xkcjb ORDER BY rowid"), [&](RowReader &row) {
+        db, QStringLiteral("Xkcjb"), QStringLiteral("考号, 类别, 总分, 校名次, 片名次"), [&](const RowValues &row) {
             std::string category = text(row, 1);
             if (!category.empty() &&
                 std::find(out->categories.begin(), out->categories.end(), category) == out->categories.end())

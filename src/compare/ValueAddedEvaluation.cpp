@@ -1,6 +1,8 @@
 #include "compare/ValueAddedEvaluation.h"
 
 #include "compare/ExamComparison.h"
+#include "platform/FloatingPointControl.h"
+#include "stats/WorkAside.h"
 #include "store/Database.h"
 #include "store/PageRelease.h"
 #include "store/RowStream.h"
@@ -12,7 +14,9 @@
 
 #include <cmath>
 #include <functional>
+#include <future>
 #include <limits>
+#include <memory>
 #include <thread>
 #include <unordered_map>
 
@@ -47,15 +51,16 @@ struct ExamInput
     ClassRecords classes; // this exam only
 };
 
-Status readTexts(Database &db, const QString &sql, const std::function<void(const RowReader &)> &take)
+// Every row of "SELECT <columns> FROM <table> ORDER BY rowid", its values
+// handed over together.
+Status readTexts(Database &db, const QString &table, const QString &columns,
+                 const std::function<void(const RowValues &)> &take)
 {
-    Status status;
-    RowReader reader(db, sql, &status);
-    if (!status)
-        return status;
-    while (reader.next())
-        take(reader);
-    return reader.status();
+    return forEachRow(db, columns, QStringLiteral("FROM %1 ORDER BY rowid").arg(quoteIdentifier(table)),
+                      [&](const RowValues &row) {
+                          take(row);
+                          return Status::success();
+                      });
 }
 
 Status readCategories(Database &db, ExamInput *exam)
@@ -64,8 +69,8 @@ Status readCategories(Database &db, ExamInput *exam)
         db.tableExists(QStringLiteral("Zfmcb")) && db.columnNames(QStringLiteral("Zfmcb")).contains(kCategory);
     if (!exam->hasCategory)
         return Status::success();
-    Status s = readTexts(db, QStringLiteral("SELECT 类别 FROM Zfmcb ORDER BY rowid"),
-                         [&](const RowReader &row) { exam->category.emplace_back(row.utf8(0)); });
+    Status s = readTexts(db, QStringLiteral("Zfmcb"), kCategory,
+                         [&](const RowValues &row) { exam->category.emplace_back(row.utf8(0)); });
     if (s && qint64(exam->category.size()) != exam->results.students.size())
         s = Status::failure(QStringLiteral("表 Zfmcb 在读取时发生了变化。"));
     return s ? s : Status::failure(QStringLiteral("读取表 Zfmcb 的类别失败：%1").arg(s.message()));
@@ -86,14 +91,13 @@ Status readClassRecords(Database &db, ExamInput *exam)
         const QString column = subjectTeacherColumn(subject.name);
         select << (columns.contains(column) ? quoteIdentifier(column) : QStringLiteral("NULL"));
     }
-    const Status s = readTexts(db, QStringLiteral("SELECT %1 FROM Bjxxb ORDER BY rowid").arg(select.join(u',')),
-                               [&](const RowReader &row) {
-                                   out.school.emplace_back(row.utf8(0));
-                                   out.cls.emplace_back(row.utf8(1));
-                                   out.head.emplace_back(row.utf8(2));
-                                   for (size_t j = 0; j < out.teacher.size(); ++j)
-                                       out.teacher[j].emplace_back(row.utf8(int(j) + 3));
-                               });
+    const Status s = readTexts(db, table, select.join(u','), [&](const RowValues &row) {
+        out.school.emplace_back(row.utf8(0));
+        out.cls.emplace_back(row.utf8(1));
+        out.head.emplace_back(row.utf8(2));
+        for (size_t j = 0; j < out.teacher.size(); ++j)
+            out.teacher[j].emplace_back(row.utf8(int(j) + 3));
+    });
     return s ? s : Status::failure(QStringLiteral("读取表 Bjxxb 失败：%1").arg(s.message()));
 }
 
@@ -328,6 +332,61 @@ qsizetype indexOfSubject(const SubjectList &subjects, const QString &name)
     return -1;
 }
 
+// One entry of an evaluation's plan: a subject (its index in each exam), the
+// total (both -1), or a note of why a subject is not evaluated.
+struct PlannedSubject
+{
+    QString note;
+    qsizetype current = -1, earlier = -1;
+};
+
+// What every subject's work reads, unchanged while it runs.
+struct SubjectSources
+{
+    const ExamInput &current, &earlier;
+    const StudentMatching &matching;
+    const UnitAssignment &schools, &classes, &heads;
+    int minimum;
+};
+
+// One subject's (or the total's) sample and evaluation, ready to be written.
+struct SubjectWork
+{
+    QString name;
+    ValueAddedSample sample;
+    UnitAssignment teachers;
+    std::vector<double> currentAll; // the subject's scores; the total's are the student table's
+    ValueAddedLevels levels;
+    qint64 categoryChanged = 0;
+    SubjectEvaluation evaluation;
+};
+
+std::unique_ptr<SubjectWork> computeSubject(const SubjectSources &in, const PlannedSubject &planned)
+{
+    auto work = std::make_unique<SubjectWork>();
+    const StudentTable &students = in.current.results.students;
+    const UnitAssignment *teachers = &in.heads;
+    const std::vector<double> *currentAll = &students.total;
+    if (planned.current < 0) {
+        work->name = kTotal;
+        work->sample = in.current.hasCategory
+                           ? totalSampleByCategory(in.current, in.earlier, in.matching, &work->categoryChanged)
+                           : sampleOf(in.matching, students.total, in.earlier.results.students.total);
+    } else {
+        work->name = in.current.results.subjects[planned.current].name;
+        work->currentAll = subjectScores(in.current.results, planned.current, in.matching.key);
+        const std::vector<double> before = subjectScores(in.earlier.results, planned.earlier, in.matching.key);
+        work->teachers =
+            teacherUnits(in.current.classes, in.current.classes.teacher[size_t(planned.current)], students);
+        work->sample = sampleOf(in.matching, work->currentAll, before);
+        teachers = &work->teachers;
+        currentAll = &work->currentAll;
+    }
+    work->levels = ValueAddedLevels{{&in.schools, &in.classes, teachers}};
+    work->evaluation = evaluateSample(work->name, work->sample, work->levels, *currentAll, in.minimum);
+    return work;
+}
+
 } // namespace
 
 Status checkValueAddedMinimum(int minimum)
@@ -400,49 +459,66 @@ Status evaluateValueAdded(Session &session, const QString &earlierPath, const Va
     if (Status s = writer.begin(); !s)
         return refuse(s.message());
 
-    auto evaluate = [&](const QString &name, const ValueAddedSample &sample, const UnitAssignment &teachers,
-                        const std::vector<double> &currentAll) -> Status {
-        if (stopped())
-            return refuse(QStringLiteral("增值评价已停止。"));
-        step(QStringLiteral("正在评价%1…").arg(name));
-        const ValueAddedLevels levels{{&schools, &classes, &teachers}};
-        const SubjectEvaluation evaluation = evaluateSample(name, sample, levels, currentAll, options.minimum);
-        result.leftOut << evaluation.leftOut;
-        if (!evaluation.evaluated)
-            return Status::success();
-        result.evaluated << name;
-        if (Status s = writer.add({name, sample, evaluation}, levels); !s)
-            return refuse(s.message());
-        return Status::success();
-    };
-
+    // What is evaluated, in order: each subject of this exam that the earlier
+    // exam shares, with a note instead where one exam lacks its ranking
+    // table, then the total.
     const SubjectList &subjects = current.results.subjects;
+    std::vector<PlannedSubject> plan;
     for (qsizetype j = 0; j < subjects.size(); ++j) {
         const QString &name = subjects[j].name;
         const qsizetype k = indexOfSubject(earlier.results.subjects, name);
-        if (k < 0) {
+        if (k < 0)
             result.notInBoth << name;
-            continue;
-        }
-        if (!current.results.subjectRanks[size_t(j)].exists || !earlier.results.subjectRanks[size_t(k)].exists) {
-            result.leftOut << QStringLiteral("%1：有一次考试还没有单科排名表").arg(name);
-            continue;
-        }
-        const std::vector<double> now = subjectScores(current.results, j, matching.key);
-        const std::vector<double> before = subjectScores(earlier.results, k, matching.key);
-        const UnitAssignment teachers = teacherUnits(current.classes, current.classes.teacher[size_t(j)], students);
-        if (Status s = evaluate(name, sampleOf(matching, now, before), teachers, now); !s)
-            return s;
+        else if (!current.results.subjectRanks[size_t(j)].exists || !earlier.results.subjectRanks[size_t(k)].exists)
+            plan.push_back({QStringLiteral("%1：有一次考试还没有单科排名表").arg(name), j, k});
+        else
+            plan.push_back({{}, j, k});
     }
     for (const Subject &subject : earlier.results.subjects) {
         if (indexOfSubject(subjects, subject.name) < 0)
             result.notInBoth << subject.name;
     }
-    const ValueAddedSample totals = current.hasCategory
-                                        ? totalSampleByCategory(current, earlier, matching, &result.categoryChanged)
-                                        : sampleOf(matching, students.total, earlier.results.students.total);
-    if (Status s = evaluate(kTotal, totals, heads, students.total); !s)
-        return s;
+    plan.push_back({{}, -1, -1});
+
+    // Each subject is computed on the second core while the one before it is
+    // written here: the work touches no connection, only the two exams read.
+    const SubjectSources sources{current, earlier, matching, schools, classes, heads, options.minimum};
+    const platform::FloatingPointControl control = platform::FloatingPointControl::current();
+    std::vector<size_t> jobs;
+    for (size_t p = 0; p < plan.size(); ++p) {
+        if (plan[p].note.isEmpty())
+            jobs.push_back(p);
+    }
+    std::unique_ptr<SubjectWork> next;
+    auto startJob = [&](size_t job) {
+        return startAside([&, job] {
+            control.apply();
+            next = computeSubject(sources, plan[jobs[job]]);
+        });
+    };
+    std::future<void> ahead = startJob(0);
+    size_t job = 0;
+    for (const PlannedSubject &planned : plan) {
+        if (!planned.note.isEmpty()) {
+            result.leftOut << planned.note;
+            continue;
+        }
+        if (ahead.valid())
+            ahead.get();
+        const std::unique_ptr<SubjectWork> work = std::move(next);
+        if (++job < jobs.size())
+            ahead = startJob(job);
+        if (stopped())
+            return refuse(QStringLiteral("增值评价已停止。"));
+        step(QStringLiteral("正在评价%1…").arg(work->name));
+        result.categoryChanged += work->categoryChanged;
+        result.leftOut << work->evaluation.leftOut;
+        if (!work->evaluation.evaluated)
+            continue;
+        result.evaluated << work->name;
+        if (Status s = writer.add({work->name, work->sample, work->evaluation}, work->levels); !s)
+            return refuse(s.message());
+    }
     if (result.evaluated.isEmpty())
         return refuse(QStringLiteral("没有可以评价的科目：%1")
                           .arg(result.leftOut.isEmpty() ? QStringLiteral("两次考试没有匹配上的学生。")

@@ -56,27 +56,48 @@ void setText(const std::string &value, Cell &cell)
 // gives x back for every k / 1000 with |k| ≤ 10⁶ (the test asks the engine).
 constexpr double kProvenThousandths = 1000;
 
+// Whether a text fits a varchar column of `layout` (other columns take any text).
+bool textFits(const TableLayout &layout, int column, std::string_view text)
+{
+    const ColumnCheck check = columnCheck(layout.columns[column]);
+    return check.kind != ColumnCheck::MaxLength || sqlTextLength(text) <= check.limit;
+}
+
+// Per student of the current exam, whether his 考号, 姓名, 学校 and 班级 fit
+// their Zzxsb columns: the same for every subject, so found once.
+std::vector<bool> studentTextsFit(const TableLayout &layout, const StudentTable &students)
+{
+    const std::vector<std::string> *texts[] = {&students.examNumber, &students.name, &students.school, &students.cls};
+    int limits[4];
+    for (int c = 0; c < 4; ++c) {
+        const ColumnCheck check = columnCheck(layout.columns[c + 1]);
+        limits[c] = check.kind == ColumnCheck::MaxLength ? check.limit : -1;
+    }
+    std::vector<bool> fit(size_t(students.size()), true);
+    for (size_t i = 0; i < fit.size(); ++i) {
+        for (int c = 0; c < 4; ++c) {
+            if (limits[c] >= 0 && sqlTextLength((*texts[c])[i]) > limits[c]) {
+                fit[i] = false;
+                break;
+            }
+        }
+    }
+    return fit;
+}
+
 // Whether every value of one subject's Zzxsb rows meets its column's check,
 // so that the engine need not check them one at a time: the texts within
 // their widths, the scores at one decimal, the standard scores and residuals
 // (rounded to three decimals as written) within the proven range.
-RowChecks studentChecks(const TableLayout &layout, const EvaluatedSubject &subject, const StudentTable &students)
+RowChecks studentChecks(const TableLayout &layout, const EvaluatedSubject &subject, const std::vector<bool> &textsFit)
 {
-    auto fits = [&](int column, std::string_view text) {
-        const ColumnCheck check = columnCheck(layout.columns[column]);
-        return check.kind != ColumnCheck::MaxLength || sqlTextLength(text) <= check.limit;
-    };
-    if (!fits(0, subject.name.toStdString()))
+    if (!textFits(layout, 0, subject.name.toStdString()))
         return RowChecks::ByEngine;
-    const std::vector<std::string> *texts[] = {&students.examNumber, &students.name, &students.school, &students.cls};
     for (size_t m = 0; m < subject.sample.student.size(); ++m) {
         if (!subject.evaluation.inModel[m])
             continue;
-        const size_t i = size_t(subject.sample.student[m]);
-        for (int c = 0; c < 4; ++c) {
-            if (!fits(c + 1, (*texts[c])[i]))
-                return RowChecks::ByEngine;
-        }
+        if (!textsFit[size_t(subject.sample.student[m])])
+            return RowChecks::ByEngine;
         for (const double score : {subject.sample.earlier[m], subject.sample.current[m]}) {
             if (std::round(score * 10) / 10 != score)
                 return RowChecks::ByEngine;
@@ -254,6 +275,7 @@ ValueAddedWriter::ValueAddedWriter(Database &db, const StudentTable &students)
 
 Status ValueAddedWriter::begin()
 {
+    m_textsFit = studentTextsFit(valueAddedStudentLayout(), m_students);
     for (const TableLayout &layout : {valueAddedUnitLayout(), valueAddedModelLayout(), valueAddedStudentLayout(),
                                       valueAddedTransitionLayout(), valueAddedSettingsLayout()}) {
         if (Status s = m_replacement.create(layout); !s)
@@ -329,7 +351,7 @@ Status ValueAddedWriter::add(const EvaluatedSubject &subject, const ValueAddedLe
         return s;
     const TableLayout students = valueAddedStudentLayout();
     if (Status s = insertRows(m_db, quoteIdentifier(students.name), quoteIdentifiers(students.columnNames()),
-                              StudentRows(subject, m_students), studentChecks(students, subject, m_students));
+                              StudentRows(subject, m_students), studentChecks(students, subject, m_textsFit));
         !s)
         return Status::failure(QStringLiteral("写入表 %1 失败：%2").arg(students.name, s.message()));
     const TableLayout transitions = valueAddedTransitionLayout();

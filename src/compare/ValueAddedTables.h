@@ -82,6 +82,7 @@ class ValueAddedWriter
     Database &m_db;
     const StudentTable &m_students;
     TableReplacement m_replacement;
+    std::vector<bool> m_textsFit; // per student: his texts fit Zzxsb's columns
 };
 
 // The record of the last evaluation; none when Zzszb is missing or empty.
