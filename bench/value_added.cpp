@@ -164,29 +164,42 @@ int run(const QString &dir, int rounds, const QString &csv)
     Session current(QDir(dir).filePath(QStringLiteral("now")));
     check(current.openConnection(), "open current");
     const QString earlierPath = QDir(dir).filePath(QStringLiteral("before/data.dat"));
-    std::vector<double> times;
+    std::vector<double> times, cpuTimes;
     for (int round = 0; round < rounds; ++round) {
+        const double cpuStart = cpuSeconds();
         QElapsedTimer timer;
         timer.start();
-        QList<QPair<QString, qint64>> steps;
+        struct Step
+        {
+            QString text;
+            qint64 start;
+            double peakBefore; // the process's peak memory when the step began
+        };
+        QList<Step> steps;
         ValueAddedSummary summary;
         check(evaluateValueAdded(current, earlierPath, {}, &summary,
                                  [&](const QString &step) {
-                                     steps.append({step, timer.nsecsElapsed()});
+                                     steps.append({step, timer.nsecsElapsed(), peakMegabytes()});
                                  }),
               "value added");
         const qint64 end = timer.nsecsElapsed();
         times.push_back(double(end) / 1e9);
-        std::printf("round %d: %.2f s (%lld matched)", round + 1, times.back(), qlonglong(summary.matched));
+        cpuTimes.push_back(cpuSeconds() - cpuStart);
+        std::printf("round %d: %.2f s, CPU %.2f s (%lld matched)", round + 1, times.back(), cpuTimes.back(),
+                    qlonglong(summary.matched));
+        // Each step's seconds and the peak memory at its end.
         for (qsizetype i = 0; i < steps.size(); ++i) {
-            const qint64 next = i + 1 < steps.size() ? steps[i + 1].second : end;
-            std::printf("  %s %.2f", qPrintable(steps[i].first), double(next - steps[i].second) / 1e9);
+            const bool last = i + 1 == steps.size();
+            const qint64 next = last ? end : steps[i + 1].start;
+            std::printf("  %s %.2f s %.0f MB", qPrintable(steps[i].text), double(next - steps[i].start) / 1e9,
+                        last ? peakMegabytes() : steps[i + 1].peakBefore);
         }
         std::printf("\n");
     }
     std::sort(times.begin(), times.end());
-    std::printf("median %.2f s, best %.2f s, peak memory %.0f MB\n", times[times.size() / 2], times.front(),
-                peakMegabytes());
+    std::sort(cpuTimes.begin(), cpuTimes.end());
+    std::printf("median %.2f s, best %.2f s; CPU median %.2f s (both cores); peak memory %.0f MB\n",
+                times[times.size() / 2], times.front(), cpuTimes[cpuTimes.size() / 2], peakMegabytes());
     if (!csv.isEmpty())
         writeInputsAndTables(current, earlierPath, csv);
     return 0;

@@ -1,8 +1,9 @@
 #include "compare/StudentMatching.h"
 
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace tessarin {
 
@@ -44,39 +45,80 @@ bool makeKey(MatchKey key, const StudentTable &t, qint64 i, std::string *out)
     return false;
 }
 
-// Every row's key and, per key, its only row or kRepeated.
+// Every row's key and, per key, its only row or kRepeated. A key by 考号 is
+// the table's own text, not a copy; the rows of each key are found through
+// an open-addressed table of row numbers, without a node per key.
 class KeyedRows
 {
   public:
     KeyedRows(const StudentTable &table, MatchKey key)
         : m_keys(size_t(table.size()))
+        , m_hashes(size_t(table.size()))
         , m_valid(size_t(table.size()), false)
     {
-        for (qint64 i = 0; i < table.size(); ++i)
-            m_valid[size_t(i)] = makeKey(key, table, i, &m_keys[size_t(i)]);
-        m_rows.reserve(m_keys.size());
-        for (qint64 i = 0; i < table.size(); ++i) {
-            if (!m_valid[size_t(i)])
+        const size_t n = m_keys.size();
+        if (key != MatchKey::ExamNumber)
+            m_composed.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            if (key == MatchKey::ExamNumber) {
+                m_keys[i] = table.examNumber[i];
+                m_valid[i] = !m_keys[i].empty();
+            } else {
+                m_valid[i] = makeKey(key, table, qint64(i), &m_composed[i]);
+                m_keys[i] = m_composed[i];
+            }
+        }
+        size_t capacity = 16;
+        while (capacity < 2 * n)
+            capacity *= 2;
+        m_mask = capacity - 1;
+        m_slots.assign(capacity, kEmpty);
+        m_repeated.assign(capacity, false);
+        for (size_t i = 0; i < n; ++i) {
+            if (!m_valid[i])
                 continue;
-            auto [it, inserted] = m_rows.try_emplace(std::string_view(m_keys[size_t(i)]), qint32(i));
-            if (!inserted)
-                it->second = kRepeated;
+            m_hashes[i] = std::hash<std::string_view>()(m_keys[i]);
+            const size_t at = slotOf(m_keys[i], m_hashes[i]);
+            if (m_slots[at] == kEmpty)
+                m_slots[at] = qint32(i);
+            else
+                m_repeated[at] = true;
         }
     }
 
     bool valid(qint64 i) const { return m_valid[size_t(i)]; }
-    const std::string &key(qint64 i) const { return m_keys[size_t(i)]; }
+    std::string_view key(qint64 i) const { return m_keys[size_t(i)]; }
+    size_t hash(qint64 i) const { return m_hashes[size_t(i)]; }
     // The only row of `key`, kRepeated, or -2 when no row has it.
-    qint32 rowOf(std::string_view key) const
+    qint32 rowOf(std::string_view key, size_t hash) const
     {
-        const auto it = m_rows.find(key);
-        return it == m_rows.end() ? -2 : it->second;
+        const size_t at = slotOf(key, hash);
+        if (m_slots[at] == kEmpty)
+            return -2;
+        return m_repeated[at] ? kRepeated : m_slots[at];
     }
+    qint32 rowOf(std::string_view key) const { return rowOf(key, std::hash<std::string_view>()(key)); }
 
   private:
-    std::vector<std::string> m_keys;
+    static constexpr qint32 kEmpty = -1;
+
+    // The slot that holds `key`, or the empty one where it would go.
+    size_t slotOf(std::string_view key, size_t hash) const
+    {
+        for (size_t at = hash & m_mask;; at = (at + 1) & m_mask) {
+            const qint32 row = m_slots[at];
+            if (row == kEmpty || (m_hashes[size_t(row)] == hash && m_keys[size_t(row)] == key))
+                return at;
+        }
+    }
+
+    std::vector<std::string_view> m_keys;
+    std::vector<std::string> m_composed; // the keys of more than one part
+    std::vector<size_t> m_hashes;
     std::vector<bool> m_valid;
-    std::unordered_map<std::string_view, qint32> m_rows;
+    std::vector<qint32> m_slots; // a row of each key present, or kEmpty
+    std::vector<bool> m_repeated;
+    size_t m_mask = 0;
 };
 
 // The reason of row `i` of `own` against `other`; its partner in `*partner`.
@@ -85,8 +127,8 @@ Unmatched reasonFor(const KeyedRows &own, const KeyedRows &other, qint64 i, qint
     *partner = -1;
     if (!own.valid(i))
         return Unmatched::NoCounterpart;
-    const qint32 there = other.rowOf(own.key(i));
-    if (own.rowOf(own.key(i)) == kRepeated || there == kRepeated)
+    const qint32 there = other.rowOf(own.key(i), own.hash(i));
+    if (own.rowOf(own.key(i), own.hash(i)) == kRepeated || there == kRepeated)
         return Unmatched::Duplicate;
     if (there < 0)
         return Unmatched::NoCounterpart;

@@ -439,6 +439,11 @@ Status evaluateValueAdded(Session &session, const QString &earlierPath, const Va
     if (stopped())
         return refuse(QStringLiteral("增值评价已停止。"));
 
+    // The print of what was read is taken on the second core while the
+    // students are matched here.
+    QString fingerprint;
+    std::future<void> printing = startAside([&] { fingerprint = fingerprintOf(current); });
+
     step(QStringLiteral("正在匹配学生…"));
     const StudentTable &students = current.results.students;
     const StudentMatching matching = matchStudents(students, earlier.results.students, options.key);
@@ -531,7 +536,9 @@ Status evaluateValueAdded(Session &session, const QString &earlierPath, const Va
     record.key = keyName(matching.key);
     record.minimum = options.minimum;
     record.time = QDateTime::currentDateTime();
-    record.fingerprint = fingerprintOf(current);
+    if (printing.valid())
+        printing.get();
+    record.fingerprint = fingerprint;
     if (Status s = writer.finish(record); !s)
         return refuse(s.message());
     if (Status s = tx.commit(); !s)
