@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Recomputes the total-score tables of a 新高考 exam with pandas and exact
 fractions and compares them with the tables the program made, on a 3+1+2 demo
-region under each head-count basis:
+region and a 3+3 one, under each head-count basis:
 
 - Zfmcb: the 新高考 总分 of Xkcjb for every student with a 类别, ranked within
   his 类别 (pandas' rank, ties sharing the lower place) in region, school and
@@ -157,49 +157,67 @@ def check(label, stored, rows):
     return 0
 
 
-def compare(folder, basis):
+def compare(folder, label, basis):
     failures = 0
     frame, zfmcb = expected_totals(folder)
     stored = table(folder, "Zfmcb")
-    failures += check(f"{basis} Zfmcb", stored[["考号", "总分", "班名次", "校名次", "片名次", "类别"]], zfmcb)
+    failures += check(f"{label} Zfmcb", stored[["考号", "总分", "班名次", "校名次", "片名次", "类别"]], zfmcb)
     # Zfmcb and Xkcjb agree student by student.
     joined = stored.merge(table(folder, "Xkcjb"), on="考号", suffixes=("", "_x"))
     columns = ["总分", "片名次", "校名次", "班名次", "类别"]
     differ = joined[(joined[columns].values != joined[[c + "_x" for c in columns]].values).any(axis=1)]
     if len(joined) == 0 or len(differ):
-        print(f"{basis} Zfmcb and Xkcjb differ for {len(differ)} of {len(joined)} students")
+        print(f"{label} Zfmcb and Xkcjb differ for {len(differ)} of {len(joined)} students")
         failures += 1
     bjxxb = table(folder, "Bjxxb")
-    failures += check(f"{basis} Xzfsjfb", table(folder, "Xzfsjfb"),
+    failures += check(f"{label} Xzfsjfb", table(folder, "Xzfsjfb"),
                       averages(frame, bjxxb.sort_values("学校", kind="stable"), ["学校"], basis))
-    failures += check(f"{basis} Bzfsjfb", table(folder, "Bzfsjfb"),
+    failures += check(f"{label} Bzfsjfb", table(folder, "Bzfsjfb"),
                       averages(frame, bjxxb.sort_values(["学校", "班级", "班主任"], kind="stable"),
                                ["学校", "班级", "班主任"], basis))
     points = [int(p) for p in table(folder, "Zffdfsb")["分段分数"]]
     classes = bands(frame, bjxxb, points)
-    failures += check(f"{basis} Zffdfstjb", table(folder, "Zffdfstjb"), classes)
+    failures += check(f"{label} Zffdfstjb", table(folder, "Zffdfstjb"), classes)
     schools = {}
     for row in classes:
         sums = schools.setdefault(row[0], [row[0]] + [0] * (len(row) - 3))
         for k, v in enumerate(row[3:]):
             sums[1 + k] += v
-    failures += check(f"{basis} XZffdfstjb", table(folder, "XZffdfstjb"), list(schools.values()))
+    failures += check(f"{label} XZffdfstjb", table(folder, "XZffdfstjb"), list(schools.values()))
     return failures
+
+
+def drop_some_choices(folder):
+    """Every 40th student loses his Xkb row: he counts in no total-score figure."""
+    import xlsxwriter
+
+    xkb = table(folder, "Xkb")
+    path = f"{folder}/选科.xlsx"
+    book = xlsxwriter.Workbook(path)
+    sheet = book.add_worksheet("选科")
+    sheet.write_row(0, 0, ["考号", "选科"])
+    kept = xkb[xkb.index % 40 != 7]
+    for r, (_, row) in enumerate(kept.iterrows(), start=1):
+        sheet.write_row(r, 0, [row["考号"], row["组合"]])
+    book.close()
+    cli(folder, "import", "selections", path)
 
 
 def main():
     failures = 0
-    with tempfile.TemporaryDirectory() as folder:
-        cli(folder, "demo", "--gaokao", "3+1+2", "--schools", "3", "--classes", "3", "--students", "720", "--seed", "5")
-        for basis in ("参评人数", "学生基数", "参考人数"):
-            cli(folder, "analyze", "--basis", basis)
-            failures += compare(folder, basis)
-        # A subset run counts the same totals as the whole run.
-        before = table(folder, "Zfmcb")
-        cli(folder, "analyze", "--items", "total-rank")
-        if not before.equals(table(folder, "Zfmcb")):
-            print("analyze --items total-rank left another Zfmcb than the whole run")
-            failures += 1
+    for mode, seed in (("3+1+2", "5"), ("3+3", "9")):
+        with tempfile.TemporaryDirectory() as folder:
+            cli(folder, "demo", "--gaokao", mode, "--schools", "3", "--classes", "3", "--students", "720", "--seed", seed)
+            drop_some_choices(folder)
+            for basis in ("参评人数", "学生基数", "参考人数"):
+                cli(folder, "analyze", "--basis", basis)
+                failures += compare(folder, f"{mode} {basis}", basis)
+            # A subset run counts the same totals as the whole run.
+            before = table(folder, "Zfmcb")
+            cli(folder, "analyze", "--items", "total-rank")
+            if not before.equals(table(folder, "Zfmcb")):
+                print(f"{mode}: analyze --items total-rank left another Zfmcb than the whole run")
+                failures += 1
     if failures:
         raise SystemExit(f"{failures} table(s) differ")
 
