@@ -145,7 +145,9 @@ double analyseOnce(Database &db, const RunOptions &items, QList<Timing> *timings
         timings->append({QStringLiteral("recount"), double(timer.nsecsElapsed() - read) / 1e9});
     }
     qint64 last = timer.nsecsElapsed();
-    QString current;
+    // Before the first item: the checks and the work begun ahead (the quality
+    // analysis' preparation, which in a 新高考 exam asks for the run's totals).
+    QString current = QStringLiteral("before items");
     auto lap = [&](const QString &next) {
         const qint64 now = timer.nsecsElapsed();
         if (keepTimings && !current.isEmpty())
