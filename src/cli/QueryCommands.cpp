@@ -22,7 +22,7 @@ QString usage()
                            "      query school 项目 [--school 学校] [--class 班级]\n"
                            "      query compare 项目 [--school 学校]\n"
                            "      query value-added 项目 [--subject 科目] [--level 层级] [--school 学校]\n"
-                           "      query quality 项目 [--school 学校] [--subject 科目]\n") +
+                           "      query quality 项目 [--school 学校] [--subject 科目] [--category 类别]\n") +
             itemQueryUsage() + QStringLiteral("\n") + gaokaoQueryUsage() +
             QStringLiteral("\n"
                            "按科目的项目：%1\n"
@@ -160,6 +160,8 @@ int runQuality(CliContext &context, const QStringList &args)
             filter.school = args[i + 1];
         else if (args[i] == QLatin1String("--subject"))
             filter.subject = args[i + 1];
+        else if (args[i] == QLatin1String("--category"))
+            filter.category = args[i + 1];
         else
             return context.fail(usage());
     }

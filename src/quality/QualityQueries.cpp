@@ -111,6 +111,10 @@ Status queryQuality(Database &db, const SubjectList &subjects, QualityView view,
             params << filter.subject;
         }
     }
+    if (restricts(filter.category) && db.columnNames(table).value(0) == QStringLiteral("类别")) {
+        conditions << QStringLiteral("类别 = ?");
+        params << filter.category;
+    }
     // Stored order: the order in which the run wrote the rows.
     ListingSource source{quoteIdentifier(table),
                          columns,

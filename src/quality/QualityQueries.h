@@ -26,12 +26,14 @@ std::optional<QualityView> qualityViewNamed(const QString &name);
 bool filtersBySchool(QualityView view);
 bool filtersBySubject(QualityView view);
 
-// Empty or "全部": every school (subject). The subject is a subject of the
-// list or 总分; for 标准分 it keeps that one column of scores.
+// Empty or "全部": every school (subject, 类别). The subject is a subject of
+// the list or 总分; for 标准分 it keeps that one column of scores. The 类别
+// applies to the tables that have one (上线统计 and 临界生 of a 新高考 exam).
 struct QualityFilter
 {
     QString school;
     QString subject;
+    QString category;
 };
 
 // The view's rows in stored order (the order the run wrote them in). A table

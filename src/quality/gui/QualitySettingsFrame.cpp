@@ -1,6 +1,8 @@
 #include "quality/gui/QualitySettingsFrame.h"
 
+#include "gaokao/GaokaoSettings.h"
 #include "quality/QualitySettings.h"
+#include "quality/gui/CategoryLinesFrame.h"
 #include "store/Session.h"
 #include "ui/DataGrid.h"
 #include "ui/DialogService.h"
@@ -46,16 +48,21 @@ QualitySettingsFrame::QualitySettingsFrame(const AppContext &ctx, QWidget *paren
     m_group =
         makeBox(this, "txtGroupPercent", QStringLiteral("区分度比较最高和最低的这个百分比的学生，如 27，最大 50。"));
     m_margin = makeBox(this, "txtMargin", QStringLiteral("总分低于分数线不到这么多分的学生是临界生，如 10。"));
+    // The single lines of an ordinary exam; a 新高考 exam shows its 类别's lines instead.
+    m_singleLines = new QWidget(this);
+    m_singleLines->setObjectName(QStringLiteral("FrameSingleLines"));
+    m_categoryLines = new CategoryLinesFrame(ctx, this);
+    QWidget *single = m_singleLines;
     m_lines = new RecordSetModel(this);
-    m_lineGrid = createDataGrid(this, m_lines);
+    m_lineGrid = createDataGrid(single, m_lines);
     m_lineGrid->setObjectName(QStringLiteral("gridCutLines"));
     m_lineGrid->verticalHeader()->hide();
     m_lineGrid->setMinimumSize(200, 110);
-    m_lineName = makeBox(this, "txtLineName", QStringLiteral("分数线的名称，如 重点线、本科线。"));
+    m_lineName = makeBox(single, "txtLineName", QStringLiteral("分数线的名称，如 重点线、本科线。"));
     m_lineName->setMaxLength(10);
-    m_lineScore = makeBox(this, "txtLineScore", QStringLiteral("总分分数线，如 520。"));
-    m_addLine = makeButton(this, "cmdAddLine", QStringLiteral("添加"));
-    m_deleteLine = makeButton(this, "cmdDeleteLine", QStringLiteral("删除"));
+    m_lineScore = makeBox(single, "txtLineScore", QStringLiteral("总分分数线，如 520。"));
+    m_addLine = makeButton(single, "cmdAddLine", QStringLiteral("添加"));
+    m_deleteLine = makeButton(single, "cmdDeleteLine", QStringLiteral("删除"));
     makeDigitBox(m_low, m_group);
     makeDigitBox(m_group, m_margin);
     makeDigitBox(m_margin, m_lineName);
@@ -68,13 +75,17 @@ QualitySettingsFrame::QualitySettingsFrame(const AppContext &ctx, QWidget *paren
     layout->addWidget(m_group, 0, 3);
     layout->addWidget(new QLabel(QStringLiteral("临界分差"), this), 0, 4);
     layout->addWidget(m_margin, 0, 5);
-    layout->addWidget(m_lineGrid, 1, 0, 1, 6);
-    layout->addWidget(new QLabel(QStringLiteral("名称"), this), 2, 0);
-    layout->addWidget(m_lineName, 2, 1);
-    layout->addWidget(new QLabel(QStringLiteral("分数线"), this), 2, 2);
-    layout->addWidget(m_lineScore, 2, 3);
-    layout->addWidget(m_addLine, 2, 4);
-    layout->addWidget(m_deleteLine, 2, 5);
+    layout->addWidget(m_singleLines, 1, 0, 1, 6);
+    layout->addWidget(m_categoryLines, 2, 0, 1, 6);
+    auto *lines = new QGridLayout(single);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->addWidget(m_lineGrid, 0, 0, 1, 6);
+    lines->addWidget(new QLabel(QStringLiteral("名称"), single), 1, 0);
+    lines->addWidget(m_lineName, 1, 1);
+    lines->addWidget(new QLabel(QStringLiteral("分数线"), single), 1, 2);
+    lines->addWidget(m_lineScore, 1, 3);
+    lines->addWidget(m_addLine, 1, 4);
+    lines->addWidget(m_deleteLine, 1, 5);
 
     connect(m_addLine, &QPushButton::clicked, this, &QualitySettingsFrame::addLine);
     connect(m_deleteLine, &QPushButton::clicked, this, &QualitySettingsFrame::deleteLine);
@@ -91,7 +102,13 @@ void QualitySettingsFrame::reset()
     m_low->setText(QString::number(settings.lowPercent));
     m_group->setText(QString::number(settings.groupPercent));
     m_margin->setText(QString::number(settings.margin));
-    showLines();
+    const bool gaokao = isGaokaoExam(m_ctx.session->db());
+    m_singleLines->setVisible(!gaokao);
+    m_categoryLines->setVisible(gaokao);
+    if (gaokao)
+        m_categoryLines->reset();
+    else
+        showLines();
 }
 
 bool QualitySettingsFrame::storeParameters()

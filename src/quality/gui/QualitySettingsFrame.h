@@ -10,13 +10,15 @@ class QTableView;
 
 namespace tessarin {
 
+class CategoryLinesFrame;
 class RecordSetModel;
 class Status;
 
 // The quality-analysis settings of the analysis window (FrameQuality): the
 // three parameters, and the admission lines entered one at a time like the
-// band points (stored at once under their entry rules). Enabled while
-// chkQuality is ticked.
+// band points (stored at once under their entry rules); in a 新高考 exam the
+// lines of each 类别 in their place (CategoryLinesFrame), saying so. Enabled
+// while chkQuality is ticked.
 class QualitySettingsFrame : public QGroupBox
 {
     Q_OBJECT
@@ -36,10 +38,12 @@ class QualitySettingsFrame : public QGroupBox
     void sorry(const QString &message);
 
     AppContext m_ctx;
-    QLineEdit *m_low = nullptr;       // txtLowPercent
-    QLineEdit *m_group = nullptr;     // txtGroupPercent
-    QLineEdit *m_margin = nullptr;    // txtMargin
-    QTableView *m_lineGrid = nullptr; // gridCutLines
+    QLineEdit *m_low = nullptr;                    // txtLowPercent
+    QLineEdit *m_group = nullptr;                  // txtGroupPercent
+    QLineEdit *m_margin = nullptr;                 // txtMargin
+    QWidget *m_singleLines = nullptr;              // FrameSingleLines: Sxfsb's lines
+    CategoryLinesFrame *m_categoryLines = nullptr; // FrameCategoryLines: a 新高考 exam's instead
+    QTableView *m_lineGrid = nullptr;              // gridCutLines
     RecordSetModel *m_lines = nullptr;
     QLineEdit *m_lineName = nullptr;     // txtLineName
     QLineEdit *m_lineScore = nullptr;    // txtLineScore

@@ -1,7 +1,9 @@
 #include "quality/gui/QualityWindow.h"
 
 #include "exchange/gui/GridExportAction.h"
+#include "quality/CategoryLines.h"
 #include "quality/QualityTables.h"
+#include "quality/gui/CategoryLinesFrame.h"
 #include "store/Session.h"
 #include "ui/DataGrid.h"
 #include "ui/EditorSupport.h"
@@ -12,6 +14,7 @@
 #include "ui/Windows.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -52,6 +55,13 @@ void QualityWindow::buildControls()
     m_school->setEditable(false);
     m_subject = findBox(this, "cboSubject", allChoice());
     m_subject->setEditable(false);
+    m_category = findBox(this, "cboCategory", allChoice());
+    m_category->setEditable(false);
+    m_categoryLabel = label(this, QStringLiteral("Label3"), QStringLiteral("类 别："));
+    m_linesBox = new QGroupBox(QStringLiteral("类别分数线（新高考）"), this);
+    m_linesBox->setObjectName(QStringLiteral("groupCategoryLines"));
+    m_categoryLines = new CategoryLinesFrame(m_ctx, m_linesBox);
+    (new QVBoxLayout(m_linesBox))->addWidget(m_categoryLines);
 
     m_model = new RecordSetModel(this);
     m_grid = createDataGrid(this, m_model);
@@ -66,6 +76,8 @@ void QualityWindow::buildControls()
     filters->addWidget(m_school, 1);
     filters->addWidget(label(this, QStringLiteral("Label2"), QStringLiteral("科 目：")));
     filters->addWidget(m_subject, 1);
+    filters->addWidget(m_categoryLabel);
+    filters->addWidget(m_category, 1);
     filters->addStretch(2);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -76,12 +88,14 @@ void QualityWindow::buildControls()
     layout->addLayout(filters);
     layout->addWidget(m_caption);
     layout->addWidget(m_grid, 1);
+    layout->addWidget(m_linesBox);
     layout->addLayout(buttons);
     resize(1100, 640);
 
     connect(m_tabs, &QTabBar::currentChanged, this, &QualityWindow::refresh);
     connect(m_school, &QComboBox::currentTextChanged, this, &QualityWindow::refresh);
     connect(m_subject, &QComboBox::currentTextChanged, this, &QualityWindow::refresh);
+    connect(m_category, &QComboBox::currentTextChanged, this, &QualityWindow::refresh);
     connect(m_export, &QPushButton::clicked, this,
             [this] { exportGridToWorkbook(m_ctx, this, m_grid, qualityViewTitle(currentView())); });
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
@@ -99,10 +113,22 @@ void QualityWindow::loadChoices()
     QStringList schools;
     if (Status s = querySchoolChoices(session.db(), session.subjects(), &schools); !s)
         refuse(m_ctx, this, s);
+    QStringList categories;
+    if (Status s = categoryChoices(session.db(), &categories); !s)
+        refuse(m_ctx, this, s);
     const QSignalBlocker blockSchool(m_school);
     const QSignalBlocker blockSubject(m_subject);
+    const QSignalBlocker blockCategory(m_category);
     refill(m_subject, subjects);
     refill(m_school, QStringList{allChoice()} + schools);
+    refill(m_category, QStringList{allChoice()} + categories);
+    // A 新高考 exam: its 类别 and their lines.
+    const bool gaokao = !categories.isEmpty();
+    m_category->setVisible(gaokao);
+    m_categoryLabel->setVisible(gaokao);
+    m_linesBox->setVisible(gaokao);
+    if (gaokao)
+        m_categoryLines->reset();
 }
 
 QualityView QualityWindow::currentView() const
@@ -116,10 +142,12 @@ void QualityWindow::refresh()
     const QualityView view = currentView();
     m_school->setEnabled(filtersBySchool(view));
     m_subject->setEnabled(filtersBySubject(view));
+    m_category->setEnabled(view == QualityView::Lines || view == QualityView::NearLine);
     Session &session = *m_ctx.session;
     QueryResult result;
-    if (Status s = queryQuality(session.db(), session.subjects(), view,
-                                {m_school->currentText(), m_subject->currentText()}, &result);
+    if (Status s =
+            queryQuality(session.db(), session.subjects(), view,
+                         {m_school->currentText(), m_subject->currentText(), m_category->currentText()}, &result);
         !s) {
         refuse(m_ctx, this, s);
         return;
