@@ -32,6 +32,7 @@ CategoryLinesFrame::CategoryLinesFrame(const AppContext &ctx, QWidget *parent)
     m_grid->setObjectName(QStringLiteral("gridCategoryLines"));
     m_grid->verticalHeader()->hide();
     m_grid->setMinimumSize(200, 110);
+    m_grid->setMaximumHeight(150); // a few lines per 类别: the tables above keep the room
     m_category = new QComboBox(this);
     m_category->setObjectName(QStringLiteral("cboLineCategory"));
     m_name = new QLineEdit(this);
