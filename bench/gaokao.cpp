@@ -13,9 +13,10 @@
 // preparation's.
 #include "app/Startup.h"
 #include "exchange/Workbook.h"
-#include "gaokao/GaokaoAnalysis.h"
 #include "gaokao/GaokaoDemo.h"
+#include "gaokao/GaokaoRegistration.h"
 #include "gaokao/Selections.h"
+#include "stats/AnalysisRun.h"
 #include "stats/DemoRegion.h"
 #include "stats/ExamImage.h"
 #include "store/Database.h"
@@ -69,9 +70,12 @@ int run(const QString &dirPath)
     const double before = peakMegabytes();
     std::printf("exam image of %lld students read in %.2f s (peak %.0f MB)\n",
                 static_cast<long long>(image->studentCount()), read, before);
+    RunOptions options;
+    options.items = {gaokaoRunItem()};
     for (int round = 1; round <= 2; ++round) {
         QStringList notices;
-        const double seconds = timed([&] { check(computeGaokaoFrom(source, &notices), "gaokao"); });
+        // Through the run, as `analyze` computes the item.
+        const double seconds = timed([&] { check(runAnalysis(source, options, {}, &notices), "gaokao"); });
         std::printf("gaokao %d: %.2f s\n", round, seconds);
     }
     std::printf("peak memory: %.0f MB (%.0f MB more than with the image alone)\n", peakMegabytes(),

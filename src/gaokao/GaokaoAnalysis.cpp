@@ -10,6 +10,7 @@
 #include "store/Database.h"
 #include "store/ResultRows.h"
 #include "store/SqlIdentifier.h"
+#include "store/TableReplacement.h"
 
 #include <algorithm>
 #include <numeric>
@@ -326,9 +327,12 @@ class TableBuilder
     std::string_view m_region;
 };
 
-Status writeTable(Database &db, const TableLayout &layout, const RowSource &rows, RowChecks checks)
+// Each table is replaced aside (store/TableReplacement.h), so that its rows
+// go to free pages instead of the ones the old table leaves.
+Status writeTable(TableReplacement &replacement, Database &db, const TableLayout &layout, const RowSource &rows,
+                  RowChecks checks)
 {
-    if (Status s = recreateTable(db, layout); !s)
+    if (Status s = replacement.create(layout); !s)
         return Status::failure(QStringLiteral("建立表 %1 失败：%2").arg(layout.name, s.message()));
     if (rows.rowCount() == 0)
         return Status::success();
@@ -383,7 +387,8 @@ Status computeGaokaoFrom(ExamSource &source, QStringList *notices)
     Transaction tx(db);
     if (!tx.status())
         return tx.status();
-    if (Status s = writeTable(db, scoreLayout, scoreRows, scoreRows.checksFor(scoreLayout)); !s)
+    TableReplacement replacement(db);
+    if (Status s = writeTable(replacement, db, scoreLayout, scoreRows, scoreRows.checksFor(scoreLayout)); !s)
         return s;
     const struct
     {
@@ -399,9 +404,11 @@ Status computeGaokaoFrom(ExamSource &source, QStringList *notices)
         {selectionCheckLayout(), tables.checks},
     };
     for (const auto &table : small) {
-        if (Status s = writeTable(db, table.layout, table.rows, table.rows.checksFor(table.layout)); !s)
+        if (Status s = writeTable(replacement, db, table.layout, table.rows, table.rows.checksFor(table.layout)); !s)
             return s;
     }
+    if (Status s = replacement.finish(); !s)
+        return s;
     return tx.commit();
 }
 

@@ -9,16 +9,6 @@ namespace tessarin {
 
 namespace {
 
-constexpr int kStudentColumns = 6; // 考号, 姓名, 学校, 班级, 类别, 组合
-
-void setText(Cell &cell, const char *bytes, int size)
-{
-    if (bytes)
-        cell.setText(std::string_view(bytes, size_t(size)));
-    else
-        cell.setNull();
-}
-
 std::string utf8Of(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -27,8 +17,11 @@ std::string utf8Of(const QString &text)
 
 } // namespace
 
+// 考号, 姓名, 学校, 班级, 类别 and 组合; each subject's score; 等级 and 赋分 of
+// each converted subject; the totals and three ranks.
 GaokaoScoreRows::GaokaoScoreRows(const GaokaoStudents &students, const QList<GradeRule> &grades)
-    : m_students(students)
+    : BlockedRows(6 + int(students.image->subjects().size()) + 2 * int(students.convertedSubjects.size()) + 5)
+    , m_students(students)
     , m_subjects(int(students.image->subjects().size()))
 {
     for (const GradeRule &g : grades)
@@ -45,67 +38,75 @@ GaokaoScoreRows::GaokaoScoreRows(const GaokaoStudents &students, const QList<Gra
     }
 }
 
-void GaokaoScoreRows::value(qint64 row, int column, Cell &cell) const
+void GaokaoScoreRows::fill(qint64 first, qint64 count, ResultRows &block) const
 {
     const GaokaoStudents &s = m_students;
     const ExamImage &image = *s.image;
-    const qint64 student = s.listed[size_t(row)];
-    const qint64 i = s.rows[size_t(student)];
-    const Combination &combination = s.combinations[size_t(s.combination[size_t(student)])];
-    int size = 0;
-    switch (column) {
-    case 0: {
-        const char *bytes = image.examNumber(i, &size);
-        return setText(cell, bytes, size);
+    // The block's values are gathered one column at a time before its rows
+    // are put together: the students are listed in another order than they
+    // lie in memory, and a loop over one column keeps many of its loads
+    // under way at once.
+    const size_t n = size_t(count);
+    const auto gather = [n](auto valueOf) {
+        std::vector<decltype(valueOf(size_t(0)))> values(n);
+        for (size_t k = 0; k < n; ++k)
+            values[k] = valueOf(k);
+        return values;
+    };
+    const std::vector<size_t> student = gather([&](size_t k) { return size_t(s.listed[size_t(first) + k]); });
+    const std::vector<qint64> row = gather([&](size_t k) { return s.rows[student[k]]; });
+    const std::vector<int> combination = gather([&](size_t k) { return s.combination[student[k]]; });
+    const auto textsOf = [&](const char *(ExamImage::*field)(qint64, int *) const) {
+        return gather([&](size_t k) {
+            int size = 0;
+            const char *bytes = (image.*field)(row[k], &size);
+            return bytes ? std::string_view(bytes, size_t(size)) : std::string_view();
+        });
+    };
+    const std::vector<std::string_view> numbers = textsOf(&ExamImage::examNumber);
+    const std::vector<std::string_view> names = textsOf(&ExamImage::name);
+    const auto unitTextsOf = [&](int (ExamImage::*unit)(qint64) const) {
+        return gather([&](size_t k) {
+            const int id = (image.*unit)(row[k]);
+            return id < 0 ? std::string_view() : image.text(id);
+        });
+    };
+    const std::vector<std::string_view> schools = unitTextsOf(&ExamImage::school);
+    const std::vector<std::string_view> classes = unitTextsOf(&ExamImage::className);
+    std::vector<std::vector<qint32>> scores;
+    for (int j = 0; j < m_subjects; ++j)
+        scores.push_back(gather([&](size_t k) { return image.score(j, row[k]); }));
+    std::vector<std::vector<qint8>> grades;
+    std::vector<std::vector<qint16>> converted;
+    for (size_t c = 0; c < s.convertedSubjects.size(); ++c) {
+        grades.push_back(gather([&](size_t k) { return s.grade[c][student[k]]; }));
+        converted.push_back(gather([&](size_t k) { return s.converted[c][student[k]]; }));
     }
-    case 1: {
-        const char *bytes = image.name(i, &size);
-        return setText(cell, bytes, size);
-    }
-    case 2:
-    case 3: {
-        const int id = column == 2 ? image.school(i) : image.className(i);
-        if (id < 0)
-            return cell.setNull();
-        return cell.setText(image.text(id));
-    }
-    case 4:
-        return cell.setText(m_categories[size_t(combination.category)]);
-    case 5:
-        return cell.setText(m_combinations[size_t(s.combination[size_t(student)])]);
-    default:
-        break;
-    }
-    int at = column - kStudentColumns;
-    if (at < m_subjects) {
-        const qint32 score = image.score(at, i);
-        if (!m_takes[size_t(s.combination[size_t(student)])][size_t(at)] || score == kNoScore)
-            return cell.setNull();
-        return cell.setReal(tenthsValue(score));
-    }
-    at -= m_subjects;
-    const int converted = int(s.convertedSubjects.size());
-    if (at < 2 * converted) {
-        const size_t c = size_t(at / 2);
-        const int grade = s.grade[c][size_t(student)];
-        if (grade < 0)
-            return cell.setNull();
-        if (at % 2 == 0)
-            return cell.setText(m_grades[size_t(grade)]);
-        return cell.setInteger(s.converted[c][size_t(student)]);
-    }
-    at -= 2 * converted;
-    switch (at) {
-    case 0:
-    case 1: {
-        const qint32 total = at == 0 ? s.rawTotal[size_t(student)] : s.total[size_t(student)];
-        return total == kNoScore ? cell.setNull() : cell.setReal(tenthsValue(total));
-    }
-    default: {
-        const std::vector<qint64> &ranks = at == 2 ? s.regionRank : at == 3 ? s.schoolRank : s.classRank;
-        const qint64 rank = ranks[size_t(student)];
-        return rank > 0 ? cell.setInteger(rank) : cell.setNull();
-    }
+    const auto ofStudents = [&](const auto &values) { return gather([&](size_t k) { return values[student[k]]; }); };
+    const std::vector<qint32> rawTotals = ofStudents(s.rawTotal), totals = ofStudents(s.total);
+    const std::vector<qint64> regionRanks = ofStudents(s.regionRank), schoolRanks = ofStudents(s.schoolRank),
+                              classRanks = ofStudents(s.classRank);
+
+    const auto tenthsOrNull = [&](qint32 tenths) { tenths == kNoScore ? block.null() : block.tenths(tenths); };
+    const auto rankOrNull = [&](qint64 rank) { rank > 0 ? block.integer(rank) : block.null(); };
+    for (size_t k = 0; k < n; ++k) {
+        const size_t c = size_t(combination[k]);
+        block.text(numbers[k]).text(names[k]).text(schools[k]).text(classes[k]);
+        block.text(m_categories[size_t(s.combinations[c].category)]).text(m_combinations[c]);
+        const std::vector<bool> &takes = m_takes[c];
+        for (int j = 0; j < m_subjects; ++j)
+            tenthsOrNull(takes[size_t(j)] ? scores[size_t(j)][k] : kNoScore);
+        for (size_t g = 0; g < grades.size(); ++g) {
+            if (grades[g][k] < 0)
+                block.null().null();
+            else
+                block.text(m_grades[size_t(grades[g][k])]).integer(converted[g][k]);
+        }
+        tenthsOrNull(rawTotals[k]);
+        tenthsOrNull(totals[k]);
+        rankOrNull(regionRanks[k]);
+        rankOrNull(schoolRanks[k]);
+        rankOrNull(classRanks[k]);
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gaokao/GaokaoStudents.h"
-#include "store/RowStream.h"
+#include "store/ResultRows.h"
 #include "store/TableLayout.h"
 
 #include <QList>
@@ -11,19 +11,21 @@
 
 namespace tessarin {
 
-// The rows of Xkcjb read straight from the computed students (a row of many
-// columns per student: copying them into cells first would take several
-// times the memory of the students themselves). Only the subjects a student
-// takes show his raw score.
-class GaokaoScoreRows : public RowSource
+// The rows of Xkcjb taken from the computed students a block at a time (a
+// row of many columns per student, in the listed order: copying them all into
+// cells first would take several times the memory of the students
+// themselves). Only the subjects a student takes show his raw score.
+class GaokaoScoreRows : public BlockedRows
 {
   public:
     GaokaoScoreRows(const GaokaoStudents &students, const QList<GradeRule> &grades);
     qint64 rowCount() const override { return qint64(m_students.listed.size()); }
-    void value(qint64 row, int column, Cell &cell) const override;
     // Every value is shown to meet its column's check, as the texts are
     // measured and the numbers are bounded by their kinds.
     RowChecks checksFor(const TableLayout &layout) const;
+
+  protected:
+    void fill(qint64 first, qint64 count, ResultRows &block) const override;
 
   private:
     const GaokaoStudents &m_students;

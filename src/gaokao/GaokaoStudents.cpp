@@ -6,6 +6,7 @@
 #include "store/RowStream.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
@@ -39,6 +40,46 @@ struct ScopeWalk
         return rank;
     }
 };
+
+// A student's place in the listed order: his key, then his place in 考号
+// order (unique among the students, so the order is total).
+struct ListedKey
+{
+    quint64 key;
+    qint64 numberPlace;
+    qint64 student;
+
+    bool operator<(const ListedKey &other) const
+    {
+        return key != other.key ? key < other.key : numberPlace < other.numberPlace;
+    }
+};
+
+// Each student's place when the students (score rows `rows`, in row order)
+// are sorted by 考号 as the database compares texts, equal ones by row. The
+// score table is mostly kept in 考号 order, and then the places are the
+// students' own indexes without a sort.
+std::vector<qint64> examNumberPlaces(const ExamImage &image, const std::vector<qint64> &rows)
+{
+    const size_t count = rows.size();
+    std::vector<qint64> places(count);
+    std::iota(places.begin(), places.end(), 0);
+    bool ascending = true;
+    for (size_t s = 1; s < count && ascending; ++s)
+        ascending = examNumberOf(image, rows[s - 1]) < examNumberOf(image, rows[s]);
+    if (ascending)
+        return places;
+    std::vector<std::string_view> numbers(count);
+    for (size_t s = 0; s < count; ++s)
+        numbers[s] = examNumberOf(image, rows[s]);
+    std::vector<qint64> byNumber = places;
+    std::sort(byNumber.begin(), byNumber.end(), [&](qint64 a, qint64 b) {
+        return numbers[size_t(a)] != numbers[size_t(b)] ? numbers[size_t(a)] < numbers[size_t(b)] : a < b;
+    });
+    for (size_t p = 0; p < count; ++p)
+        places[size_t(byNumber[p])] = qint64(p);
+    return places;
+}
 
 bool isUnitText(const ExamImage &image, int id)
 {
@@ -81,7 +122,7 @@ Status computeGaokaoStudents(Database &db, const GaokaoSettings &settings, const
     // index of its 组合, kNone, or kNone − 1 − n for the n-th 类别 and 组合 that
     // the settings do not allow. Each distinct pair is parsed once.
     constexpr int kNone = -1;
-    const ExamNumberIndex numbers(image);
+    auto numbers = std::make_unique<const ExamNumberIndex>(image);
     std::vector<int> choiceOf(size_t(image.studentCount()), kNone);
     QStringList refused;
     std::unordered_map<std::string, int> combinationOf; // 类别 \x1f 组合 as stored
@@ -117,7 +158,7 @@ Status computeGaokaoStudents(Database &db, const GaokaoSettings &settings, const
                         }
                         found = combinationOf.emplace(key, index).first;
                     }
-                    const qint64 at = numbers.find(row.utf8(0), previous);
+                    const qint64 at = numbers->find(row.utf8(0), previous);
                     if (at < 0)
                         return Status::success(); // not in the score table
                     previous = at;
@@ -135,7 +176,7 @@ Status computeGaokaoStudents(Database &db, const GaokaoSettings &settings, const
         bool anyScore = false;
         for (int j = 0; j < subjectCount && !anyScore; ++j)
             anyScore = image.score(j, i) != kNoScore;
-        const qint64 first = numbers.firstRowOf(i);
+        const qint64 first = numbers->firstRowOf(i);
         const int choice = image.hasExamNumber(i) ? choiceOf[size_t(first)] : kNone;
         if (choice == kNone) {
             if (anyScore)
@@ -170,6 +211,10 @@ Status computeGaokaoStudents(Database &db, const GaokaoSettings &settings, const
         out->combination.push_back(choice);
     }
     const qint64 students = qint64(out->rows.size());
+    // At a million students the 考号 index is the largest thing held here: it
+    // goes before the conversions need their room.
+    numbers.reset();
+    std::vector<int>().swap(choiceOf);
 
     // Grades and 赋分 of each converted subject among its takers.
     const size_t convertedCount = out->convertedSubjects.size();
@@ -227,41 +272,45 @@ Status computeGaokaoStudents(Database &db, const GaokaoSettings &settings, const
         }
     }
 
-    // The listed order, which is also the order the ranks are found in.
-    out->listed.resize(size_t(students));
-    std::iota(out->listed.begin(), out->listed.end(), 0);
+    // The listed order, which is also the order the ranks are found in: one
+    // whole-number key per student (类别, then a total before none, then the
+    // higher total first) and his place in 考号 order for equal keys.
     const auto categoryOf = [&](qint64 s) { return out->combinations[size_t(out->combination[size_t(s)])].category; };
-    // One whole-number key per student: 类别, then a total before none, then
-    // the higher total first; equal keys go by 考号.
-    std::vector<quint64> sortKey(static_cast<size_t>(students));
-    for (qint64 s = 0; s < students; ++s) {
-        const qint32 total = out->total[size_t(s)];
-        const quint64 rest = total == kNoScore ? 0xFFFFFFFFULL : quint64(0x7FFFFFFFLL - total);
-        sortKey[size_t(s)] = (quint64(categoryOf(s)) << 33) | rest;
+    std::vector<ListedKey> keys(static_cast<size_t>(students));
+    {
+        const std::vector<qint64> numberPlaces = examNumberPlaces(image, out->rows);
+        for (qint64 s = 0; s < students; ++s) {
+            const qint32 total = out->total[size_t(s)];
+            const quint64 rest = total == kNoScore ? 0xFFFFFFFFULL : quint64(0x7FFFFFFFLL - total);
+            keys[size_t(s)] = {(quint64(categoryOf(s)) << 33) | rest, numberPlaces[size_t(s)], s};
+        }
     }
-    std::sort(out->listed.begin(), out->listed.end(), [&](qint64 a, qint64 b) {
-        if (sortKey[size_t(a)] != sortKey[size_t(b)])
-            return sortKey[size_t(a)] < sortKey[size_t(b)];
-        const std::string_view na = examNumberOf(image, out->rows[size_t(a)]);
-        const std::string_view nb = examNumberOf(image, out->rows[size_t(b)]);
-        return na != nb ? na < nb : a < b;
-    });
+    std::sort(keys.begin(), keys.end());
+    out->listed.resize(size_t(students));
+    for (qint64 p = 0; p < students; ++p)
+        out->listed[size_t(p)] = keys[size_t(p)].student;
     out->regionRank.assign(size_t(students), 0);
     out->schoolRank.assign(size_t(students), 0);
     out->classRank.assign(size_t(students), 0);
-    std::unordered_map<qint64, ScopeWalk> regions, schools, classes;
+    // A walk per 类别 in the region, in each school and in each class.
+    const size_t categoryCount = size_t(out->categories.size());
+    std::vector<ScopeWalk> regions(categoryCount);
+    std::vector<ScopeWalk> schools(categoryCount * size_t(image.textCount()));
+    std::vector<ScopeWalk> classes(categoryCount * size_t(image.groupCount()));
     for (const qint64 s : out->listed) {
         const qint32 total = out->total[size_t(s)];
         if (total == kNoScore)
             continue;
         const qint64 i = out->rows[size_t(s)];
-        const qint64 category = categoryOf(s);
+        const size_t category = size_t(categoryOf(s));
         out->regionRank[size_t(s)] = regions[category].next(total);
         if (!isUnitText(image, image.school(i)))
             continue;
-        out->schoolRank[size_t(s)] = schools[(category << 32) | quint32(image.school(i))].next(total);
+        out->schoolRank[size_t(s)] =
+            schools[category * size_t(image.textCount()) + size_t(image.school(i))].next(total);
         if (isUnitText(image, image.className(i)))
-            out->classRank[size_t(s)] = classes[(category << 32) | quint32(image.group(i))].next(total);
+            out->classRank[size_t(s)] =
+                classes[category * size_t(image.groupCount()) + size_t(image.group(i))].next(total);
     }
     return Status::success();
 }

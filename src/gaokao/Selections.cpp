@@ -3,6 +3,7 @@
 #include "gaokao/GaokaoTables.h"
 #include "store/Database.h"
 #include "store/RecordSet.h"
+#include "store/ResultRows.h"
 #include "store/RowStream.h"
 #include "store/SqlIdentifier.h"
 
@@ -103,6 +104,42 @@ Status readExamNumbers(Database &db, QSet<QString> *out)
                           return Status::success();
                       });
 }
+
+// The rows of Xkb gathered in memory and appended in one insert.
+class SelectionTable
+{
+  public:
+    void add(const QString &examNumber, const Selection &selection)
+    {
+        m_rows.text(m_texts.keep(examNumber)).text(keptOnce(selection.category)).text(keptOnce(selection.combination));
+    }
+    qint64 rowCount() const { return m_rows.rowCount(); }
+    Status append(Database &db) const
+    {
+        const TableLayout layout = selectionLayout();
+        if (m_rows.rowCount() == 0)
+            return Status::success();
+        if (Status s = insertRows(db, quoteIdentifier(layout.name), quoteIdentifiers(layout.columnNames()), m_rows,
+                                  m_rows.checksFor(layout));
+            !s)
+            return Status::failure(QStringLiteral("写入选科表 Xkb 失败：") + s.message());
+        return Status::success();
+    }
+
+  private:
+    // The few 类别 and 组合 texts are kept once each.
+    std::string_view keptOnce(const QString &text)
+    {
+        auto found = m_shared.find(text);
+        if (found == m_shared.end())
+            found = m_shared.insert(text, m_texts.keep(text));
+        return found.value();
+    }
+
+    ResultRows m_rows{3};
+    ResultTexts m_texts;
+    QHash<QString, std::string_view> m_shared;
+};
 
 } // namespace
 
@@ -224,16 +261,13 @@ Status writeSelections(Database &db, const GaokaoSettings &settings, const std::
         }
         accepted.emplace_back(&row, &found->second);
     }
+    SelectionTable table;
+    for (const auto &[row, selection] : accepted)
+        table.add(row->examNumber, *selection);
     if (Status s = recreateTable(db, selectionLayout()); !s)
         return s;
-    Status status;
-    Statement insert = db.prepare(QStringLiteral("INSERT INTO Xkb (考号, 类别, 组合) VALUES (?, ?, ?)"), &status);
-    if (!status)
-        return status;
-    for (const auto &[row, selection] : accepted) {
-        if (Status s = insert.execute({row->examNumber, selection->category, selection->combination}); !s)
-            return Status::failure(QStringLiteral("第%1行：%2").arg(row->sheetRow).arg(s.message()));
-    }
+    if (Status s = table.append(db); !s)
+        return s;
     *written = int(accepted.size());
     return Status::success();
 }
@@ -278,10 +312,7 @@ Status inferSelections(Database &db, QString *message)
     QStringList columns{QStringLiteral("考号")};
     for (const Subject &subject : settings.subjects)
         columns << quoteIdentifier(subject.name);
-    Status status;
-    Statement insert = db.prepare(QStringLiteral("INSERT INTO Xkb (考号, 类别, 组合) VALUES (?, ?, ?)"), &status);
-    if (!status)
-        return status;
+    SelectionTable inferred;
     int placed = 0, unplaced = 0;
     QSet<QString> done;
     QHash<QString, std::optional<Selection>> parsed; // by the subjects with a score
@@ -321,9 +352,12 @@ Status inferSelections(Database &db, QString *message)
                                       return Status::success();
                                   }
                                   ++placed;
-                                  return insert.execute({number, found.value()->category, found.value()->combination});
+                                  inferred.add(number, *found.value());
+                                  return Status::success();
                               });
         !s)
+        return s;
+    if (Status s = inferred.append(db); !s)
         return s;
     if (Status s = tx.commit(); !s)
         return s;

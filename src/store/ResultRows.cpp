@@ -3,6 +3,8 @@
 #include "store/ProvenChecks.h"
 #include "store/TableLayout.h"
 
+#include <algorithm>
+
 namespace tessarin {
 
 void ResultRows::value(qint64 row, int column, Cell &cell) const
@@ -23,6 +25,16 @@ void ResultRows::value(qint64 row, int column, Cell &cell) const
         break;
     }
     cell.setNull();
+}
+
+void BlockedRows::value(qint64 row, int column, Cell &cell) const
+{
+    if (m_first < 0 || row < m_first || row >= m_first + m_block.rowCount()) {
+        m_block.clear();
+        m_first = row;
+        fill(row, std::min(m_blockRows, rowCount() - row), m_block);
+    }
+    m_block.value(row - m_first, column, cell);
 }
 
 RowChecks ResultRows::checksFor(const TableLayout &layout) const

@@ -54,6 +54,8 @@ class ResultRows : public RowSource
     qint64 rowCount() const override { return qint64(m_cells.size()) / m_columns; }
     void value(qint64 row, int column, Cell &cell) const override;
     void reserveRows(qint64 rows) { m_cells.reserve(size_t(rows * m_columns)); }
+    // Empties the rows, keeping their memory for the next ones.
+    void clear() { m_cells.clear(); }
     // How the engine must check these rows against `layout`, whose columns
     // they fill in order: not at all when every value is shown to meet its
     // column's check (store/ProvenChecks.h), as the rows' kinds and sizes
@@ -76,6 +78,32 @@ class ResultRows : public RowSource
 
     int m_columns;
     std::vector<Value> m_cells;
+};
+
+// Rows of a large table computed a block at a time as the insert reads them,
+// for a table written in another order than its values lie in memory (a
+// ranked list of students): filling a block reads a row's values with many
+// loads under way at once, where the insert, asking for one value at a time
+// between its own work, would wait for each. Only one block is held.
+class BlockedRows : public RowSource
+{
+  public:
+    explicit BlockedRows(int columns, qint64 blockRows = 1024)
+        : m_block(columns)
+        , m_blockRows(blockRows)
+    {
+    }
+    void value(qint64 row, int column, Cell &cell) const final;
+
+  protected:
+    // Appends rows first … first + count − 1, every column of each in order.
+    virtual void fill(qint64 first, qint64 count, ResultRows &block) const = 0;
+
+  private:
+    // The insert reads the rows in order, on one thread: the block follows it.
+    mutable ResultRows m_block;
+    mutable qint64 m_first = -1;
+    qint64 m_blockRows;
 };
 
 // The UTF-8 of the texts a computation adds to its rows (subject and line

@@ -280,6 +280,31 @@ TEST_F(GaokaoRegion, TotalsRanksAndChecks)
     EXPECT_EQ(notices, QStringList({"选科核对表（Xkjcb）中有3条需要核对的记录。"}));
 }
 
+// Equal totals are listed by 考号 whatever the order of the score rows: k00
+// comes last in the score table and ties with k01 and k04. 化学 now runs
+// 50 … 80 (40 … 100): k02's 60 → 60, k05's 50 → 40, k06's 70 → 80.
+TEST_F(GaokaoRegion, EqualTotalsListedBy考号OutOfScoreTableOrder)
+{
+    region.addStudent("二中", "1班", "k00", "庚", {120, 90, {}, 80, 70, {}, {}});
+    int written = 0;
+    ASSERT_TRUE(importSelectionSheet(db(),
+                                     sheetOf({{"考号", "选科"},
+                                              {"k04", "物化生"},
+                                              {"k00", "物化生"},
+                                              {"k06", "史化地"},
+                                              {"k02", "物化生"},
+                                              {"k03", "史政地"},
+                                              {"k05", "物化生"},
+                                              {"k01", "物化生"}}),
+                                     &written)
+                    .ok());
+    ASSERT_TRUE(computeGaokao(db()).ok());
+    EXPECT_EQ(
+        columnTexts(db(), "SELECT 考号||'|'||总分||'|'||片名次||'|'||校名次||'|'||班名次 FROM Xkcjb ORDER BY rowid"),
+        QStringList({"k00|410|1|1|1", "k01|410|1|1|1", "k04|410|1|1|1", "k02|250|4|2|2", "k05|230|5|3|3",
+                     "k03|415|1|1|1", "k06|280|2|1|1"}));
+}
+
 TEST_F(GaokaoRegion, InferAndTheRunItem)
 {
     QString message;

@@ -4,6 +4,7 @@
 #include "store/BaseSchema.h"
 #include "store/Database.h"
 #include "store/PasswordHash.h"
+#include "store/ResultRows.h"
 #include "store/RowStream.h"
 #include "store/SqlIdentifier.h"
 #include "store/TableLayout.h"
@@ -260,6 +261,65 @@ TEST(Store, RowsHandedOverUntilTheFirstFailure)
     // The function takes nothing that SQL text could make up.
     EXPECT_FALSE(db.exec("SELECT tessarin_each(1, a) FROM t").ok());
     EXPECT_FALSE(forEachRow(db, "a", "FROM no_such_table", [](const RowValues &) { return Status::success(); }).ok());
+}
+
+namespace {
+
+// Row r: r, '第r行' and r tenths (NULL every third row), a block of three
+// rows at a time; counts the blocks it is asked for.
+class CountedBlocks : public BlockedRows
+{
+  public:
+    explicit CountedBlocks(qint64 rows)
+        : BlockedRows(3, 3)
+        , m_rows(rows)
+    {
+        for (qint64 r = 0; r < rows; ++r)
+            m_texts.push_back("第" + std::to_string(r) + "行");
+    }
+    qint64 rowCount() const override { return m_rows; }
+    mutable QList<qint64> firsts;
+
+  protected:
+    void fill(qint64 first, qint64 count, ResultRows &block) const override
+    {
+        firsts << first;
+        for (qint64 r = first; r < first + count; ++r) {
+            block.integer(r).text(m_texts[size_t(r)]);
+            r % 3 == 2 ? block.null() : block.tenths(r);
+        }
+    }
+
+  private:
+    qint64 m_rows;
+    std::vector<std::string> m_texts;
+};
+
+} // namespace
+
+// Rows computed a block at a time arrive whole and in order, each block
+// filled once, the last one short.
+TEST(Store, BlockedRowsAreWrittenWholeAndInOrder)
+{
+    TempStore store;
+    Database &db = store.db();
+    ASSERT_TRUE(db.exec("CREATE TABLE t(a integer, b varchar(10), c decimal(4,1))").ok());
+    for (const qint64 rows : {0, 1, 3, 7}) {
+        ASSERT_TRUE(db.exec("DELETE FROM t").ok());
+        const CountedBlocks source(rows);
+        ASSERT_TRUE(insertRows(db, "t", {"a", "b", "c"}, source).ok());
+        QStringList expected;
+        QList<qint64> firsts;
+        for (qint64 r = 0; r < rows; ++r) {
+            expected << QString::fromStdString(std::to_string(r) + "|第" + std::to_string(r) + "行|" +
+                                               (r % 3 == 2 ? "-" : QString::number(double(r) / 10).toStdString()));
+            if (r % 3 == 0)
+                firsts << r;
+        }
+        EXPECT_EQ(columnTexts(db, "SELECT a || '|' || b || '|' || coalesce(c, '-') FROM t ORDER BY rowid"), expected)
+            << rows;
+        EXPECT_EQ(source.firsts, firsts) << rows;
+    }
 }
 
 TEST(Store, PasswordHashesFitTheColumnAndCompareExactly)
