@@ -3,9 +3,11 @@
 // scores only in the chosen subjects).
 //
 //   bench_gaokao prepare DIR STUDENTS   a data folder
-//   bench_gaokao run DIR                the exam image read, then the item
-//                                       twice, with the peak memory before
-//                                       and after
+//   bench_gaokao run DIR [--alone]      the exam image read, the run of
+//                                       every other item, then the item
+//                                       twice: times, and the peak memory
+//                                       before and after the item (--alone:
+//                                       the item on the image alone)
 //   bench_gaokao import DIR             a 考号 × 选科 sheet (.xlsx) of every
 //                                       student written, then imported
 //
@@ -16,6 +18,7 @@
 #include "gaokao/GaokaoDemo.h"
 #include "gaokao/GaokaoRegistration.h"
 #include "gaokao/Selections.h"
+#include "programs/Subsystems.h"
 #include "stats/AnalysisRun.h"
 #include "stats/DemoRegion.h"
 #include "stats/ExamImage.h"
@@ -57,7 +60,7 @@ int prepare(const QString &dirPath, int students)
     return 0;
 }
 
-int run(const QString &dirPath)
+int run(const QString &dirPath, bool alone)
 {
     Session session(dirPath);
     check(session.openConnection(), "open");
@@ -67,19 +70,33 @@ int run(const QString &dirPath)
     ExamSource source(db, subjects);
     const ExamImage *image = nullptr;
     const double read = timed([&] { check(source.image(&image), "image"); });
-    const double before = peakMegabytes();
+    const double imagePeak = peakMegabytes();
     std::printf("exam image of %lld students read in %.2f s (peak %.0f MB)\n",
-                static_cast<long long>(image->studentCount()), read, before);
+                static_cast<long long>(image->studentCount()), read, imagePeak);
+    const RunItem gaokao = gaokaoRunItem();
+    // The item comes last in a run: first the run of every other item on the
+    // same image, whose peak the item's memory is measured against.
+    double before = imagePeak;
+    if (!alone) {
+        RunOptions others;
+        for (const RunItem item : runOrder()) {
+            if (item != gaokao)
+                others.items.insert(item);
+        }
+        const double seconds = timed([&] { check(runAnalysis(source, others, {}), "the other items"); });
+        before = peakMegabytes();
+        std::printf("the run without the gaokao item: %.2f s (peak %.0f MB)\n", seconds, before);
+    }
     RunOptions options;
-    options.items = {gaokaoRunItem()};
+    options.items = {gaokao};
     for (int round = 1; round <= 2; ++round) {
         QStringList notices;
         // Through the run, as `analyze` computes the item.
         const double seconds = timed([&] { check(runAnalysis(source, options, {}, &notices), "gaokao"); });
-        std::printf("gaokao %d: %.2f s\n", round, seconds);
+        std::printf("gaokao item, round %d: %.2f s\n", round, seconds);
     }
-    std::printf("peak memory: %.0f MB (%.0f MB more than with the image alone)\n", peakMegabytes(),
-                peakMegabytes() - before);
+    std::printf("peak memory: %.0f MB, %.0f MB more than %s\n", peakMegabytes(), peakMegabytes() - before,
+                alone ? "with the image alone" : "the run without the item");
     return 0;
 }
 
@@ -123,13 +140,14 @@ int importSheet(const QString &dirPath)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    registerSubsystemCores();
     const QStringList args = app.arguments().mid(1);
     if (args.value(0) == QLatin1String("prepare") && args.size() == 3)
         return prepare(args[1], args[2].toInt());
-    if (args.value(0) == QLatin1String("run") && args.size() == 2)
-        return run(args[1]);
+    if (args.value(0) == QLatin1String("run") && (args.size() == 2 || args.value(2) == QLatin1String("--alone")))
+        return run(args[1], args.size() == 3);
     if (args.value(0) == QLatin1String("import") && args.size() == 2)
         return importSheet(args[1]);
-    std::fprintf(stderr, "usage: bench_gaokao prepare DIR STUDENTS | run DIR | import DIR\n");
+    std::fprintf(stderr, "usage: bench_gaokao prepare DIR STUDENTS | run DIR [--alone] | import DIR\n");
     return 2;
 }
