@@ -1,7 +1,10 @@
 // quality-settings: the parameters and admission lines of the quality analysis.
 #include "cli/CliCommand.h"
+#include "gaokao/GaokaoSettings.h"
+#include "quality/CategoryLines.h"
 #include "quality/QualitySettings.h"
 #include "store/Database.h"
+#include "store/RecordSet.h"
 
 namespace tessarin::cli {
 
@@ -18,6 +21,24 @@ void printSettings(CliContext &context, const QualitySettings &settings)
         context.out() << QStringLiteral("分数线：（未设置）\n");
     for (const CutLine &line : settings.lines)
         context.out() << QStringLiteral("分数线：%1 %2分\n").arg(line.name).arg(line.score);
+}
+
+// A 新高考 exam counts its 类别's lines instead, and says so.
+Status printCategoryLines(CliContext &context, Database &db)
+{
+    if (!isGaokaoExam(db))
+        return Status::success();
+    RecordSet lines;
+    if (Status s = listCategoryLines(db, &lines); !s)
+        return s;
+    context.out() << QStringLiteral("本次考试是新高考考试：上线与临界生按类别分数线统计（用 gaokao line 设置），"
+                                    "上面的统一分数线不使用。\n");
+    if (lines.isEmpty())
+        context.out() << QStringLiteral("类别分数线：（未设置）\n");
+    for (int r = 0; r < lines.rowCount(); ++r)
+        context.out()
+            << QStringLiteral("类别分数线：%1 %2 %3分\n").arg(lines.text(r, 0), lines.text(r, 1), lines.text(r, 2));
+    return Status::success();
 }
 
 int runQualitySettings(CliContext &context, const QStringList &args)
@@ -90,6 +111,8 @@ int runQualitySettings(CliContext &context, const QStringList &args)
     if (Status s = loadQualitySettings(db, &stored); !s)
         return context.fail(s.message());
     printSettings(context, stored);
+    if (Status s = printCategoryLines(context, db); !s)
+        return context.fail(s.message());
     return 0;
 }
 

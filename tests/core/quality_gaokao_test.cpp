@@ -208,3 +208,19 @@ TEST_F(GaokaoQuality, ReportChapterPerCategory)
         }
     }
 }
+
+TEST_F(GaokaoQuality, BatchToolNamesTheCategoryLinesAndFiltersByCategory)
+{
+    ASSERT_TRUE(computeQuality(db(), region.subjects()).ok());
+    store.session().closeConnection();
+    CliRun run = runCli(store.dir(), {"quality-settings"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.endsWith("本次考试是新高考考试：上线与临界生按类别分数线统计（用 gaokao line 设置），"
+                                 "上面的统一分数线不使用。\n类别分数线：历史类 本科线 360.5分\n"
+                                 "类别分数线：物理类 本科线 380分\n类别分数线：物理类 特控线 390分\n"))
+        << run.out.toStdString();
+    run = runCli(store.dir(), {"query", "quality", "临界生", "--category", "历史类"});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "类别,名称,分数线,学校,班级,考号,姓名,总分,差距,片名次,最弱学科\r\n"
+                       "历史类,本科线,360.5,二中,1班,k06,己,357,3.5,2,化学\r\n");
+}
