@@ -29,25 +29,28 @@ qint64 fullOfTotal(const GaokaoSettings &settings)
 
 } // namespace
 
-Status readGaokaoBasis(ExamSource &source, std::unique_ptr<GaokaoBasis> *out)
+Status runGaokaoTotals(ExamSource &source, const GaokaoTotals **out)
 {
-    out->reset();
+    *out = nullptr;
     // A quick look first: an ordinary exam's totals are not needed here.
     if (!isGaokaoExam(source.db()))
         return Status::success();
-    const ExamImage *imageRead = nullptr;
-    if (Status s = source.image(&imageRead); !s)
+    const ExamImage *image = nullptr;
+    if (Status s = source.image(&image); !s)
         return s;
-    const ExamTotals *examTotals = nullptr;
-    if (Status s = source.examTotals(&examTotals); !s)
+    const ExamTotals *totals = nullptr;
+    if (Status s = source.examTotals(&totals); !s)
         return s;
-    const auto *gaokao = dynamic_cast<const GaokaoTotals *>(examTotals);
-    if (!gaokao || gaokao->students.image != imageRead)
-        return Status::success();
-    const ExamImage &image = *imageRead;
-    const GaokaoSettings &settings = gaokao->settings;
-    const GaokaoStudents &students = gaokao->students;
+    const auto *gaokao = dynamic_cast<const GaokaoTotals *>(totals);
+    if (gaokao && gaokao->students.image == image)
+        *out = gaokao;
+    return Status::success();
+}
 
+std::unique_ptr<GaokaoBasis> makeGaokaoBasis(const GaokaoTotals &gaokao, const ExamImage &image)
+{
+    const GaokaoSettings &settings = gaokao.settings;
+    const GaokaoStudents &students = gaokao.students;
     auto basis = std::make_unique<GaokaoBasis>();
     basis->categories = students.categories;
     basis->lines = settings.lines;
@@ -55,9 +58,9 @@ Status readGaokaoBasis(ExamSource &source, std::unique_ptr<GaokaoBasis> *out)
     const size_t rows = size_t(image.studentCount());
     const int subjectCount = int(image.subjects().size());
     basis->student.assign(rows, 0);
-    basis->category = &gaokao->category;
-    basis->totals = &gaokao->totals;
-    basis->regionRanks = &gaokao->ranks.inRegion;
+    basis->category = &gaokao.category;
+    basis->totals = &gaokao.totals;
+    basis->regionRanks = &gaokao.ranks.inRegion;
     basis->takes.resize(size_t(subjectCount));
     basis->scores.resize(size_t(subjectCount));
     basis->converted.resize(size_t(subjectCount));
@@ -85,8 +88,7 @@ Status readGaokaoBasis(ExamSource &source, std::unique_ptr<GaokaoBasis> *out)
                 converted[size_t(students.rows[s])] = qint32(students.converted[c][s]) * 10;
         }
     }
-    *out = std::move(basis);
-    return Status::success();
+    return basis;
 }
 
 } // namespace tessarin

@@ -11,7 +11,9 @@
 
 namespace tessarin {
 
+class ExamImage;
 class ExamSource;
+struct GaokaoTotals;
 
 // What a 新高考 exam changes in the quality analysis, per score row of the
 // image, taken from the run's totals (ExamSource::examTotals: in a 新高考
@@ -47,9 +49,12 @@ struct GaokaoBasis
     const std::vector<qint32> *regionRanks = nullptr;
 };
 
-// In a 新高考 exam (Xkszb holds a 首选 or 选考 row) the basis of the run's
-// image, which lives as long as `source`; otherwise *out stays empty.
-// Refused when the run's totals are (the grade settings cannot convert).
-Status readGaokaoBasis(ExamSource &source, std::unique_ptr<GaokaoBasis> *out);
+// In a 新高考 exam (Xkszb holds a 首选 or 选考 row) the run's totals with the
+// students and settings they come from; null otherwise. Read on the run's own
+// thread; refused when the run's totals are (the grades cannot convert).
+Status runGaokaoTotals(ExamSource &source, const GaokaoTotals **out);
+// The basis from them, for the image they were computed on: memory only, so
+// it may be built on another core. It borrows from `totals`.
+std::unique_ptr<GaokaoBasis> makeGaokaoBasis(const GaokaoTotals &totals, const ExamImage &image);
 
 } // namespace tessarin

@@ -133,7 +133,8 @@ struct QualityAhead::Work
     QualitySettings settings;
     const ExamImage *image = nullptr;
     const ScopeRanks *ranks = nullptr;
-    std::unique_ptr<GaokaoBasis> gaokao; // a 新高考 exam's
+    const GaokaoTotals *gaokaoTotals = nullptr; // a 新高考 exam's, the run's own
+    std::unique_ptr<GaokaoBasis> gaokao;
     std::unique_ptr<QualityResults> results;
     std::atomic<bool> stop{false};
     std::future<void> done;
@@ -142,6 +143,8 @@ struct QualityAhead::Work
     Status readInputs(ExamSource &source);
     void compute(const std::atomic<bool> *stopWhen = nullptr)
     {
+        if (gaokaoTotals)
+            gaokao = makeGaokaoBasis(*gaokaoTotals, *image);
         computeQualityResults(*image, settings, ranks, gaokao.get(), results.get(), stopWhen);
     }
 };
@@ -154,11 +157,11 @@ Status QualityAhead::Work::readInputs(ExamSource &source)
         return s;
     if (Status s = source.imageWithTeachers(&image); !s)
         return s;
-    if (Status s = readGaokaoBasis(source, &gaokao); !s)
+    if (Status s = runGaokaoTotals(source, &gaokaoTotals); !s)
         return s;
-    results = std::make_unique<QualityResults>(gaokao != nullptr);
-    // 片名次 of the students near a line (a 新高考 exam's come with its basis).
-    if (!gaokao && !settings.lines.isEmpty())
+    results = std::make_unique<QualityResults>(gaokaoTotals != nullptr);
+    // 片名次 of the students near a line (a 新高考 exam's come with its totals).
+    if (!gaokaoTotals && !settings.lines.isEmpty())
         return source.totalRanks(&ranks);
     return Status::success();
 }
@@ -201,7 +204,7 @@ Status computeQualityFrom(ExamSource &source, QualityAhead *ahead)
     // The settings the tables were computed with stay beside them.
     if (Status s = ensureQualitySettingsTables(db); !s)
         return s;
-    QualityWriter writer(db, *work->image, *work->results, work->gaokao != nullptr);
+    QualityWriter writer(db, *work->image, *work->results, work->gaokaoTotals != nullptr);
     if (Status s = writer.write(); !s)
         return s;
     return tx.commit();
