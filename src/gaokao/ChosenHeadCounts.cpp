@@ -8,7 +8,7 @@
 
 namespace tessarin {
 
-Status countChosenSubjects(Database &db, const ExamImage &image, ChosenSubjectCounts *out)
+Status markChosenSubjects(Database &db, const ExamImage &image, SubjectChoosers *out)
 {
     SubjectChoices choices;
     if (Status s = readSubjectChoices(db, image, &choices); !s)
@@ -16,26 +16,18 @@ Status countChosenSubjects(Database &db, const ExamImage &image, ChosenSubjectCo
     out->assign(choices.size(), std::nullopt);
     for (size_t j = 0; j < choices.size(); ++j) {
         if (choices[j])
-            (*out)[j] = std::vector<ChosenCounts>(size_t(image.groupCount()));
+            (*out)[j] = std::vector<std::uint8_t>(size_t(image.studentCount()), 0);
     }
+    // A 考号 stands on its first score row.
     std::unordered_set<std::string> counted;
     for (qint64 i = 0; i < image.studentCount(); ++i) {
         int size = 0;
         const char *bytes = image.examNumber(i, &size);
         if (!bytes || size == 0 || !counted.insert(std::string(bytes, size_t(size))).second)
             continue;
-        const int g = image.group(i);
         for (size_t j = 0; j < choices.size(); ++j) {
-            if (!choices[j] || (*choices[j])[size_t(i)] != SubjectChoice::Chosen)
-                continue;
-            ChosenCounts &c = (*(*out)[j])[size_t(g)];
-            ++c.chosen;
-            const qint32 score = image.score(int(j), i);
-            if (score == kNoScore)
-                continue;
-            ++c.sat;
-            const Subject &subject = image.subjects()[qsizetype(j)];
-            c.sums.add(score, subject.excellent, subject.pass);
+            if (choices[j] && (*choices[j])[size_t(i)] == SubjectChoice::Chosen)
+                (*(*out)[j])[size_t(i)] = 1;
         }
     }
     return Status::success();

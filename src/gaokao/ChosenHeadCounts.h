@@ -4,10 +4,10 @@
 
 namespace tessarin {
 
-// The head counts of the 首选, 再选 and 选考 subjects per group of score rows
-// from Xkb: the students whose choice names the subject, and those of them
-// with a score. Nothing for any subject in an exam without 选科 settings, and
-// nothing for the 必考 subjects. A 考号 counts on its first score row.
-Status countChosenSubjects(Database &db, const ExamImage &image, ChosenSubjectCounts *out);
+// Who chose each 首选, 再选 and 选考 subject, from Xkb: the score rows of the
+// students whose choice names the subject (a 考号 stands on its first score
+// row). Nothing for any subject in an exam without 选科 settings, and nothing
+// for the 必考 subjects.
+Status markChosenSubjects(Database &db, const ExamImage &image, SubjectChoosers *out);
 
 } // namespace tessarin

@@ -74,7 +74,7 @@ void registerGaokao()
         registerRunItemOnce();
         registerExportAllWorkbook({workbookName(), 100, {}, gaokaoWorkbookJob});
         registerDemoAddition({QStringLiteral("gaokao"), 30, fillDemoGaokao});
-        registerSubjectHeadCounts(countChosenSubjects);
+        registerSubjectHeadCounts(markChosenSubjects);
         registerExamTotals(gaokaoExamTotals);
         registerScoreSheetColumn({selectionColumnNames(), storeScoreSheetSelections});
         return true;

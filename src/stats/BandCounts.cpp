@@ -5,6 +5,7 @@
 #include "stats/ClassBandRows.h"
 #include "stats/ExamImage.h"
 #include "stats/ScoreGroups.h"
+#include "stats/SubjectHeadCounts.h"
 
 #include "store/Database.h"
 #include "store/SqlIdentifier.h"
@@ -21,11 +22,13 @@ const QStringList kHead{QStringLiteral("学校"),     QStringLiteral("班级"), 
                         QStringLiteral("学生基数"), QStringLiteral("参评人数"), QStringLiteral("参考人数")};
 
 // The bands of subject `j`: the first band includes both ends, every later
-// band only its lower end; a missing score is in no band.
-void addBandTerms(const ExamImage &image, int j, const QList<int> &scores, std::vector<BandTerm> *terms)
+// band only its lower end; a missing score is in no band. With `choosers`
+// only their scores count.
+void addBandTerms(const ExamImage &image, int j, const QList<int> &scores, const std::vector<std::uint8_t> *choosers,
+                  std::vector<BandTerm> *terms)
 {
     for (qsizetype k = 0; k + 1 < scores.size(); ++k)
-        terms->push_back({&image.scores(j), qint64(scores[k + 1]) * 10, qint64(scores[k]) * 10, k == 0});
+        terms->push_back({&image.scores(j), qint64(scores[k + 1]) * 10, qint64(scores[k]) * 10, k == 0, choosers});
 }
 
 } // namespace
@@ -95,13 +98,19 @@ Status countSubjectBandsFrom(ExamSource &source)
         }
         return s;
     }
+    // A subject only its choosers take counts their scores (and, through
+    // the base, their head counts).
+    SubjectChoosers choosers;
+    if (Status s = subjectChoosers(db, *image, &choosers); !s)
+        return s;
     // Every band of every subject is counted per school and class in memory;
     // each subject's table then takes its counts.
     std::vector<BandTerm> terms;
     std::vector<size_t> firstTerm; // of each subject
     for (int j = 0; j < int(subjects.size()); ++j) {
         firstTerm.push_back(terms.size());
-        addBandTerms(*image, j, boundariesOf[j], &terms);
+        const std::optional<std::vector<std::uint8_t>> &chose = choosers[size_t(j)];
+        addBandTerms(*image, j, boundariesOf[j], chose ? &*chose : nullptr, &terms);
     }
     const GroupBandCounts counts(*image, terms);
 

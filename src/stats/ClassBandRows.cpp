@@ -25,6 +25,14 @@ class ClassBandSource : public RowSource
             if (base.records()[r].group >= 0)
                 m_records.push_back(r);
         }
+        // A subject's head counts are its base rows' (its choosers' where
+        // only some students take it), the rows of the records above in order.
+        if (subject >= 0) {
+            for (const ClassSubjectBase::Row &row : base.rows()) {
+                if (row.subject == subject)
+                    m_subjectRows.push_back(&row);
+            }
+        }
     }
     qint64 rowCount() const override { return qint64(m_records.size()); }
     void value(qint64 row, int column, Cell &cell) const override
@@ -38,11 +46,11 @@ class ClassBandSource : public RowSource
         case 2:
             return cell.setTextOrNull(teacher(record));
         case 3:
-            return cell.setIntegerOrNull(record.enrolled);
+            return cell.setIntegerOrNull(subjectRow(row) ? subjectRow(row)->enrolledOf(record) : record.enrolled);
         case 4:
-            return cell.setIntegerOrNull(record.evaluated);
+            return cell.setIntegerOrNull(subjectRow(row) ? subjectRow(row)->evaluatedOf(record) : record.evaluated);
         case 5:
-            return cell.setInteger(m_counts.named(record.group));
+            return cell.setInteger(subjectRow(row) ? subjectRow(row)->named : m_counts.named(record.group));
         default:
             return cell.setInteger(m_counts.count(record.group, m_first + size_t(column - 6)));
         }
@@ -62,6 +70,10 @@ class ClassBandSource : public RowSource
     }
 
   private:
+    const ClassSubjectBase::Row *subjectRow(qint64 row) const
+    {
+        return m_subjectRows.empty() ? nullptr : m_subjectRows[size_t(row)];
+    }
     const ClassSubjectBase::Text &teacher(const ClassSubjectBase::Record &record) const
     {
         return m_subject < 0 ? record.headTeacher : record.teachers[size_t(m_subject)];
@@ -71,7 +83,8 @@ class ClassBandSource : public RowSource
     int m_subject;
     const GroupBandCounts &m_counts;
     size_t m_first;
-    std::vector<size_t> m_records; // the records with score rows
+    std::vector<size_t> m_records;                            // the records with score rows
+    std::vector<const ClassSubjectBase::Row *> m_subjectRows; // theirs of the subject; empty for the total
 };
 
 } // namespace

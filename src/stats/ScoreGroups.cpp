@@ -42,7 +42,8 @@ GroupBandCounts::GroupBandCounts(const ExamImage &image, const std::vector<BandT
         const std::vector<qint32> &values = *term.values;
         for (qint64 i = 0; i < image.studentCount(); ++i) {
             const qint32 v = values[size_t(i)];
-            if (v != kNoScore && v >= term.low && (term.topIncluded ? v <= term.high : v < term.high))
+            if (v != kNoScore && v >= term.low && (term.topIncluded ? v <= term.high : v < term.high) &&
+                (!term.counted || (*term.counted)[size_t(i)]))
                 ++m_counts[size_t(image.group(i)) * m_width + k];
         }
     }

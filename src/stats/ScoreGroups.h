@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <cstdint>
 #include <vector>
 
 namespace tessarin {
@@ -52,13 +53,15 @@ class GroupSums
 };
 
 // One band: the values (tenths, kNoScore where empty) counted when
-// low <= value < high, or value <= high for the top band.
+// low <= value < high, or value <= high for the top band; with `counted`,
+// only on the rows it marks (a subject's choosers, SubjectHeadCounts.h).
 struct BandTerm
 {
     const std::vector<qint32> *values = nullptr;
     qint64 low = 0;
     qint64 high = 0;
     bool topIncluded = false;
+    const std::vector<std::uint8_t> *counted = nullptr;
 };
 
 // Per pair (the image's groups) the rows with a name and how many rows each

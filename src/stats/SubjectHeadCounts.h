@@ -3,6 +3,7 @@
 #include "stats/ScoreGroups.h"
 #include "store/Status.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -12,10 +13,37 @@ namespace tessarin {
 class Database;
 class ExamImage;
 
-// The head counts of a subject that only some students take (a 新高考 exam's
-// 首选 and 再选 subjects), per group of score rows (ExamImage::group): the
-// students who chose it, those of them with a score, and the sums of their
-// scores (a score of a student who did not choose the subject counts nowhere).
+// A subject that only some students take (a 新高考 exam's 首选 and 再选
+// subjects) counts among those who chose it. A subsystem above stats (the
+// 新高考 subsystem, from its students' choices) tells who they are; stats
+// counts them for every table of a subject:
+// - the rate items' base carries in the head-count columns of such a
+//   subject's rows 学生基数 and 参评人数 the students who chose it, 参考人数
+//   those with a score, with the sums of their scores, so its averages and
+//   rates are taken among them;
+// - the subject's band table counts their scores only, under the same head
+//   counts.
+// A score of a student who did not choose the subject counts nowhere.
+// Without a hook, or where it gives nothing, every subject keeps the class
+// counts and every score row.
+
+// Per subject of the image: for each score row (ExamImage's rows) 1 when it
+// stands for a student who chose the subject, 0 otherwise; nothing for a
+// subject everyone takes. A student with several score rows stands on one.
+using SubjectChoosers = std::vector<std::optional<std::vector<std::uint8_t>>>;
+
+// The hook. Registration happens once, at program start
+// (programs/Subsystems.h), before any run; a second registration keeps the
+// first.
+using SubjectHeadCountsHook = std::function<Status(Database &db, const ExamImage &image, SubjectChoosers *out)>;
+void registerSubjectHeadCounts(SubjectHeadCountsHook hook);
+
+// The registered choosers for the image's subjects (every one empty without
+// a hook).
+Status subjectChoosers(Database &db, const ExamImage &image, SubjectChoosers *out);
+
+// Per group of score rows (ExamImage::group): the students who chose the
+// subject, those of them with a score, and the sums of their scores.
 struct ChosenCounts
 {
     qint64 chosen = 0;
@@ -26,20 +54,7 @@ struct ChosenCounts
 // everyone takes (the class records' counts stand).
 using ChosenSubjectCounts = std::vector<std::optional<std::vector<ChosenCounts>>>;
 
-// The hook through which a subsystem above stats gives those counts (the
-// 新高考 subsystem from its students' choices). The rate items' base then
-// carries them in the head-count columns of such a subject's rows: 学生基数
-// and 参评人数 the students who chose it, 参考人数 those with a score, with the
-// sums of their scores, so its averages and rates are taken among them. Without a hook, or where it gives
-// nothing, every subject keeps the class counts.
-//
-// Registration happens once, at program start (programs/Subsystems.h), before
-// any run; a second registration keeps the first.
-using SubjectHeadCountsHook = std::function<Status(Database &db, const ExamImage &image, ChosenSubjectCounts *out)>;
-void registerSubjectHeadCounts(SubjectHeadCountsHook hook);
-
-// The registered counts for the image's subjects (every one empty without a
-// hook).
+// The choosers of the registered hook counted per group.
 Status chosenSubjectCounts(Database &db, const ExamImage &image, ChosenSubjectCounts *out);
 
 } // namespace tessarin

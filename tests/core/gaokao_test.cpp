@@ -9,6 +9,7 @@
 #include "gaokao/GradeConversion.h"
 #include "gaokao/Selections.h"
 #include "stats/AnalysisRun.h"
+#include "stats/BandSettings.h"
 #include "stats/RunItemCatalogue.h"
 #include "store/SqlIdentifier.h"
 
@@ -348,6 +349,32 @@ TEST_F(GaokaoRegion, SubjectRatesAmongChoosers)
     EXPECT_EQ(
         columnTexts(db(), "SELECT 学校||'|'||参评人数||'|'||平均分 FROM Xllyfb WHERE 科目 = '化学' ORDER BY rowid"),
         QStringList({"一中|2|70", "二中|2|75"}));
+}
+
+// A chosen subject's band table counts its choosers' scores only, under
+// their head counts: 丙's 化学 50 (he chose 史政地) and 戊's (no 选科 row)
+// are in no band, and 一中 2班 has no 化学 chooser at all. 乙 chose 生物 and
+// was absent. 语文 keeps the class records' counts and every score.
+TEST_F(GaokaoRegion, SubjectBandsAmongChoosers)
+{
+    ASSERT_TRUE(replaceBandCoefficients(db(), {"100", "80", "60", "0"}).ok());
+    ASSERT_TRUE(generateSubjectBandTables(db()).ok());
+    SubjectList subjects;
+    ASSERT_TRUE(loadSubjects(db(), &subjects).ok());
+    ASSERT_TRUE(runAnalysis(db(), subjects, {HeadCountBasis::Evaluated, {RunItem::SubjectBands}}, {}).ok());
+    //                                  学校|班级|教师|学生基数|参评|参考| 80–100 | 60–80 | 0–60
+    EXPECT_EQ(dump(db(), "化学单科分段人数表"),
+              QStringList({"一中|1班|-|2|2|2|1|1|0", "一中|2班|-|0|0|0|0|0|0", "二中|1班|-|2|2|2|1|1|0"}));
+    EXPECT_EQ(dump(db(), "生物单科分段人数表"),
+              QStringList({"一中|1班|-|2|2|1|0|1|0", "一中|2班|-|0|0|0|0|0|0", "二中|1班|-|1|1|1|0|1|0"}));
+    // 语文 full marks 150: bands 150–120, 120–90, 90–0.
+    EXPECT_EQ(dump(db(), "语文单科分段人数表"),
+              QStringList({"一中|1班|-|60|55|2|1|1|0", "一中|2班|-|60|55|1|1|0|0", "二中|1班|-|60|55|3|1|2|0"}));
+    // The same exam without 选科 settings counts every score row again.
+    ASSERT_TRUE(switchGaokaoOff(db()).ok());
+    ASSERT_TRUE(runAnalysis(db(), subjects, {HeadCountBasis::Evaluated, {RunItem::SubjectBands}}, {}).ok());
+    EXPECT_EQ(dump(db(), "化学单科分段人数表"),
+              QStringList({"一中|1班|-|60|55|2|1|1|0", "一中|2班|-|60|55|1|0|0|1", "二中|1班|-|60|55|3|1|1|1"}));
 }
 
 // A score sheet ending in a 选科 column fills Xkb with the scores, in one

@@ -281,6 +281,34 @@ def expected_tables(folder):
 
     out["Xkjcb"] = [[fszb.at[i, "考号"], fszb.at[i, "姓名"], fszb.at[i, "学校"], fszb.at[i, "班级"], text]
                     for i, text in problems]
+
+    # Each subject's band table: a row per class record with score rows. A
+    # 首选/再选/选考 subject counts its choosers (a 考号 on its first row) and
+    # only their scores; a 必考 subject the class record and every score row.
+    chosen_by_row = {s["row"]: s["chosen"] for s in students}
+    fdb = table(folder, "Fdb").set_index("科目")
+    for j, name in enumerate(subjects):
+        points = [int(v) for v in fdb.loc[name].tolist()]
+        rows = []
+        for _, record in bjxxb.iterrows():
+            members = [i for i in range(len(fszb))
+                       if fszb.at[i, "学校"] == record["学校"] and fszb.at[i, "班级"] == record["班级"]]
+            if not members:
+                continue
+            if kind[j] == "必考":
+                counted = members
+                heads = [int(record["学生基数"]), int(record["参评人数"]),
+                         sum(1 for i in members if fszb.at[i, "姓名"] != "")]
+            else:
+                counted = [i for i in members if j in chosen_by_row.get(i, ())]
+                sat = sum(1 for i in counted if score[j][i] is not None)
+                heads = [len(counted), len(counted), sat]
+            values = [score[j][i] for i in counted if score[j][i] is not None]
+            bands = [sum(1 for v in values if 10 * points[k + 1] <= v and (v <= 10 * points[k] if k == 0
+                                                                           else v < 10 * points[k]))
+                     for k in range(len(points) - 1)]
+            rows.append([record["学校"], record["班级"], record[name + "教师"], *heads, *bands])
+        out[name + "单科分段人数表"] = rows
     return out
 
 
