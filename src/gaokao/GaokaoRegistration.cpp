@@ -6,10 +6,12 @@
 #include "gaokao/ChosenHeadCounts.h"
 #include "gaokao/GaokaoAnalysis.h"
 #include "gaokao/GaokaoDemo.h"
+#include "gaokao/GaokaoReport.h"
 #include "gaokao/GaokaoSettings.h"
 #include "gaokao/GaokaoTables.h"
 #include "gaokao/GaokaoTotals.h"
 #include "gaokao/Selections.h"
+#include "query/ReportChapters.h"
 #include "stats/DemoAdditions.h"
 #include "stats/ExamTotals.h"
 #include "stats/RunItemCatalogue.h"
@@ -73,6 +75,8 @@ void registerGaokao()
     static const bool registered = [] {
         registerRunItemOnce();
         registerExportAllWorkbook({workbookName(), 100, {}, gaokaoWorkbookJob});
+        // After the total's chapter: the 新高考 total is the one that counts.
+        registerReportChapter({QStringLiteral("gaokao"), 35, QString(), writeGaokaoChapter, {}});
         registerDemoAddition({QStringLiteral("gaokao"), 30, fillDemoGaokao});
         registerSubjectHeadCounts(markChosenSubjects);
         registerExamTotals(gaokaoExamTotals);

@@ -2,6 +2,7 @@
 
 #include "query/BoxPlotData.h"
 #include "query/ChartData.h"
+#include "query/ColouredBars.h"
 #include "query/ItemChartData.h"
 #include "query/TrendData.h"
 #include "stats/AnalysisRun.h"
@@ -31,7 +32,8 @@ struct ReportTable
     QList<QStringList> rows;
 };
 
-using ReportChart = std::variant<Distribution, Comparison, BandStructure, BoxPlot, Trend, Scatter, GroupedBars>;
+using ReportChart =
+    std::variant<Distribution, Comparison, BandStructure, BoxPlot, Trend, Scatter, GroupedBars, ColouredBars>;
 
 struct ReportBlock
 {

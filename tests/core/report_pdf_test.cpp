@@ -82,6 +82,7 @@ TEST_F(ReportPdf, RegionReportShowsEverySubjectSchoolAndRegionAverage)
 
     const QString text = poppler("pdftotext", {"-layout", pdf, "-"});
     EXPECT_TRUE(text.contains("2026年秋季期末联考质量分析"));
+    EXPECT_FALSE(text.contains("新高考")) << "a chapter of a 新高考 exam only";
     EXPECT_TRUE(text.contains(QStringLiteral("第 %1 页 / 共 %1 页").arg(expectedPages)));
     // The table of contents points at the pages the chapters start on.
     EXPECT_TRUE(text.contains(QRegularExpression("目\\s+录")));
@@ -268,6 +269,130 @@ TEST_F(ReportPdf, OutsideADesktopSessionOnlyTheCommandsOwnMessages)
         EXPECT_FALSE(cli.readAllStandardOutput().isEmpty()) << args.first().toStdString();
     }
     EXPECT_TRUE(QDir(temp.path()).entryList({"tessarin-runtime-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+}
+
+// A 3+1+2 demo region: the report gains the chapter 新高考分析 after the
+// total's, with the stored figures of each 类别 and each converted subject.
+class GaokaoReportPdf : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        dir = new QTemporaryDir;
+        const CliRun demo =
+            runCli(dir->path(), {"demo", "--gaokao", "3+1+2", "--schools", "3", "--classes", "2", "--students", "240"});
+        ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir;
+        dir = nullptr;
+    }
+    void SetUp() override
+    {
+        session = std::make_unique<Session>(dir->path());
+        ASSERT_TRUE(session->openConnection().ok());
+    }
+    QStringList column(const QString &sql, const QVariantList &params = {})
+    {
+        return columnTexts(session->db(), sql, params);
+    }
+    // The report's text, or empty after a failure.
+    QString report(const QString &name, const QStringList &options = {})
+    {
+        const QString pdf = dir->filePath(name);
+        const CliRun run = runCli(dir->path(), QStringList{"report", pdf} + options);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        return run.exitCode == 0 ? poppler("pdftotext", {"-layout", pdf, "-"}) : QString();
+    }
+    // Stored rows printed by `sql`, each found in `text` as one line of cells.
+    void expectRows(const QString &text, const QString &sql, const QVariantList &params, int rows)
+    {
+        const QStringList lines = column(sql, params);
+        EXPECT_EQ(lines.size(), rows) << sql.toStdString();
+        for (const QString &line : lines) {
+            QStringList cells;
+            for (const QString &cell : line.split('|'))
+                cells << QRegularExpression::escape(cell);
+            EXPECT_TRUE(text.contains(QRegularExpression(cells.join(QStringLiteral("\\s+")) + QStringLiteral("\\s"))))
+                << line.toStdString();
+        }
+    }
+
+    static QTemporaryDir *dir;
+    std::unique_ptr<Session> session;
+};
+
+QTemporaryDir *GaokaoReportPdf::dir = nullptr;
+
+TEST_F(GaokaoReportPdf, RegionReportCarriesTheChapterWithTheStoredFigures)
+{
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the PDF is read back with poppler's tools, which are Linux programs";
+#endif
+    const QString text = report("新高考.pdf");
+    ASSERT_FALSE(text.isEmpty());
+    // In the contents after the total, before the admission lines of today.
+    EXPECT_TRUE(text.contains(QRegularExpression("三、总分分析\\s+\\d+\\n四、新高考分析\\s+\\d+\\n")));
+    EXPECT_TRUE(text.contains(QRegularExpression("五、上线与临界生\\s+\\d+\\n")));
+    for (const char *heading : {"1. 物理类：总分与上线", "2. 物理类：选科组合", "3. 历史类：总分与上线",
+                                "4. 历史类：选科组合", "5. 化学：赋分区间与等级人数", "8. 地理：赋分区间与等级人数"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(heading))) << heading;
+    EXPECT_TRUE(text.contains("本次考试按新高考“3+1+2”计分"));
+    // Each 类别: the region and every school, then the lines side by side.
+    expectRows(text,
+               "SELECT 学校||'|'||人数||'|'||printf('%.2f', 平均分)||'|'||coalesce(名次||'|', '')||printf('%.1f', "
+               "最高分)||'|'||printf('%.1f', 最低分)||'|'||printf('%.2f', 标准差) FROM Lbtjb WHERE 班级 IS NULL",
+               {}, 8);
+    expectRows(text,
+               "SELECT a.学校||'|'||a.人数||'|'||a.上线人数||'|'||printf('%.2f', a.上线率)||'|'||b.上线人数||'|'||"
+               "printf('%.2f', b.上线率) FROM Lbsxb a JOIN Lbsxb b ON b.类别 = a.类别 AND b.学校 = a.学校 AND "
+               "b.班级 IS NULL AND b.线名 = '本科线' WHERE a.班级 IS NULL AND a.线名 = '特控线'",
+               {}, 8);
+    EXPECT_TRUE(text.contains("特控线（520分）上线人数"));
+    // The region's twelve 组合 and each 类别's chart.
+    expectRows(text,
+               "SELECT 组合||'|'||人数||'|'||printf('%.2f', 占比)||'|'||printf('%.2f', 总分平均分) FROM Zhtjb "
+               "WHERE 学校 = '全片'",
+               {}, 12);
+    EXPECT_TRUE(text.contains("全片物理类各选科组合人数"));
+    EXPECT_TRUE(text.contains("全片历史类各选科组合人数"));
+    // Every grade of every converted subject, and the region's 等级人数.
+    expectRows(text, "SELECT 等级||'|'||printf('%.2f', 规定比例)||'|'||人数||'|'||printf('%.2f', 实际比例) FROM Ffqjb",
+               {}, 20);
+    for (const QString &subject : {QStringLiteral("化学"), QStringLiteral("地理")}) {
+        const QString counts = column("SELECT group_concat(人数, '|') FROM (SELECT 人数 FROM Djrsb WHERE 科目 = ? "
+                                      "AND 学校 = '全片' ORDER BY rowid)",
+                                      {subject})
+                                   .value(0);
+        expectRows(text, "SELECT '全片|'||实考人数||'|'||? FROM Ffkmtjb WHERE 科目 = ? AND 学校 = '全片'",
+                   {counts, subject}, 1);
+    }
+}
+
+TEST_F(GaokaoReportPdf, SchoolReportShowsItsClassesBesideTheRegion)
+{
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the PDF is read back with poppler's tools, which are Linux programs";
+#endif
+    const QStringList schools = column("SELECT 学校 FROM Bjxxb GROUP BY 学校 ORDER BY min(rowid)");
+    ASSERT_EQ(schools.size(), 3);
+    const QString text = report("本校新高考.pdf", {"--school", schools[2]});
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_TRUE(text.contains("本章各表先列全片，再列本校和本校各班。"));
+    EXPECT_FALSE(text.contains(schools[0]));
+    EXPECT_FALSE(text.contains(schools[1]));
+    // The region, the school and its classes in each 类别.
+    expectRows(
+        text,
+        "SELECT coalesce(班级, 学校)||'|'||人数||'|'||printf('%.2f', 平均分) FROM Lbtjb WHERE 学校 IN ('全片', ?)",
+        {schools[2]}, 8);
+    // The school's 组合 beside the region's share.
+    expectRows(text,
+               "SELECT t.组合||'|'||t.人数||'|'||printf('%.2f', t.占比)||'|'||printf('%.2f', r.占比) FROM Zhtjb t "
+               "JOIN Zhtjb r ON r.学校 = '全片' AND r.组合 = t.组合 WHERE t.学校 = ?",
+               {schools[2]}, int(column("SELECT 组合 FROM Zhtjb WHERE 学校 = ?", {schools[2]}).size()));
+    EXPECT_TRUE(text.contains(schools[2] + "物理类各选科组合人数"));
 }
 
 TEST_F(ReportPdf, RefusalsWriteNoFile)

@@ -2,6 +2,7 @@
 
 #include "gaokao/GaokaoNotice.h"
 #include "gaokao/GaokaoRegistration.h"
+#include "gaokao/gui/CombinationChartKind.h"
 #include "stats/gui/AnalysisItemBoxes.h"
 
 namespace tessarin {
@@ -16,6 +17,7 @@ void registerGaokaoWindows()
                                                 "没有选科设置（不分科）的考试不作此项。"),
                                  {},
                                  gaokaoAnalysisNotice});
+        registerCombinationChartKind();
         return true;
     }();
     (void)registered;

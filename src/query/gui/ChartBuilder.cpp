@@ -1,5 +1,7 @@
 #include "query/gui/ChartBuilder.h"
 
+#include "query/gui/ChartParts.h"
+#include "query/gui/ColouredBarChart.h"
 #include "query/gui/ReadableChartLayout.h"
 
 #include "store/FileReplace.h"
@@ -37,50 +39,6 @@
 namespace tessarin::charts {
 
 namespace {
-
-const char *const HoverTexts = "hoverTexts";
-
-QString number(double value)
-{
-    return std::isnan(value) ? QStringLiteral("无") : QString::number(value, 'f', 2);
-}
-
-QChart *newChart(const QString &title)
-{
-    auto *chart = new QChart;
-    new ReadableChartLayout(chart);
-    chart->setTheme(QChart::ChartThemeLight);
-    chart->setAnimationOptions(QChart::NoAnimation);
-    chart->setTitle(title);
-    chart->setTitleFont(chartFont(13, true));
-    chart->legend()->setFont(chartFont(9));
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->setBackgroundRoundness(0);
-    return chart;
-}
-
-QBarCategoryAxis *categoryAxis(const QStringList &categories)
-{
-    auto *axis = new QBarCategoryAxis;
-    axis->append(categories);
-    axis->setLabelsFont(chartFont(categories.size() > 16 ? 7 : 8.5));
-    axis->setTruncateLabels(false); // a school's name cut to "红…" says nothing
-    if (categories.size() > 10)
-        axis->setLabelsAngle(-60);
-    return axis;
-}
-
-QValueAxis *valueAxis(const QString &title, double low, double high)
-{
-    auto *axis = new QValueAxis;
-    axis->setTitleText(title);
-    axis->setTitleFont(chartFont(9));
-    axis->setLabelsFont(chartFont(8.5));
-    axis->setRange(low, high);
-    axis->setLabelFormat(QStringLiteral("%.0f"));
-    axis->applyNiceNumbers();
-    return axis;
-}
 
 // An axis across the plot area that carries the marker and reference lines;
 // it is hidden, the category axis labels the same width.
@@ -476,6 +434,8 @@ QChart *buildGroupedBarChart(const GroupedBars &data)
 
 QChart *buildChart(const ReportChart &data, bool percent, bool valueLabels)
 {
+    if (const auto *c = std::get_if<ColouredBars>(&data))
+        return buildColouredBarChart(*c);
     if (const auto *s = std::get_if<Scatter>(&data))
         return buildScatterChart(*s);
     if (const auto *g = std::get_if<GroupedBars>(&data))

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QBarCategoryAxis;
+class QChart;
+class QValueAxis;
+
+namespace tessarin::charts {
+
+// The pieces every chart of ChartBuilder is made of, so that a chart shape
+// in a file of its own looks like the others.
+
+// The property of a bar set or series holding its hover texts (a QStringList,
+// one per bar or point).
+inline constexpr const char *HoverTexts = "hoverTexts";
+
+// A value with two decimals; "无" for NaN (no value).
+QString number(double value);
+// A chart with the common look: its readable layout, theme, title and
+// legend fonts, the legend at the bottom.
+QChart *newChart(const QString &title);
+// Whole labels, turned when there are many.
+QBarCategoryAxis *categoryAxis(const QStringList &categories);
+// A value axis from `low` to `high` on round numbers.
+QValueAxis *valueAxis(const QString &title, double low, double high);
+
+} // namespace tessarin::charts
