@@ -1,11 +1,14 @@
 #include "compare/ValueAddedTables.h"
 
 #include "store/Database.h"
+#include "store/ProvenChecks.h"
+#include "store/ResultRows.h"
 #include "store/RowStream.h"
 #include "store/SqlIdentifier.h"
 
 #include <QVariantList>
 
+#include <array>
 #include <cmath>
 
 namespace tessarin {
@@ -14,11 +17,6 @@ namespace {
 
 const QString kSubjectLevel = QStringLiteral("科目 varchar(10),层级 varchar(2),");
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-
-QVariant text(const std::string &value)
-{
-    return value.empty() ? QVariant() : QVariant(QString::fromStdString(value));
-}
 
 QVariant rounded(double value, int scale)
 {
@@ -110,6 +108,86 @@ RowChecks studentChecks(const TableLayout &layout, const EvaluatedSubject &subje
     }
     return RowChecks::Proven;
 }
+
+// Zzpjb's rows as the engine stores them (decimals as whole counts, so that
+// what is written is known exactly), with the proof, taken as they are
+// added, that every value meets its column's check: the texts within their
+// widths, two decimals within the proven count of hundredths, three within
+// the proven range. Without it the engine checks each value, which costs as
+// much as writing it.
+class UnitRows
+{
+  public:
+    explicit UnitRows(const TableLayout &layout)
+        : m_rows(int(layout.columns.size()))
+    {
+        for (const ColumnLayout &column : layout.columns)
+            m_checks.push_back(columnCheck(column));
+    }
+
+    // An empty text is NULL.
+    void text(std::string_view utf8)
+    {
+        if (utf8.empty())
+            return null();
+        const ColumnCheck &check = next();
+        if (check.kind == ColumnCheck::MaxLength ? sqlTextLength(utf8) > check.limit : check.kind != ColumnCheck::None)
+            m_proven = false;
+        m_rows.text(utf8);
+    }
+    void integer(qint64 value)
+    {
+        if (next().kind == ColumnCheck::MaxLength)
+            m_proven = false;
+        m_rows.integer(value);
+    }
+    // A value already exact to two or three decimals; NULL when it is none.
+    void hundredths(double value)
+    {
+        if (!std::isfinite(value))
+            return null();
+        const qint64 count = std::llround(value * 100);
+        prove(2, std::llabs(count) <= kProvenUnits);
+        m_rows.hundredths(count);
+    }
+    void thousandths(double value)
+    {
+        if (!std::isfinite(value))
+            return null();
+        const qint64 count = std::llround(value * 1000);
+        prove(3, std::fabs(value) < kProvenThousandths);
+        m_rows.thousandths(count);
+    }
+    void null()
+    {
+        next();
+        m_rows.null();
+    }
+
+    const ResultRows &rows() const { return m_rows; }
+    RowChecks checks() const { return m_proven ? RowChecks::Proven : RowChecks::ByEngine; }
+
+  private:
+    const ColumnCheck &next()
+    {
+        const ColumnCheck &check = m_checks[size_t(m_column)];
+        m_column = (m_column + 1) % int(m_checks.size());
+        return check;
+    }
+    void prove(int decimals, bool withinBound)
+    {
+        const ColumnCheck &check = next();
+        const bool fits = check.kind == ColumnCheck::Number || check.kind == ColumnCheck::None ||
+                          (check.kind == ColumnCheck::Scale && check.limit >= decimals && withinBound);
+        if (!fits)
+            m_proven = false;
+    }
+
+    ResultRows m_rows;
+    std::vector<ColumnCheck> m_checks;
+    int m_column = 0;
+    bool m_proven = true;
+};
 
 // Zzxsb: the sample's members in the current exam's row order.
 class StudentRows : public RowSource
@@ -288,40 +366,72 @@ Status ValueAddedWriter::add(const EvaluatedSubject &subject, const ValueAddedLe
 {
     const SubjectEvaluation &e = subject.evaluation;
     const QVariant name = subject.name;
-    std::vector<QVariantList> units, models;
+    ResultTexts texts; // what Zzpjb's rows borrow
+    const std::string_view subjectName = texts.keep(subject.name);
+    std::vector<std::pair<QString, std::string_view>> verdicts;
+    auto verdictText = [&](const QString &verdict) {
+        for (const auto &[known, utf8] : verdicts) {
+            if (known == verdict)
+                return utf8;
+        }
+        return verdicts.emplace_back(verdict, texts.keep(verdict)).second;
+    };
+    const TableLayout unitLayout = valueAddedUnitLayout();
+    UnitRows units(unitLayout);
+    std::vector<QVariantList> models;
     for (const LevelModel &model : e.levels) {
         const UnitAssignment &assignment = *levels.units[size_t(model.level)];
         const QString level = unitLevelName(model.level);
+        const std::string_view levelName = texts.keep(level);
         const bool single = model.singleStratum;
         models.push_back({name, level, model.matched, model.units, single ? rounded(e.correlation, 3) : QVariant(),
                           rounded(e.residualSd, 3), model.fitted && single ? rounded(model.intercept, 3) : QVariant(),
                           model.fitted && single ? rounded(model.slope, 3) : QVariant(),
                           model.fitted ? rounded(model.between, 6) : QVariant(),
                           model.fitted ? rounded(model.within, 6) : QVariant()});
+        auto round3 = [](double value) { return roundHalfAwayFromZero(value, 3); };
         for (const UnitValue &v : model.values) {
             const ValueAddedUnit &unit = assignment.units[size_t(v.unit)];
-            QVariantList row{name,
-                             level,
-                             text(unit.school),
-                             model.level == UnitLevel::Class ? text(unit.cls) : QVariant(),
-                             model.level == UnitLevel::Teacher ? text(unit.teacher) : QVariant(),
-                             v.matched,
-                             v.present,
-                             v.present > 0 ? QVariant(v.matchRate) : QVariant()};
+            units.text(subjectName);
+            units.text(levelName);
+            units.text(unit.school);
+            units.text(model.level == UnitLevel::Class ? std::string_view(unit.cls) : std::string_view());
+            units.text(model.level == UnitLevel::Teacher ? std::string_view(unit.teacher) : std::string_view());
+            units.integer(v.matched);
+            units.integer(v.present);
+            if (v.present > 0)
+                units.hundredths(v.matchRate);
+            else
+                units.null();
             if (v.matched > 0) {
-                row << v.earlierMean << v.currentMean << rounded(v.earlierZ, 3) << rounded(v.currentZ, 3)
-                    << rounded(v.added, 3) << rounded(v.addedPoints, 2) << rounded(v.standardError, 3)
-                    << rounded(v.lower, 3) << rounded(v.upper, 3) << v.verdict;
-                if (v.modelled)
-                    row << rounded(v.shrunk, 3) << rounded(v.shrinkage, 3) << rounded(v.conditionalSd, 3);
-                else
-                    row << QVariant() << QVariant() << QVariant();
-                row << v.up << v.same << v.down;
+                units.hundredths(v.earlierMean);
+                units.hundredths(v.currentMean);
+                units.thousandths(round3(v.earlierZ));
+                units.thousandths(round3(v.currentZ));
+                units.thousandths(round3(v.added));
+                units.hundredths(roundHalfAwayFromZero(v.addedPoints, 2));
+                units.thousandths(round3(v.standardError));
+                units.thousandths(round3(v.lower));
+                units.thousandths(round3(v.upper));
+                units.text(verdictText(v.verdict));
+                for (const double value : {v.shrunk, v.shrinkage, v.conditionalSd}) {
+                    if (v.modelled)
+                        units.thousandths(round3(value));
+                    else
+                        units.null();
+                }
+                units.integer(v.up);
+                units.integer(v.same);
+                units.integer(v.down);
             } else {
-                row << QVariant() << QVariant() << QVariant() << QVariant() << QVariant() << QVariant() << QVariant()
-                    << QVariant() << QVariant() << v.verdict << QVariant() << QVariant() << QVariant() << 0 << 0 << 0;
+                for (int c = 0; c < 9; ++c)
+                    units.null();
+                units.text(verdictText(v.verdict));
+                for (int c = 0; c < 3; ++c)
+                    units.null();
+                for (int c = 0; c < 3; ++c)
+                    units.integer(0);
             }
-            units.push_back(row);
         }
     }
     const struct
@@ -345,8 +455,10 @@ Status ValueAddedWriter::add(const EvaluatedSubject &subject, const ValueAddedLe
             }
         }
     }
-    if (Status s = insertVariants(m_db, valueAddedUnitLayout(), units); !s)
-        return s;
+    if (Status s = insertRows(m_db, quoteIdentifier(unitLayout.name), quoteIdentifiers(unitLayout.columnNames()),
+                              units.rows(), units.checks());
+        !s)
+        return Status::failure(QStringLiteral("写入表 %1 失败：%2").arg(unitLayout.name, s.message()));
     if (Status s = insertVariants(m_db, valueAddedModelLayout(), models); !s)
         return s;
     const TableLayout students = valueAddedStudentLayout();
