@@ -1,7 +1,10 @@
 // A thread's thread_local objects end while the thread's storage is its own,
 // for the threads of Qt and of the standard library alike, and a thread that
 // matched a regular expression ends cleanly (Qt keeps that match's stack in a
-// thread_local object).
+// thread_local object). Work moved to a helper thread with its caller's
+// floating-point control computes long doubles as its caller would.
+#include "platform/FloatingPointControl.h"
+
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QThread>
@@ -9,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -57,6 +62,38 @@ TEST(ThreadEnd, ThreadLocalObjectsAreDestroyedBeforeTheirStorageIsReleased)
             QThread::msleep(1);
         EXPECT_EQ(seenAtEnd.load(), 4207);
     }
+}
+
+// Whether 1 + 2⁻⁶⁰ is told from 1: only at the x87 unit's full precision.
+bool fullPrecision()
+{
+    volatile long double one = 1;
+    volatile long double tiny = std::ldexp(1.0L, -60);
+    return one + tiny != one;
+}
+
+TEST(FloatingPointControl, AHelperThreadComputesLongDoublesAsItsCallerDoes)
+{
+#if defined(__i386__) || defined(__x86_64__)
+    if (!fullPrecision())
+        GTEST_SKIP() << "this thread does not run long doubles at full precision";
+    const tessarin::platform::FloatingPointControl control = tessarin::platform::FloatingPointControl::current();
+    bool atDouble = true, carried = false;
+    std::thread([&] {
+        // As Windows starts a thread: the x87 unit at double precision.
+        std::uint16_t word = 0;
+        asm volatile("fnstcw %0" : "=m"(word));
+        word = std::uint16_t((word & ~0x300) | 0x200);
+        asm volatile("fldcw %0" : : "m"(word));
+        atDouble = !fullPrecision();
+        control.apply();
+        carried = fullPrecision();
+    }).join();
+    EXPECT_TRUE(atDouble);
+    EXPECT_TRUE(carried);
+#else
+    GTEST_SKIP() << "long double has no precision control here";
+#endif
 }
 
 } // namespace
