@@ -3,6 +3,7 @@
 #include "query/BoxPlotData.h"
 #include "query/ChartData.h"
 #include "query/ColouredBars.h"
+#include "query/EstimateChartData.h"
 #include "query/ItemChartData.h"
 #include "query/TrendData.h"
 #include "stats/AnalysisRun.h"
@@ -32,8 +33,8 @@ struct ReportTable
     QList<QStringList> rows;
 };
 
-using ReportChart =
-    std::variant<Distribution, Comparison, BandStructure, BoxPlot, Trend, Scatter, GroupedBars, ColouredBars>;
+using ReportChart = std::variant<Distribution, Comparison, BandStructure, BoxPlot, Trend, Scatter, GroupedBars,
+                                 ColouredBars, PointCloud, RankedEstimates, ShadedCounts>;
 
 struct ReportBlock
 {

@@ -27,6 +27,11 @@ void openPasswordChange(const AppContext &ctx);              // Form6
 
 // Charts and the printable report of the results.
 void openCharts(const AppContext &ctx); // frmChart "图表分析"
+// The chart window showing the kind it lists as `kind`, with `subject` (a
+// subject or 总分), the kind's scope at `scope` and `school` chosen where
+// they are offered.
+void openChartsShowing(const AppContext &ctx, const QString &kind, const QString &subject, int scope,
+                       const QString &school);
 void openReport(const AppContext &ctx); // frmReport "生成质量分析报告"
 // The quality-analysis tables (spread, difficulty, standard scores, lines).
 void openQuality(const AppContext &ctx); // frmQuality "质量分析"

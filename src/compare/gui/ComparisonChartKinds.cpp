@@ -4,6 +4,7 @@
 #include "compare/ProgressChart.h"
 #include "compare/gui/ComparisonWindowRegistration.h"
 #include "compare/gui/TrendExamList.h"
+#include "compare/gui/ValueAddedChartKinds.h"
 #include "query/gui/ChartKindExtension.h"
 #include "store/Session.h"
 
@@ -121,6 +122,7 @@ std::vector<std::unique_ptr<ChartKindExtension>> makeComparisonChartKinds(const 
 void registerComparisonWindows()
 {
     registerChartKinds(QStringLiteral("comparison"), makeComparisonChartKinds);
+    registerChartKinds(QStringLiteral("value-added"), makeValueAddedChartKinds);
 }
 
 } // namespace tessarin

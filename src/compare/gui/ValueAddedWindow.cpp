@@ -4,6 +4,7 @@
 #include "compare/ValueAddedEvaluation.h"
 #include "compare/gui/ExamChoiceBox.h"
 #include "compare/gui/KeyChoiceBox.h"
+#include "compare/gui/ValueAddedChartKinds.h"
 #include "compare/gui/ValueAddedRunner.h"
 #include "exchange/gui/GridExportAction.h"
 #include "query/ChartData.h"
@@ -149,7 +150,9 @@ void ValueAddedWindow::buildControls()
 
     connect(m_tabs, &QTabWidget::currentChanged, this, &ValueAddedWindow::onTabChanged);
     connect(exportButton, &QPushButton::clicked, this, &ValueAddedWindow::exportTab);
-    connect(charts, &QPushButton::clicked, this, [this] { windows::openCharts(m_ctx); });
+    charts->setToolTip(QStringLiteral("在图表窗口中画当前页的图：单位页为增值排序图，学生和模型页为入口–出口散点图，"
+                                      "转移页为等级转移表"));
+    connect(charts, &QPushButton::clicked, this, &ValueAddedWindow::openChart);
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -218,6 +221,24 @@ QWidget *ValueAddedWindow::buildFilters()
     for (QComboBox *box : {m_subject, m_level, m_school})
         connect(box, &QComboBox::currentIndexChanged, this, &ValueAddedWindow::showTables);
     return filters;
+}
+
+void ValueAddedWindow::openChart()
+{
+    // The tab's chart, on the filters' subject (全部: 总分) and school.
+    const ValueAddedView view = kTabViews[std::max(0, m_tabs->currentIndex())];
+    const QString subject = m_subject->currentText() == kAll ? QStringLiteral("总分") : m_subject->currentText();
+    const QString school = m_school->currentText() == kAll ? QString() : m_school->currentText();
+    const QString level = m_level->currentText();
+    QString kind = valueAddedScatterKind();
+    int scope = school.isEmpty() ? 0 : 1; // 全片, or the school highlighted
+    if (view == ValueAddedView::Units) {
+        kind = valueAddedRankingKind();
+        scope = school.isEmpty() ? 0 : level == QStringLiteral("教师") ? 2 : 1;
+    } else if (view == ValueAddedView::Transitions) {
+        kind = valueAddedTransitionKind();
+    }
+    windows::openChartsShowing(m_ctx, kind, subject, scope, school);
 }
 
 void ValueAddedWindow::loadArchives()

@@ -26,8 +26,10 @@ struct ValueAddedSummary;
 // number of students a unit is judged on, runs the evaluation (on a thread of
 // its own, with its progress and a stop) and reads its tables in the tabs
 // 单位 / 学生 / 转移 / 模型, narrowed by subject, level and school, each
-// exported as shown. What the shown evaluation was made from is stated above
-// the tabs, with a warning when the exam has changed since.
+// exported as shown; 图表分析 draws the tab's chart in the chart window
+// (compare/gui/ValueAddedChartKinds.h). What the shown evaluation was made
+// from is stated above the tabs, with a warning when the exam has changed
+// since.
 class ValueAddedWindow : public QWidget
 {
     Q_OBJECT
@@ -57,6 +59,7 @@ class ValueAddedWindow : public QWidget
     void onTabChanged();
     void showTables();
     void exportTab();
+    void openChart();
     void onDatabaseReplaced();
 
     AppContext m_ctx;

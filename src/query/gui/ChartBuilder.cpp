@@ -2,6 +2,9 @@
 
 #include "query/gui/ChartParts.h"
 #include "query/gui/ColouredBarChart.h"
+#include "query/gui/CountsChart.h"
+#include "query/gui/EstimatesChart.h"
+#include "query/gui/PointCloudChart.h"
 #include "query/gui/ReadableChartLayout.h"
 
 #include "store/FileReplace.h"
@@ -39,33 +42,6 @@
 namespace tessarin::charts {
 
 namespace {
-
-// An axis across the plot area that carries the marker and reference lines;
-// it is hidden, the category axis labels the same width.
-QValueAxis *hiddenAxis(double low, double high)
-{
-    auto *axis = new QValueAxis;
-    axis->setRange(low, high);
-    axis->setVisible(false);
-    return axis;
-}
-
-QLineSeries *line(QChart *chart, const QString &name, const QPointF &from, const QPointF &to, const QColor &colour,
-                  QValueAxis *x, QAbstractAxis *y)
-{
-    auto *series = new QLineSeries;
-    series->setName(name);
-    series->append(from);
-    series->append(to);
-    QPen pen(colour);
-    pen.setWidthF(2);
-    pen.setStyle(Qt::DashLine);
-    series->setPen(pen);
-    chart->addSeries(series);
-    series->attachAxis(x);
-    series->attachAxis(y);
-    return series;
-}
 
 const QColor MarkerColours[] = {QColor(0xc0392b), QColor(0x27ae60), QColor(0x8e44ad),
                                 QColor(0xd35400), QColor(0x2c3e50), QColor(0x16a085)};
@@ -438,6 +414,12 @@ QChart *buildChart(const ReportChart &data, bool percent, bool valueLabels)
         return buildColouredBarChart(*c);
     if (const auto *s = std::get_if<Scatter>(&data))
         return buildScatterChart(*s);
+    if (const auto *p = std::get_if<PointCloud>(&data))
+        return buildPointCloudChart(*p);
+    if (const auto *e = std::get_if<RankedEstimates>(&data))
+        return buildEstimatesChart(*e);
+    if (const auto *sc = std::get_if<ShadedCounts>(&data))
+        return buildShadedCountsChart(*sc);
     if (const auto *g = std::get_if<GroupedBars>(&data))
         return buildGroupedBarChart(*g);
     if (const auto *t = std::get_if<Trend>(&data))

@@ -6,6 +6,8 @@
 #include <QBarCategoryAxis>
 #include <QChart>
 #include <QLegend>
+#include <QLineSeries>
+#include <QPen>
 #include <QValueAxis>
 
 #include <cmath>
@@ -52,6 +54,33 @@ QValueAxis *valueAxis(const QString &title, double low, double high)
     axis->setLabelFormat(QStringLiteral("%.0f"));
     axis->applyNiceNumbers();
     return axis;
+}
+
+// An axis across the plot area that carries the marker and reference lines;
+// it is hidden, the category axis labels the same width.
+QValueAxis *hiddenAxis(double low, double high)
+{
+    auto *axis = new QValueAxis;
+    axis->setRange(low, high);
+    axis->setVisible(false);
+    return axis;
+}
+
+QLineSeries *line(QChart *chart, const QString &name, const QPointF &from, const QPointF &to, const QColor &colour,
+                  QValueAxis *x, QAbstractAxis *y)
+{
+    auto *series = new QLineSeries;
+    series->setName(name);
+    series->append(from);
+    series->append(to);
+    QPen pen(colour);
+    pen.setWidthF(2);
+    pen.setStyle(Qt::DashLine);
+    series->setPen(pen);
+    chart->addSeries(series);
+    series->attachAxis(x);
+    series->attachAxis(y);
+    return series;
 }
 
 } // namespace tessarin::charts

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QColor>
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 
+class QAbstractAxis;
 class QBarCategoryAxis;
 class QChart;
+class QLineSeries;
 class QValueAxis;
 
 namespace tessarin::charts {
@@ -25,5 +29,10 @@ QChart *newChart(const QString &title);
 QBarCategoryAxis *categoryAxis(const QStringList &categories);
 // A value axis from `low` to `high` on round numbers.
 QValueAxis *valueAxis(const QString &title, double low, double high);
+// A hidden axis across the plot area for marker and reference lines.
+QValueAxis *hiddenAxis(double low, double high);
+// A dashed line from `from` to `to` over the two axes.
+QLineSeries *line(QChart *chart, const QString &name, const QPointF &from, const QPointF &to, const QColor &colour,
+                  QValueAxis *x, QAbstractAxis *y);
 
 } // namespace tessarin::charts

@@ -462,10 +462,33 @@ void ChartWindow::onCopy()
     QGuiApplication::clipboard()->setImage(charts::chartImage(chart.get()));
 }
 
+void ChartWindow::showChoice(const QString &kind, const QString &subject, int scope, const QString &school)
+{
+    // In this order: the kind sets the scopes offered, the school the classes.
+    const auto pick = [](QComboBox *box, const QString &text) {
+        if (const int index = box->findText(text); index >= 0)
+            box->setCurrentIndex(index);
+    };
+    pick(m_kind, kind);
+    pick(m_subject, subject);
+    if (!school.isEmpty())
+        pick(m_school, school);
+    if (scope >= 0 && scope < m_scope->count())
+        m_scope->setCurrentIndex(scope);
+}
+
 void windows::openCharts(const AppContext &ctx)
 {
     if (!raiseOpen(QStringLiteral("frmChart")))
         showTracked(new ChartWindow(ctx));
+}
+
+void windows::openChartsShowing(const AppContext &ctx, const QString &kind, const QString &subject, int scope,
+                                const QString &school)
+{
+    openCharts(ctx);
+    if (auto *window = qobject_cast<ChartWindow *>(findOpen(QStringLiteral("frmChart"))))
+        window->showChoice(kind, subject, scope, school);
 }
 
 } // namespace tessarin

@@ -34,6 +34,10 @@ class ChartWindow : public QWidget
 
     explicit ChartWindow(const AppContext &ctx, QWidget *parent = nullptr);
 
+    // Chooses the kind listed as `kind`, then `subject` (its text: a subject
+    // or 总分), the scope at `scope` and `school`, each where it is offered.
+    void showChoice(const QString &kind, const QString &subject, int scope, const QString &school);
+
     // What is drawn now (none when the message is shown).
     const std::optional<ReportChart> &currentData() const { return m_data; }
     QChart *chart() const;
