@@ -4,6 +4,7 @@
 #include "compare/ExamComparison.h"
 #include "compare/ValueAddedDemo.h"
 #include "compare/ValueAddedExport.h"
+#include "compare/ValueAddedPackage.h"
 #include "compare/ValueAddedReport.h"
 #include "exchange/ExportAllCatalogue.h"
 #include "query/ReportChapters.h"
@@ -107,6 +108,8 @@ void registerComparison()
         // An archived earlier exam with school and class effects, and the evaluation against it.
         registerDemoAddition({QStringLiteral("value-added"), 20, {}, addValueAddedDemo});
         registerReportChapter({QStringLiteral("comparison"), 50, {}, writeComparisonChapter, {}});
+        // A school's package: its rows of the value-added tables.
+        registerPackageSheets({QStringLiteral("value-added"), 10, prepareValueAddedPackageSheets});
         registerReportChapter(
             {QStringLiteral("value-added"), 55, QStringLiteral("正在整理增值评价……"), writeValueAddedChapter, {}});
         return true;

@@ -55,7 +55,7 @@ Status SchoolWorkbooks::prepare(Database &db, const SubjectList &subjects)
         addMissing(&m_missing, RunItem::Class);
     if (!m_classTotals)
         addMissing(&m_missing, RunItem::ClassTotal);
-    return Status::success();
+    return preparePackageSheets(db, &m_added);
 }
 
 Status SchoolWorkbooks::addStudentTable(Database &db, const QString &table, const QString &sheet)
@@ -78,7 +78,7 @@ Status SchoolWorkbooks::addStudentTable(Database &db, const QString &table, cons
 
 bool SchoolWorkbooks::hasSheets() const
 {
-    return !m_studentTables.isEmpty() || m_classRates || m_schoolRates || m_classTotals;
+    return !m_studentTables.isEmpty() || m_classRates || m_schoolRates || m_classTotals || !m_added.isEmpty();
 }
 
 QuerySheet SchoolWorkbooks::studentSheet(const StudentTable &t, const QString &school) const
@@ -124,6 +124,8 @@ QList<QuerySheet> SchoolWorkbooks::sheets(const QString &school) const
                        {school},
                        0});
     }
+    for (const SchoolSheetsFn &added : m_added)
+        sheets.append(added(school).sheets);
     return sheets;
 }
 
@@ -136,6 +138,8 @@ ExportResult SchoolWorkbooks::write(Database &db, const QString &school, const Q
         const std::pair<qint64, qint64> range = t.ranges.value(school, {1, 0});
         total += std::max<qint64>(0, range.second - range.first + 1);
     }
+    for (const SchoolSheetsFn &added : m_added)
+        total += added(school).rows;
     return writeQueryWorkbook(db, sheets(school), path, total, progress);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exchange/TableExport.h"
+#include "packages/PackageSheets.h"
 #include "stats/AnalysisRun.h"
 #include "store/Status.h"
 #include "store/Subjects.h"
@@ -22,7 +23,8 @@ class Database;
 //   班级两率一分   the school's rows of Bllyfb, subject by subject;
 //   学校两率一分   the school's rows of Xllyfb, each subject followed by the
 //                 region's row of Pllyfb ("全片", without ranks);
-//   班级总分生均分 the school's rows of Bzfsjfb.
+//   班级总分生均分 the school's rows of Bzfsjfb;
+// then the sheets the subsystems add (packages/PackageSheets.h).
 // A sheet whose result table holds no rows (its analysis item was not run)
 // is left out; the items are told by missingItems(). The 序号 of the rate
 // tables is left out, as in every per-subject export.
@@ -61,6 +63,7 @@ class SchoolWorkbooks
     bool m_schoolRates = false;
     bool m_regionRates = false;
     bool m_classTotals = false;
+    QList<SchoolSheetsFn> m_added; // the subsystems' sheets
     QList<RunItem> m_missing;
 };
 
