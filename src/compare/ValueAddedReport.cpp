@@ -197,11 +197,16 @@ Status writeValueAddedChapter(ReportSection &out)
         return s;
     if (subjects.isEmpty())
         return Status::success();
-    bool current = false;
-    if (Status s = valueAddedIsCurrent(out.db(), &current); !s)
-        return s;
+    // Reads the exam again: once for all the schools' reports of a package run.
+    const QVariant current = out.remembered(QStringLiteral("value-added current"), [&] {
+        bool yes = false;
+        const Status s = valueAddedIsCurrent(out.db(), &yes);
+        return s ? QVariant(yes) : QVariant(s.message());
+    });
+    if (current.typeId() == QMetaType::QString)
+        return Status::failure(current.toString());
     out.chapter(QStringLiteral("增值评价"));
-    if (!current)
+    if (!current.toBool())
         out.paragraph(valueAddedReportOutOfDateText());
     writeMethod(out, *record);
     // The total speaks for the whole exam; without it the first subject.

@@ -59,11 +59,19 @@ class ReportSection
     // columns' declared types.
     Status query(const QString &sql, const QVariantList &params, ReportRows *rows) const;
 
+    // The value under `key` as `compute` works it out, once for all the
+    // reports of a run that share a memo (ReportOptions::memo), each time
+    // without one. For what is the same in every school's report and costly
+    // to find (whether the value-added evaluation is current).
+    QVariant remembered(const QString &key, const std::function<QVariant()> &compute);
+    void setMemo(ReportMemo *memo) { m_memo = memo; }
+
   private:
     Database &m_db;
     const SubjectList &m_subjects;
     QString m_school;
     ReportPlan &m_plan;
+    ReportMemo *m_memo = nullptr;
     int m_chapters = 0;
 };
 

@@ -117,6 +117,7 @@ class PlanBuilder
         , m_section(db, subjects, options.school, *plan)
         , m_progress(progress)
     {
+        m_section.setMemo(options.memo);
         for (const CatalogueChapter &c : chapterCatalogue().chapters()) {
             if (!c.chapter.progressText.isEmpty())
                 ++m_steps;
@@ -430,6 +431,17 @@ ReportSection::ReportSection(Database &db, const SubjectList &subjects, const QS
     , m_school(school)
     , m_plan(plan)
 {
+}
+
+QVariant ReportSection::remembered(const QString &key, const std::function<QVariant()> &compute)
+{
+    if (!m_memo)
+        return compute();
+    if (const auto known = m_memo->constFind(key); known != m_memo->constEnd())
+        return *known;
+    const QVariant value = compute();
+    m_memo->insert(key, value);
+    return value;
 }
 
 void ReportSection::chapter(const QString &title)

@@ -11,9 +11,11 @@
 #include "store/Subjects.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <variant>
@@ -56,6 +58,10 @@ struct ReportPlan
     QList<ReportBlock> blocks;
 };
 
+// What a chapter worked out once and may use again in the next report of a
+// run of many (the school packages), under keys of the chapter's own.
+using ReportMemo = QHash<QString, QVariant>;
+
 struct ReportOptions
 {
     QString title;  // empty: defaultReportTitle()
@@ -63,6 +69,8 @@ struct ReportOptions
     QDate date;     // empty: today
     // Scores read once for many reports; null: the report reads its own.
     const DistributionScores *scores = nullptr;
+    // Shared by the reports of one run; null: each report works out its own.
+    ReportMemo *memo = nullptr;
 };
 
 QString defaultReportTitle();

@@ -137,6 +137,7 @@ Status writeSchoolPackages(Session &session, const QString &folder, const Packag
     const int perSchool = int(reports) + int(workbooks.hasSheets());
     const int steps = int(schools.size()) * perSchool;
     int reportsWritten = 0;
+    ReportMemo memo; // what every school's report finds alike, found once
     // Reports the files done so far; false once the user stopped.
     auto report = [&](const QString &text) {
         return !progress || progress(reportsWritten + workbookThread.written() + 1, steps, text);
@@ -159,6 +160,7 @@ Status writeSchoolPackages(Session &session, const QString &folder, const Packag
         ReportOptions options;
         options.school = schools[i];
         options.scores = &scores;
+        options.memo = &memo;
         const QString path = QDir(dir.filePath(names[i])).filePath(packageReportFileName(names[i]));
         if (Status s = generateReport(db, subjects, options, path); !s) {
             (void)finish(true); // the report's failure is what the user hears of
