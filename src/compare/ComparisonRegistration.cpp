@@ -110,8 +110,7 @@ void registerComparison()
         registerReportChapter({QStringLiteral("comparison"), 50, {}, writeComparisonChapter, {}});
         // A school's package: its rows of the value-added tables.
         registerPackageSheets({QStringLiteral("value-added"), 10, prepareValueAddedPackageSheets});
-        registerReportChapter(
-            {QStringLiteral("value-added"), 55, QStringLiteral("正在整理增值评价……"), writeValueAddedChapter, {}});
+        registerReportChapter({QStringLiteral("value-added"), 55, {}, writeValueAddedChapter, {}});
         return true;
     }();
     (void)registered;

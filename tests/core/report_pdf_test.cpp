@@ -71,10 +71,12 @@ TEST_F(ReportPdf, RegionReportShowsEverySubjectSchoolAndRegionAverage)
     // under them (that page would be less than a third full) running on to
     // the next, then a page per subject (its tables and both charts), the
     // total: its tables and three charts take two pages, the admission lines,
-    // and the paper analysis: its introduction, then a page per subject.
+    // the paper analysis: its introduction, then a page per subject, and the
+    // value-added evaluation: the schools with their ranking, then each
+    // school's classes.
     const QStringList subjects = column("SELECT 科目名称 FROM Kmszb");
     ASSERT_EQ(subjects.size(), 9);
-    const int expectedPages = 1 + 1 + 2 + (int(subjects.size()) - 1) + 2 + 1 + 1 + int(subjects.size());
+    const int expectedPages = 1 + 1 + 2 + (int(subjects.size()) - 1) + 2 + 1 + 1 + int(subjects.size()) + 2;
     EXPECT_TRUE(run.out.contains(QStringLiteral("：%1 页").arg(expectedPages))) << run.out.toStdString();
     EXPECT_TRUE(run.out.contains("正在整理语文")) << "progress";
     EXPECT_TRUE(
@@ -89,13 +91,17 @@ TEST_F(ReportPdf, RegionReportShowsEverySubjectSchoolAndRegionAverage)
     EXPECT_TRUE(text.contains(QRegularExpression("一、全片各科两率一分\\s+3\\n")));
     EXPECT_TRUE(text.contains(QRegularExpression("1\\. 语文\\s+3\\n")));
     EXPECT_TRUE(text.contains(QRegularExpression("2\\. 数学\\s+5\\n")));
-    const int paperPages = 1 + int(subjects.size());
+    const int valueAddedPages = 2;
+    // The pages after the admission lines' one: the paper analysis and the value added.
+    const int paperPages = 1 + int(subjects.size()) + valueAddedPages;
     EXPECT_TRUE(
         text.contains(QRegularExpression(QStringLiteral("三、总分分析\\s+%1\\n").arg(expectedPages - paperPages - 2))));
     EXPECT_TRUE(
         text.contains(QRegularExpression(QStringLiteral("四、上线与临界生\\s+%1\\n").arg(expectedPages - paperPages))));
     EXPECT_TRUE(
         text.contains(QRegularExpression(QStringLiteral("五、试卷分析\\s+%1\\n").arg(expectedPages - paperPages + 1))));
+    EXPECT_TRUE(text.contains(
+        QRegularExpression(QStringLiteral("六、增值评价\\s+%1\\n").arg(expectedPages - valueAddedPages + 1))));
     // The region's quality indicators of every subject and of the total, as stored.
     const QStringList indicators = column("SELECT printf('%d %.2f %.2f %.2f %.2f', 实考人数, 实考平均分, 标准差, 难度, "
                                           "区分度) FROM Pzlfxb");

@@ -181,8 +181,13 @@ TEST_F(ReportLayoutTest, SchoolReportAndComparisonKeepTheirChaptersInOrder)
 {
     const QStringList schools = columnTexts(session->db(), "SELECT 学校 FROM Bjxxb GROUP BY 学校 ORDER BY min(rowid)");
     ASSERT_EQ(schools.size(), 3);
-    const QStringList before{"一、本校各科两率一分与全片对比", "二、各科成绩分析", "三、总分分析", "四、上线与临界生",
-                             "五、试卷分析"};
+    // The demo evaluates its value added: that chapter comes last.
+    const QStringList before{"一、本校各科两率一分与全片对比",
+                             "二、各科成绩分析",
+                             "三、总分分析",
+                             "四、上线与临界生",
+                             "五、试卷分析",
+                             "六、增值评价"};
     {
         SCOPED_TRACE("school report");
         ReportPlan plan;
@@ -203,10 +208,11 @@ TEST_F(ReportLayoutTest, SchoolReportAndComparisonKeepTheirChaptersInOrder)
         ASSERT_NO_FATAL_FAILURE(write(school, &plan, &drawing));
         expectWellLaidOut(plan, drawing);
         const QList<int> chapters = chapterHeadings(plan);
-        ASSERT_EQ(chapters.size(), 6);
+        ASSERT_EQ(chapters.size(), 7);
         EXPECT_EQ(plan.blocks[chapters[3]].text, "四、上线与临界生");
         EXPECT_EQ(plan.blocks[chapters[4]].text, "五、试卷分析");
         EXPECT_EQ(plan.blocks[chapters[5]].text, "六、与上次考试比较");
+        EXPECT_EQ(plan.blocks[chapters[6]].text, "七、增值评价");
     }
 }
 
