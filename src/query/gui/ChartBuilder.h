@@ -17,8 +17,8 @@ namespace tessarin::charts {
 
 // The one place where the chart data become Qt Charts: the chart window shows
 // these charts and the report prints them. Newer shapes have files of their
-// own beside this one (PointCloudChart, EstimatesChart, CountsChart, built of
-// ChartParts.h), and buildChart draws them too.
+// own beside this one (ColouredBarChart, PointCloudChart, EstimatesChart,
+// CountsChart, built of ChartParts.h), and buildChart draws them too.
 //
 // Every QBarSet carries the exact value of each bar as text in its property
 // "hoverTexts" (a QStringList, one entry per bar), which the window shows on hover.
