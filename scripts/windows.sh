@@ -644,6 +644,27 @@ print("%d workbooks hold the same cells" % len(books))
 PY
 }
 
+# smoke_window_report DIR: the report the report window writes, the desktop
+# program's own path, drawn by the GUI test that drives the window: on Linux
+# offscreen, under Wine through the platform the desktop program starts with.
+# The two reports must hold the same pages and words, their font embedded.
+smoke_window_report() {
+    local out=$1 linux_test=$ROOT/build/tests/gui_charts_test win_test=$BUILD_WIN/tests/gui_charts_test.exe
+    local filter=--gtest_filter=ChartWindowTest.ReportWindowWritesTheChosenReport
+    [ -f "$win_test" ] || { echo "no $win_test: run scripts/windows.sh first"; return 1; }
+    [ -x "$linux_test" ] || cmake --build "$ROOT/build" -j "$JOBS" --target gui_charts_test
+    mkdir -p "$out/linux" "$out/windows"
+    TESSARIN_KEEP_WINDOW_REPORT="$out/linux/报告.pdf" QT_QPA_PLATFORM=offscreen "$linux_test" "$filter" \
+        > "$out/linux.log" 2>&1 || { cat "$out/linux.log"; return 1; }
+    (
+        export WINEPATH="$(winpath "$PREFIX/bin");$(winpath "$GCC_RUNTIME");$(winpath "$MINGW_RUNTIME")"
+        export QT_PLUGIN_PATH=$(winpath "$PREFIX/plugins") QT_QPA_PLATFORM=windows:fontengine=freetype
+        export TESSARIN_KEEP_WINDOW_REPORT=$(winpath "$out/windows/报告.pdf")
+        cd "$out" && timeout 300 wine "$win_test" "$filter" > "$out/windows.log" 2>&1
+    ) || { cat "$out/windows.log"; return 1; }
+    compare_drawn reports "$out/linux" "$out/windows"
+}
+
 smoke() {
     local setup=$ROOT/dist/Tessarin-$VERSION-win64-setup.exe linux_cli=$ROOT/build/tessarin-cli
     [ -f "$setup" ] || die "no installer: run scripts/windows.sh first"
@@ -735,6 +756,11 @@ smoke() {
     check "school packages: the Linux reports' pages and words, their font embedded" \
         'compare_drawn reports "$ldir/成绩包" "$wdir/成绩包"'
     check "chart pictures: the Linux pictures' sizes and pixels" 'compare_drawn pictures "$ldir/图片" "$wdir/图片"'
+    local window_reports
+    window_reports=$(mktemp -d /tmp/tessarin-window-report.XXXXXX)
+    check "report window: the Linux window's report's pages and words, its font embedded" \
+        'smoke_window_report "$window_reports"'
+    rm -rf "$window_reports"
     if [ -n "$(find "$ldir/成绩包" -name '*.png' | head -n1)" ]; then
         check "school packages' pictures: the Linux pictures' sizes and pixels" \
             'compare_drawn pictures "$ldir/成绩包" "$wdir/成绩包"'

@@ -330,6 +330,13 @@ TEST_F(ChartWindowTest, ReportWindowWritesTheChosenReport)
     const QStringList fonts = embeddedPdfFonts(pdf);
     ASSERT_EQ(fonts.size(), 1);
     EXPECT_TRUE(fonts.first().endsWith("+WenQuanYiMicroHei")) << fonts.first().toStdString();
+    // The Windows smoke run compares the report this window wrote under Wine
+    // with the one it wrote on Linux, page by page and word by word.
+    const QString kept = qEnvironmentVariable("TESSARIN_KEEP_WINDOW_REPORT");
+    if (!kept.isEmpty()) {
+        QFile::remove(kept);
+        EXPECT_TRUE(QFile::copy(pdf, kept)) << kept.toStdString();
+    }
 
     // Without results the report is refused, and no file appears.
     ASSERT_TRUE(store.db().exec("DELETE FROM Bllyfb").ok());
