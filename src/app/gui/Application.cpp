@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFont>
 #include <QIcon>
 
 namespace tessarin {
@@ -33,11 +34,17 @@ int runApplication(int argc, char **argv)
     ensureResources();
     QApplication::setApplicationName(QStringLiteral("Tessarin"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tessarin.svg")));
-    // The windows in the system's Chinese interface font.
-    QApplication::setFont(chineseFont(QApplication::font()));
     // The reports' and charts' font, registered now; a missing one is
     // reported when a report or picture is asked for.
-    (void)useReportFont();
+    const bool carriedFont = useReportFont().ok();
+    // The windows in the system's Chinese interface font. The carried font is
+    // their last resort: on a system without any of those fonts, FreeType
+    // would otherwise draw Latin text in whatever font it finds first (under
+    // Wine, a TeX symbol font).
+    QFont windowFont = chineseFont(QApplication::font());
+    if (carriedFont)
+        windowFont.setFamilies(windowFont.families() << reportFontFamily());
+    QApplication::setFont(windowFont);
 
     QStringList args = app.arguments().mid(1);
     QString dataDir = takeDataDirArgument(args);
