@@ -36,6 +36,12 @@ double valueOf(const RecordSet &rows, int r, int c)
     return rows.value(r, c).isNull() ? std::nan("") : rows.value(r, c).toDouble();
 }
 
+// A NUMERIC value as the engine keeps it: a whole one as an integer.
+double storedNumber(const Statement &row, int column)
+{
+    return row.storage(column) == Statement::Storage::Integer ? double(row.integer(column)) : row.real(column);
+}
+
 EstimateTone toneOf(const QString &verdict)
 {
     if (verdict == QStringLiteral("显著高于预期"))
@@ -72,27 +78,34 @@ Status loadValueAddedScatter(Database &db, const QString &subject, const QString
     const QString name = subjectName(subject);
     if (Status s = checkEvaluated(db, name); !s)
         return s;
-    RecordSet rows;
-    if (Status s = db.query(QStringLiteral("SELECT 学校, 班级, 入口标准分, 出口标准分 FROM Zzxsb WHERE 科目 = ? "
-                                           "ORDER BY rowid"),
-                            {name}, &rows);
-        !s)
-        return s;
     RecordSet model;
     if (Status s = db.query(QStringLiteral("SELECT 相关系数 FROM Zzmxb WHERE 科目 = ? ORDER BY rowid LIMIT 1"), {name},
                             &model);
         !s)
         return s;
+    // Streamed: a region's students are kept only as points, not as rows.
+    Status status;
+    Statement rows = db.prepare(QStringLiteral("SELECT 学校, 班级, 入口标准分, 出口标准分 FROM Zzxsb WHERE 科目 = ? "
+                                               "ORDER BY rowid"),
+                                &status);
+    if (!status)
+        return status;
+    if (Status s = rows.bind({name}); !s)
+        return s;
     const QString unit = className.isEmpty() ? school : school + className;
+    const QByteArray schoolText = school.toUtf8();
+    const QByteArray classText = className.toUtf8();
     QList<QPointF> others, chosen;
     double reach = 1;
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        const QPointF p(rows.value(r, 2).toDouble(), rows.value(r, 3).toDouble());
+    while (rows.next()) {
+        const QPointF p(storedNumber(rows, 2), storedNumber(rows, 3));
         reach = std::max({reach, std::fabs(p.x()), std::fabs(p.y())});
         const bool inUnit =
-            !school.isEmpty() && rows.text(r, 0) == school && (className.isEmpty() || rows.text(r, 1) == className);
+            !school.isEmpty() && rows.bytes(0) == schoolText && (className.isEmpty() || rows.bytes(1) == classText);
         (inUnit ? chosen : others) << p;
     }
+    if (!rows.status())
+        return rows.status();
     PointCloud cloud;
     cloud.title = QStringLiteral("%1入口–出口散点图").arg(name) +
                   (school.isEmpty() ? QString() : QStringLiteral("（突出%1）").arg(unit));

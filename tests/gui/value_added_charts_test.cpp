@@ -247,6 +247,8 @@ TEST_F(ValueAddedCharts, TransitionTableShadesItsTwentyFiveCells)
         }
     }
     EXPECT_EQ(sum, matched);
+    EXPECT_EQ(cells[1]->property("hoverTexts").toStringList().value(0),
+              QStringLiteral("入口等级 1 → 出口等级 2：%1 人").arg(grid->counts[0][1]));
     // Each count written once, in the middle of its cell.
     int written = 0;
     for (QGraphicsItem *item : chart->childItems()) {

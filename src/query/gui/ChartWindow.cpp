@@ -5,6 +5,7 @@
 #include "ui/DialogService.h"
 #include "ui/Windows.h"
 
+#include <QAreaSeries>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QBoxPlotSeries>
@@ -369,6 +370,11 @@ void ChartWindow::redraw()
         if (auto *line = qobject_cast<QLineSeries *>(series)) {
             connect(line, &QLineSeries::hovered, this, [this, line](const QPointF &point, bool entered) {
                 showHover(entered, line->property("hoverTexts").toStringList().value(qRound(point.x())));
+            });
+        }
+        if (auto *area = qobject_cast<QAreaSeries *>(series)) {
+            connect(area, &QAreaSeries::hovered, this, [this, area](const QPointF &, bool entered) {
+                showHover(entered, area->property("hoverTexts").toStringList().value(0));
             });
         }
         if (auto *boxes = qobject_cast<QBoxPlotSeries *>(series)) {

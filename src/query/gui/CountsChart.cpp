@@ -81,7 +81,6 @@ QChart *buildShadedCountsChart(const ShadedCounts &data)
     auto *counts = new CellCounts(chart);
     const int largest = std::max(1, data.largest());
     const QColor dark(0x1f4e8c);
-    QStringList hover;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             const int count = data.counts.value(r).value(c);
@@ -103,6 +102,7 @@ QChart *buildShadedCountsChart(const ShadedCounts &data)
             cell->setBrush(fill);
             cell->setPen(QPen(r == c ? QColor(0xe67e22) : QColor(Qt::white), r == c ? 2 : 1));
             cell->setProperty("count", count);
+            cell->setProperty(HoverTexts, QStringList{cell->name()});
             chart->addSeries(cell);
             cell->attachAxis(x);
             cell->attachAxis(y);
