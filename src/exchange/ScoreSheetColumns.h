@@ -36,8 +36,12 @@ struct ScoreSheetColumn
 {
     QStringList headers;
     // Stores the column (`header` as the sheet wrote it); a failure is a
-    // message naming row and column.
-    std::function<Status(Database &db, const std::vector<ScoreSheetCell> &cells, const QString &header)> store;
+    // message naming row and column. `keptRows`: the import kept the score
+    // rows Fszb held (保留原数据) and added the sheet's, so what the registrant
+    // stored for those rows before must stay; otherwise the sheet's rows are
+    // all the scores there are.
+    std::function<Status(Database &db, const std::vector<ScoreSheetCell> &cells, const QString &header, bool keptRows)>
+        store;
 };
 
 void registerScoreSheetColumn(ScoreSheetColumn column);

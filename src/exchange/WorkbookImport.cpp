@@ -135,6 +135,7 @@ class SheetImporter
         if (!tx.status())
             return failed(tx.status().message());
 
+        bool keptRows = false; // the rows the table held stay beside the sheet's
         RecordSet count;
         if (Status s = db.query(QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(m_table), {}, &count); !s)
             return failed(s.message());
@@ -146,6 +147,7 @@ class SheetImporter
                 if (Status s = db.exec(QStringLiteral("DELETE FROM ") + quoteIdentifier(m_table)); !s)
                     return failed(s.message());
             }
+            keptRows = answer == ReplaceAnswer::Keep;
         }
 
         QList<ColumnRule> rules;
@@ -207,7 +209,7 @@ class SheetImporter
         }
 
         if (m_extra) {
-            if (Status s = m_extra->store(db, extraCells, m_extraHeader); !s)
+            if (Status s = m_extra->store(db, extraCells, m_extraHeader, keptRows); !s)
                 return notice(ImportResult::Outcome::Refused,
                               joined({QStringLiteral("分数表中的“%1”列有误，没有导入任何数据！").arg(m_extraHeader),
                                       s.message()}));

@@ -225,20 +225,27 @@ Status parseSelection(const GaokaoSettings &settings, const QString &text, Selec
     return Status::success();
 }
 
-Status writeSelections(Database &db, const GaokaoSettings &settings, const std::vector<SelectionRow> &rows,
-                       const QString &column, int *written)
+namespace {
+
+// The rows of a 选科 sheet that name a choice, each with its parsed choice.
+struct AcceptedRows
 {
-    *written = 0;
+    std::map<QString, Selection> parsed; // node-based: the pointers below stay valid
+    std::vector<std::pair<const SelectionRow *, const Selection *>> rows;
+};
+
+// Every row checked: a 考号 twice or not in Fszb, a 组合 refused, each named
+// by row and column. A row with an empty 选科 cell is left out.
+Status acceptSelectionRows(Database &db, const GaokaoSettings &settings, const std::vector<SelectionRow> &rows,
+                           const QString &column, AcceptedRows *out)
+{
     if (Status s = requireGaokaoExam(settings); !s)
         return s;
     QSet<QString> known;
     if (Status s = readExamNumbers(db, &known); !s)
         return s;
     QSet<QString> seen;
-    // The 组合 of a region are few: each text is read once.
-    std::map<QString, Selection> parsed; // node-based: the pointers below stay valid
-    std::vector<std::pair<const SelectionRow *, const Selection *>> accepted;
-    accepted.reserve(rows.size());
+    out->rows.reserve(rows.size());
     for (const SelectionRow &row : rows) {
         if (row.text.trimmed().isEmpty())
             continue; // no 选科 written: the student has no row
@@ -252,27 +259,88 @@ Status writeSelections(Database &db, const GaokaoSettings &settings, const std::
         if (!known.contains(row.examNumber))
             return Status::failure(where.arg(QStringLiteral("考号")) +
                                    QStringLiteral("考号“%1”不在分数总表中！").arg(row.examNumber));
-        auto found = parsed.find(row.text);
-        if (found == parsed.end()) {
+        // The 组合 of a region are few: each text is read once.
+        auto found = out->parsed.find(row.text);
+        if (found == out->parsed.end()) {
             Selection selection;
             if (Status s = parseSelection(settings, row.text, &selection); !s)
                 return Status::failure(where.arg(column) + s.message() + QStringLiteral("！"));
-            found = parsed.emplace(row.text, selection).first;
+            found = out->parsed.emplace(row.text, selection).first;
         }
-        accepted.emplace_back(&row, &found->second);
+        out->rows.emplace_back(&row, &found->second);
     }
-    SelectionTable table;
-    for (const auto &[row, selection] : accepted)
-        table.add(row->examNumber, *selection);
-    if (Status s = recreateTable(db, selectionLayout()); !s)
-        return s;
-    if (Status s = table.append(db); !s)
-        return s;
-    *written = int(accepted.size());
     return Status::success();
 }
 
-Status storeScoreSheetSelections(Database &db, const std::vector<ScoreSheetCell> &cells, const QString &header)
+// Appends the rows to Xkb in one insert.
+Status insertSelections(Database &db, const std::vector<std::pair<const SelectionRow *, const Selection *>> &rows)
+{
+    SelectionTable table;
+    for (const auto &[row, selection] : rows)
+        table.add(row->examNumber, *selection);
+    return table.append(db);
+}
+
+} // namespace
+
+Status writeSelections(Database &db, const GaokaoSettings &settings, const std::vector<SelectionRow> &rows,
+                       const QString &column, int *written)
+{
+    *written = 0;
+    AcceptedRows accepted;
+    if (Status s = acceptSelectionRows(db, settings, rows, column, &accepted); !s)
+        return s;
+    if (Status s = recreateTable(db, selectionLayout()); !s)
+        return s;
+    if (Status s = insertSelections(db, accepted.rows); !s)
+        return s;
+    *written = int(accepted.rows.size());
+    return Status::success();
+}
+
+Status mergeSelections(Database &db, const GaokaoSettings &settings, const std::vector<SelectionRow> &rows,
+                       const QString &column, int *written)
+{
+    *written = 0;
+    AcceptedRows accepted;
+    if (Status s = acceptSelectionRows(db, settings, rows, column, &accepted); !s)
+        return s;
+    if (!db.tableExists(QStringLiteral("Xkb"))) {
+        if (Status s = db.exec(selectionLayout().createSql()); !s)
+            return s;
+    }
+    // What Xkb holds per 考号 (its first row, as the analysis reads it).
+    QHash<QString, std::pair<QString, QString>> stored;
+    RecordSet existing;
+    if (Status s = db.query(QStringLiteral("SELECT 考号, 类别, 组合 FROM Xkb ORDER BY rowid"), {}, &existing); !s)
+        return s;
+    for (int r = 0; r < existing.rowCount(); ++r) {
+        if (!stored.contains(existing.text(r, 0)))
+            stored.insert(existing.text(r, 0), {existing.text(r, 1), existing.text(r, 2)});
+    }
+    std::vector<std::pair<const SelectionRow *, const Selection *>> added;
+    for (const auto &[row, selection] : accepted.rows) {
+        const auto known = stored.constFind(row->examNumber);
+        if (known == stored.constEnd()) {
+            added.emplace_back(row, selection);
+            continue;
+        }
+        if (known->first == selection->category && known->second == selection->combination)
+            continue; // the same choice again
+        return Status::failure(QStringLiteral("第%1行“%2”列：考号“%3”已有选科“%4”，与本行的“%5”不同！"
+                                              "保留原数据导入时已有的选科不会改动；要改用本表的选科，"
+                                              "请删除原数据再导入，或重新导入全部学生的选科。")
+                                   .arg(row->sheetRow)
+                                   .arg(column, row->examNumber, known->second, row->text));
+    }
+    if (Status s = insertSelections(db, added); !s)
+        return s;
+    *written = int(added.size());
+    return Status::success();
+}
+
+Status storeScoreSheetSelections(Database &db, const std::vector<ScoreSheetCell> &cells, const QString &header,
+                                 bool keptRows)
 {
     GaokaoSettings settings;
     if (Status s = loadGaokaoSettings(db, &settings); !s)
@@ -282,7 +350,8 @@ Status storeScoreSheetSelections(Database &db, const std::vector<ScoreSheetCell>
     for (const ScoreSheetCell &cell : cells)
         rows.push_back({cell.sheetRow, cell.examNumber, cell.text});
     int written = 0;
-    return writeSelections(db, settings, rows, header, &written);
+    return keptRows ? mergeSelections(db, settings, rows, header, &written)
+                    : writeSelections(db, settings, rows, header, &written);
 }
 
 Status inferSelections(Database &db, QString *message)

@@ -59,9 +59,20 @@ struct SelectionRow
 Status writeSelections(Database &db, const GaokaoSettings &settings, const std::vector<SelectionRow> &rows,
                        const QString &column, int *written);
 
+// The same checks, and the rows added to those Xkb holds: a 考号 it holds
+// already keeps its row when the sheet gives the same 类别 and 组合, and is
+// refused (named by row and column) when it gives another; nothing is
+// written when one is refused. *written counts the rows added.
+Status mergeSelections(Database &db, const GaokaoSettings &settings, const std::vector<SelectionRow> &rows,
+                       const QString &column, int *written);
+
 // The 选科 column of a score sheet (exchange/ScoreSheetColumns.h), stored in
-// the score import's transaction: Xkb replaced as a whole by its rows.
-Status storeScoreSheetSelections(Database &db, const std::vector<ScoreSheetCell> &cells, const QString &header);
+// the score import's transaction: when the import replaced the score rows,
+// Xkb is replaced as a whole by the column's rows (writeSelections); when it
+// kept them (保留原数据), the column's rows join Xkb's (mergeSelections), so
+// the students imported before keep their 选科.
+Status storeScoreSheetSelections(Database &db, const std::vector<ScoreSheetCell> &cells, const QString &header,
+                                 bool keptRows);
 
 // `import selections`: a sheet with 考号 and one of the 选科 columns; Xkb is
 // replaced as a whole in one transaction. The sheet named `sheetName`, else

@@ -1,5 +1,6 @@
 #include "packages/SchoolWorkbook.h"
 
+#include "gaokao/GaokaoRegistration.h"
 #include "store/Database.h"
 #include "store/SqlIdentifier.h"
 
@@ -55,6 +56,11 @@ Status SchoolWorkbooks::prepare(Database &db, const SubjectList &subjects)
         addMissing(&m_missing, RunItem::Class);
     if (!m_classTotals)
         addMissing(&m_missing, RunItem::ClassTotal);
+    bool gaokaoMissing = false;
+    if (Status s = m_gaokao.prepare(db, &gaokaoMissing); !s)
+        return s;
+    if (gaokaoMissing)
+        addMissing(&m_missing, gaokaoRunItem());
     return preparePackageSheets(db, &m_added);
 }
 
@@ -78,7 +84,8 @@ Status SchoolWorkbooks::addStudentTable(Database &db, const QString &table, cons
 
 bool SchoolWorkbooks::hasSheets() const
 {
-    return !m_studentTables.isEmpty() || m_classRates || m_schoolRates || m_classTotals || !m_added.isEmpty();
+    return !m_studentTables.isEmpty() || m_classRates || m_schoolRates || m_classTotals || m_gaokao.present() ||
+           !m_added.isEmpty();
 }
 
 QuerySheet SchoolWorkbooks::studentSheet(const StudentTable &t, const QString &school) const
@@ -124,6 +131,7 @@ QList<QuerySheet> SchoolWorkbooks::sheets(const QString &school) const
                        {school},
                        0});
     }
+    sheets.append(m_gaokao.sheets(school));
     for (const SchoolSheetsFn &added : m_added)
         sheets.append(added(school).sheets);
     return sheets;
@@ -138,6 +146,7 @@ ExportResult SchoolWorkbooks::write(Database &db, const QString &school, const Q
         const std::pair<qint64, qint64> range = t.ranges.value(school, {1, 0});
         total += std::max<qint64>(0, range.second - range.first + 1);
     }
+    total += m_gaokao.students(school);
     for (const SchoolSheetsFn &added : m_added)
         total += added(school).rows;
     return writeQueryWorkbook(db, sheets(school), path, total, progress);

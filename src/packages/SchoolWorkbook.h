@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exchange/TableExport.h"
+#include "packages/GaokaoSheets.h"
 #include "packages/PackageSheets.h"
 #include "stats/AnalysisRun.h"
 #include "store/Status.h"
@@ -24,7 +25,8 @@ class Database;
 //   学校两率一分   the school's rows of Xllyfb, each subject followed by the
 //                 region's row of Pllyfb ("全片", without ranks);
 //   班级总分生均分 the school's rows of Bzfsjfb;
-// then the sheets the subsystems add (packages/PackageSheets.h).
+// then in a 新高考 exam the sheets of packages/GaokaoSheets.h, then the
+// sheets the subsystems add (packages/PackageSheets.h).
 // A sheet whose result table holds no rows (its analysis item was not run)
 // is left out; the items are told by missingItems(). The 序号 of the rate
 // tables is left out, as in every per-subject export.
@@ -63,6 +65,7 @@ class SchoolWorkbooks
     bool m_schoolRates = false;
     bool m_regionRates = false;
     bool m_classTotals = false;
+    GaokaoSchoolSheets m_gaokao;
     QList<SchoolSheetsFn> m_added; // the subsystems' sheets
     QList<RunItem> m_missing;
 };

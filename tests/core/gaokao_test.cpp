@@ -206,6 +206,37 @@ class GaokaoRegion : public ::testing::Test
     }
     Database &db() { return store.db(); }
 
+    // A score sheet of the fixture's subjects ending in a 选科组合 column.
+    void writeScoreSheet(const QList<QStringList> &students)
+    {
+        auto writer = createWorkbookWriter(scoreSheet(), WorkbookFormat::Xlsx);
+        ASSERT_TRUE(writer->addSheet("分数").ok());
+        const QList<QStringList> rows = QList<QStringList>{{"学校", "班级", "考号", "姓名", "语文", "物理", "历史",
+                                                            "化学", "生物", "政治", "地理", "选科组合"}} +
+                                        students;
+        for (int r = 0; r < rows.size(); ++r) {
+            for (int c = 0; c < rows[r].size(); ++c) {
+                bool number = false;
+                const double value = rows[r][c].toDouble(&number);
+                if (rows[r][c].isEmpty())
+                    continue;
+                ASSERT_TRUE(
+                    (number && r > 0 ? writer->writeNumber(r, c, value) : writer->writeText(r, c, rows[r][c])).ok());
+            }
+        }
+        ASSERT_TRUE(writer->save().ok());
+    }
+    ImportResult importScores(ReplaceAnswer answer)
+    {
+        ImportRequest request;
+        request.workbookPath = scoreSheet();
+        request.sheetName = "分数";
+        request.absentAsEmpty = true;
+        request.askReplace = [answer] { return answer; };
+        return importWorksheet(store.session(), request);
+    }
+    QString scoreSheet() const { return QDir(store.dir()).filePath("成绩.xlsx"); }
+
     TempStore store;
     SampleRegion region{store.db()};
 };
@@ -381,44 +412,54 @@ TEST_F(GaokaoRegion, SubjectBandsAmongChoosers)
 // transaction: a bad 组合 leaves the scores and Xkb as they were.
 TEST_F(GaokaoRegion, ScoreSheetWithSelections)
 {
-    const QString path = QDir(store.dir()).filePath("成绩.xlsx");
-    const auto writeSheet = [&](const QString &second) {
-        auto writer = createWorkbookWriter(path, WorkbookFormat::Xlsx);
-        ASSERT_TRUE(writer->addSheet("分数").ok());
-        const QList<QStringList> rows{
-            {"学校", "班级", "考号", "姓名", "语文", "物理", "历史", "化学", "生物", "政治", "地理", "选科组合"},
-            {"一中", "1班", "k01", "甲", "120", "90", "", "80", "70", "", "", "物化生"},
-            {"一中", "1班", "k02", "乙", "110", "", "80", "", "", "60", "70", second}};
-        for (int r = 0; r < rows.size(); ++r) {
-            for (int c = 0; c < rows[r].size(); ++c) {
-                bool number = false;
-                const double value = rows[r][c].toDouble(&number);
-                if (rows[r][c].isEmpty())
-                    continue;
-                ASSERT_TRUE(
-                    (number && r > 0 ? writer->writeNumber(r, c, value) : writer->writeText(r, c, rows[r][c])).ok());
-            }
-        }
-        ASSERT_TRUE(writer->save().ok());
-    };
-    const auto import = [&] {
-        ImportRequest request;
-        request.workbookPath = path;
-        request.sheetName = "分数";
-        request.absentAsEmpty = true;
-        return importWorksheet(store.session(), request);
-    };
-    writeSheet("史政地");
-    const ImportResult done = import();
+    writeScoreSheet({{"一中", "1班", "k01", "甲", "120", "90", "", "80", "70", "", "", "物化生"},
+                     {"一中", "1班", "k02", "乙", "110", "", "80", "", "", "60", "70", "史政地"}});
+    const ImportResult done = importScores(ReplaceAnswer::Replace);
     ASSERT_EQ(done.outcome, ImportResult::Outcome::Imported) << done.messages.value(0).text.toStdString();
     EXPECT_EQ(columnTexts(db(), "SELECT 考号||组合 FROM Xkb ORDER BY rowid"), QStringList({"k01物化生", "k02史政地"}));
 
-    writeSheet("史物地");
-    const ImportResult refused = import();
+    writeScoreSheet({{"一中", "1班", "k01", "甲", "120", "90", "", "80", "70", "", "", "物化生"},
+                     {"一中", "1班", "k02", "乙", "110", "", "80", "", "", "60", "70", "史物地"}});
+    const ImportResult refused = importScores(ReplaceAnswer::Replace);
     EXPECT_EQ(refused.outcome, ImportResult::Outcome::Refused);
     EXPECT_TRUE(refused.messages.value(0).text.contains(
         "第3行“选科组合”列：“史物地”不是有效的选科：3+1+2 应选一门首选科目和两门再选科目！"))
         << refused.messages.value(0).text.toStdString();
     EXPECT_EQ(scalar(db(), "SELECT count(*) FROM Fszb").toInt(), 2);
     EXPECT_EQ(columnTexts(db(), "SELECT 考号||组合 FROM Xkb ORDER BY rowid"), QStringList({"k01物化生", "k02史政地"}));
+}
+
+// An import that keeps the scores (保留原数据) adds the sheet's 选科 to Xkb:
+// the students imported before keep theirs, a student named again with the
+// same 组合 (or none) keeps his row, and another 组合 for him is refused with
+// nothing written.
+TEST_F(GaokaoRegion, ScoreSheetKeepingTheScoresMergesSelections)
+{
+    const QStringList before = columnTexts(db(), "SELECT 考号||组合 FROM Xkb ORDER BY rowid");
+    ASSERT_EQ(before, QStringList({"k01物化生", "k02物化生", "k03史政地", "k04物化生", "k06史化地"}));
+    writeScoreSheet({{"三中", "1班", "k07", "庚", "120", "", "70", "", "", "80", "75", "史政地"},
+                     {"三中", "1班", "k08", "辛", "120", "70", "", "", "60", "", "75", "物理、生物、地理"},
+                     {"一中", "1班", "k01", "甲", "120", "90", "", "80", "70", "", "", "物化生"},
+                     {"一中", "1班", "k02", "乙", "110", "80", "", "60", "", "", "", ""}});
+    const ImportResult kept = importScores(ReplaceAnswer::Keep);
+    ASSERT_EQ(kept.outcome, ImportResult::Outcome::Imported) << kept.messages.value(0).text.toStdString();
+    EXPECT_EQ(scalar(db(), "SELECT count(*) FROM Fszb").toInt(), 10);
+    EXPECT_EQ(columnTexts(db(), "SELECT 考号||组合 FROM Xkb ORDER BY rowid"),
+              before + QStringList({"k07史政地", "k08物生地"}));
+
+    writeScoreSheet({{"三中", "1班", "k09", "壬", "120", "70", "", "", "60", "", "75", "物生地"},
+                     {"一中", "2班", "k03", "丙", "130", "90", "", "50", "70", "", "", "物化生"}});
+    const ImportResult refused = importScores(ReplaceAnswer::Keep);
+    EXPECT_EQ(refused.outcome, ImportResult::Outcome::Refused);
+    EXPECT_TRUE(
+        refused.messages.value(0).text.contains("第3行“选科组合”列：考号“k03”已有选科“史政地”，与本行的“物化生”不同！"))
+        << refused.messages.value(0).text.toStdString();
+    EXPECT_EQ(scalar(db(), "SELECT count(*) FROM Fszb").toInt(), 10);
+    EXPECT_EQ(columnTexts(db(), "SELECT 考号||组合 FROM Xkb ORDER BY rowid"),
+              before + QStringList({"k07史政地", "k08物生地"}));
+
+    // Replacing the scores replaces the 选科 with the sheet's.
+    writeScoreSheet({{"三中", "1班", "k09", "壬", "120", "70", "", "", "60", "", "75", "物生地"}});
+    ASSERT_EQ(importScores(ReplaceAnswer::Replace).outcome, ImportResult::Outcome::Imported);
+    EXPECT_EQ(columnTexts(db(), "SELECT 考号||组合 FROM Xkb ORDER BY rowid"), QStringList({"k09物生地"}));
 }

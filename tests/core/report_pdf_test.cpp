@@ -1,3 +1,4 @@
+#include "ExportData.h"
 #include "TestData.h"
 
 #include "store/Session.h"
@@ -399,6 +400,31 @@ TEST_F(GaokaoReportPdf, SchoolReportShowsItsClassesBesideTheRegion)
                "JOIN Zhtjb r ON r.学校 = '全片' AND r.组合 = t.组合 WHERE t.学校 = ?",
                {schools[2]}, int(column("SELECT 组合 FROM Zhtjb WHERE 学校 = ?", {schools[2]}).size()));
     EXPECT_TRUE(text.contains(schools[2] + "物理类各选科组合人数"));
+}
+
+// Each school's package: its report carries the chapter with its own
+// figures, its workbook the 新高考 sheets.
+TEST_F(GaokaoReportPdf, SchoolPackagesCarryTheChapter)
+{
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the PDF is read back with poppler's tools, which are Linux programs";
+#endif
+    const QString out = dir->filePath("成绩包");
+    const CliRun run = runCli(dir->path(), {"school-packages", out});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList schools = column("SELECT 学校 FROM Bjxxb GROUP BY 学校 ORDER BY min(rowid)");
+    ASSERT_EQ(schools.size(), 3);
+    for (const QString &school : schools) {
+        SCOPED_TRACE(school.toStdString());
+        const QString folder = QDir(out).filePath(school);
+        const QString text = poppler("pdftotext", {"-layout", folder + "/" + school + "质量分析报告.pdf", "-"});
+        EXPECT_TRUE(text.contains(QRegularExpression("四、新高考分析\\s+\\d+\\n")));
+        EXPECT_TRUE(text.contains(school + "物理类各选科组合人数"));
+        expectRows(text,
+                   "SELECT coalesce(班级, 学校)||'|'||人数||'|'||printf('%.2f', 平均分) FROM Lbtjb WHERE 学校 = ?",
+                   {school}, 6);
+        EXPECT_TRUE(sheetNamesOf(folder + "/" + school + "成绩统计表.xlsx").contains("新高考成绩表"));
+    }
 }
 
 TEST_F(ReportPdf, RefusalsWriteNoFile)

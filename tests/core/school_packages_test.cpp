@@ -5,6 +5,8 @@
 
 #include "app/DemoData.h"
 #include "exchange/Workbook.h"
+#include "gaokao/GaokaoRegistration.h"
+#include "gaokao/GaokaoTables.h"
 #include "packages/PackageFolders.h"
 #include "packages/SchoolWorkbook.h"
 #include "store/Database.h"
@@ -210,6 +212,85 @@ TEST_F(SchoolWorkbookTest, LeavesOutWhatWasNotRunAndNamesIt)
     ASSERT_TRUE(books.prepare(db(), subjects).ok());
     EXPECT_FALSE(books.hasSheets());
     EXPECT_EQ(books.missingItems().size(), 6);
+}
+
+// A 新高考 school's workbook gains a sheet per 新高考 table with only its own
+// rows, and the region's where a table has them; before the analysis the
+// sheets are left out and the item named.
+TEST(SchoolWorkbookGaokao, SheetsOfTheSchoolsRowsBesideTheRegion)
+{
+    TempStore store;
+    Database &db = store.db();
+    DemoRegionOptions options{3, 2, 180, 7};
+    options.gaokao = QStringLiteral("3+1+2");
+    ASSERT_TRUE(loadDemoData(db, options).ok());
+    SubjectList subjects;
+    ASSERT_TRUE(loadSubjects(db, &subjects).ok());
+    const QString school = columnTexts(db, "SELECT DISTINCT 学校 FROM Bjxxb ORDER BY rowid").value(1);
+    SchoolWorkbooks books;
+    ASSERT_TRUE(books.prepare(db, subjects).ok());
+    EXPECT_TRUE(books.missingItems().isEmpty());
+    QTemporaryDir out;
+    const QString path = QDir(out.path()).filePath("t.xlsx");
+    ASSERT_TRUE(books.write(db, school, path).ok());
+    std::unique_ptr<WorkbookReader> reader;
+    ASSERT_TRUE(openWorkbook(path, &reader).ok());
+    const QStringList names = reader->sheetNames();
+    ASSERT_EQ(names.indexOf("班级总分生均分") + 1, names.indexOf("新高考成绩表"));
+
+    const struct
+    {
+        const char *table;
+        const char *rows; // which of the table's rows the sheet holds
+    } cases[] = {
+        {"Xkcjb", "学校 = ?1"},
+        {"Ffqjb", "?1 IS NOT NULL"}, // every row
+        {"Lbtjb", "学校 IN ('全片', ?1)"},
+        {"Lbsxb", "学校 IN ('全片', ?1)"},
+        {"Zhtjb", "学校 IN ('全片', ?1)"},
+        {"Ffkmtjb", "学校 IN ('全片', ?1)"},
+        {"Djrsb", "学校 IN ('全片', ?1)"},
+        {"Xkjcb", "学校 = ?1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        QString caption;
+        for (const GaokaoResultTable &t : gaokaoResultTables()) {
+            if (t.name == c.table)
+                caption = t.caption;
+        }
+        const int index = names.indexOf(caption);
+        ASSERT_GE(index, 0);
+        SheetData sheet;
+        ASSERT_TRUE(reader->readSheet(index, &sheet).ok());
+        EXPECT_EQ(sheet.header().size(), size_t(db.columnNames(c.table).size()));
+        // The first column of every row, in stored order, is what the table holds for them.
+        const QStringList expected = columnTexts(db,
+                                                 QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY rowid")
+                                                     .arg(db.columnNames(c.table).first(), c.table, c.rows),
+                                                 {school});
+        EXPECT_FALSE(expected.isEmpty());
+        QStringList read;
+        for (int r = 1; r <= sheet.dataRowCount(); ++r)
+            read << sheet.cell(r, 0).toText();
+        EXPECT_EQ(read, expected);
+        if (QString(c.rows).contains("全片")) {
+            const int schoolColumn = int(db.columnNames(c.table).indexOf("学校"));
+            QStringList units;
+            for (int r = 1; r <= sheet.dataRowCount(); ++r) {
+                if (!units.contains(sheet.cell(r, schoolColumn).toText()))
+                    units << sheet.cell(r, schoolColumn).toText();
+            }
+            EXPECT_EQ(units, (QStringList{"全片", school}));
+        }
+    }
+
+    // Not analysed yet: no 新高考 sheet, and the item is named.
+    ASSERT_TRUE(db.exec("DELETE FROM Xkcjb").ok());
+    ASSERT_TRUE(books.prepare(db, subjects).ok());
+    EXPECT_EQ(books.missingItems(), QList<RunItem>{gaokaoRunItem()});
+    for (const QuerySheet &sheet : books.sheets(school))
+        EXPECT_FALSE(sheet.name.contains("新高考")) << sheet.name.toStdString();
 }
 
 // The batch tool over a region whose second school's name is no folder name.
