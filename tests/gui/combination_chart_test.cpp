@@ -131,6 +131,12 @@ TEST_F(CombinationChartTest, BarsPerCombinationInTheColourOfTheirCategory)
     EXPECT_EQ(categories(), stored(school, "组合"));
     EXPECT_EQ(set->at(0), stored(school, "占比").first().toDouble());
     EXPECT_EQ(window->chart()->title(), school + "各选科组合人数占比");
+
+    // Without the 新高考 analysis the window says which item to run.
+    ASSERT_TRUE(store.db().exec("DELETE FROM Zhtjb").ok());
+    choose("cboMeasure", "人数");
+    EXPECT_TRUE(window->findChild<QLabel *>("lblMessage")->text().contains("新高考赋分与类别排名"))
+        << window->findChild<QLabel *>("lblMessage")->text().toStdString();
 }
 
 } // namespace
