@@ -48,19 +48,33 @@ Status gaokaoExamTotals(Database &db, const ExamImage &image, std::unique_ptr<Ex
     return Status::success();
 }
 
-Status runGaokaoStudents(ExamSource &source, const GaokaoSettings &settings, const GaokaoStudents **out,
-                         std::unique_ptr<GaokaoStudents> *kept)
+Status runGaokaoTotals(ExamSource &source, const GaokaoTotals **out)
 {
+    *out = nullptr;
     const ExamImage *image = nullptr;
     if (Status s = source.image(&image); !s)
         return s;
     const ExamTotals *totals = nullptr;
     if (Status s = source.examTotals(&totals); !s)
         return s;
-    if (const auto *gaokao = dynamic_cast<const GaokaoTotals *>(totals); gaokao && gaokao->students.image == image) {
+    if (const auto *gaokao = dynamic_cast<const GaokaoTotals *>(totals); gaokao && gaokao->students.image == image)
+        *out = gaokao;
+    return Status::success();
+}
+
+Status runGaokaoStudents(ExamSource &source, const GaokaoSettings &settings, const GaokaoStudents **out,
+                         std::unique_ptr<GaokaoStudents> *kept)
+{
+    const GaokaoTotals *gaokao = nullptr;
+    if (Status s = runGaokaoTotals(source, &gaokao); !s)
+        return s;
+    if (gaokao) {
         *out = &gaokao->students;
         return Status::success();
     }
+    const ExamImage *image = nullptr;
+    if (Status s = source.image(&image); !s)
+        return s;
     *kept = std::make_unique<GaokaoStudents>();
     if (Status s = computeGaokaoStudents(source.db(), settings, *image, kept->get()); !s)
         return s;

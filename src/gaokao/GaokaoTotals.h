@@ -31,6 +31,10 @@ Status gaokaoExamTotals(Database &db, const ExamImage &image, std::unique_ptr<Ex
 // the grades are missing or do not add up.
 Status checkGaokaoGrades(const GaokaoSettings &settings);
 
+// The run's totals when they are a 新高考 exam's computed on the run's image
+// (ExamSource::examTotals); null otherwise.
+Status runGaokaoTotals(ExamSource &source, const GaokaoTotals **out);
+
 // The run's 新高考 students: those the run's totals were computed from when
 // the hook computed them, else computed here. `settings` must be a 新高考
 // exam's with valid grades; *out lives as long as `source` or `kept`.

@@ -29,22 +29,13 @@ qint64 fullOfTotal(const GaokaoSettings &settings)
 
 } // namespace
 
-Status runGaokaoTotals(ExamSource &source, const GaokaoTotals **out)
+Status findGaokaoTotals(ExamSource &source, const GaokaoTotals **out)
 {
     *out = nullptr;
     // A quick look first: an ordinary exam's totals are not needed here.
     if (!isGaokaoExam(source.db()))
         return Status::success();
-    const ExamImage *image = nullptr;
-    if (Status s = source.image(&image); !s)
-        return s;
-    const ExamTotals *totals = nullptr;
-    if (Status s = source.examTotals(&totals); !s)
-        return s;
-    const auto *gaokao = dynamic_cast<const GaokaoTotals *>(totals);
-    if (gaokao && gaokao->students.image == image)
-        *out = gaokao;
-    return Status::success();
+    return runGaokaoTotals(source, out);
 }
 
 std::unique_ptr<GaokaoBasis> makeGaokaoBasis(const GaokaoTotals &gaokao, const ExamImage &image)

@@ -50,9 +50,10 @@ struct GaokaoBasis
 };
 
 // In a 新高考 exam (Xkszb holds a 首选 or 选考 row) the run's totals with the
-// students and settings they come from; null otherwise. Read on the run's own
-// thread; refused when the run's totals are (the grades cannot convert).
-Status runGaokaoTotals(ExamSource &source, const GaokaoTotals **out);
+// students and settings they come from (gaokao's runGaokaoTotals); null
+// otherwise, without computing an ordinary exam's totals. Read on the run's
+// own thread; refused when the run's totals are (the grades cannot convert).
+Status findGaokaoTotals(ExamSource &source, const GaokaoTotals **out);
 // The basis from them, for the image they were computed on: memory only, so
 // it may be built on another core. It borrows from `totals`.
 std::unique_ptr<GaokaoBasis> makeGaokaoBasis(const GaokaoTotals &totals, const ExamImage &image);

@@ -157,7 +157,7 @@ Status QualityAhead::Work::readInputs(ExamSource &source)
         return s;
     if (Status s = source.imageWithTeachers(&image); !s)
         return s;
-    if (Status s = runGaokaoTotals(source, &gaokaoTotals); !s)
+    if (Status s = findGaokaoTotals(source, &gaokaoTotals); !s)
         return s;
     results = std::make_unique<QualityResults>(gaokaoTotals != nullptr);
     // 片名次 of the students near a line (a 新高考 exam's come with its totals).

@@ -334,6 +334,18 @@ struct LineToCount
     qint32 at; // tenths
 };
 
+// The columns that name a line: (类别,) 名称, 分数线 (a whole score as such).
+void addLine(ResultRows &rows, const LineToCount &line)
+{
+    if (line.categoryIndex >= 0)
+        rows.text(line.category);
+    rows.text(line.name);
+    if (line.at % 10 == 0)
+        rows.integer(line.at / 10);
+    else
+        rows.tenths(line.at);
+}
+
 class QualityComputation
 {
   public:
@@ -560,13 +572,7 @@ void QualityComputation::computeLines()
                 const std::string_view cls =
                     k == 2 ? textOf(m_image, m_image.groupClass(scopes[k]->group[size_t(u)])) : std::string_view();
                 const qint64 r = reached[size_t(k)][size_t(u)];
-                if (m_gaokao)
-                    m_out.lineCounts.text(line.category);
-                m_out.lineCounts.text(line.name);
-                if (at % 10 == 0)
-                    m_out.lineCounts.integer(at / 10);
-                else
-                    m_out.lineCounts.tenths(at);
+                addLine(m_out.lineCounts, line);
                 m_out.lineCounts.text(school)
                     .text(cls)
                     .integer(n)
@@ -599,13 +605,7 @@ void QualityComputation::computeLines()
             const char *name = m_image.name(i, &size);
             const std::string_view nameText(name, size_t(std::max(size, 0)));
             const qint32 rank = ranks[size_t(i)];
-            if (m_gaokao)
-                m_out.nearLines.text(line.category);
-            m_out.nearLines.text(line.name);
-            if (at % 10 == 0)
-                m_out.nearLines.integer(at / 10);
-            else
-                m_out.nearLines.tenths(at);
+            addLine(m_out.nearLines, line);
             m_out.nearLines.text(textOf(m_image, m_image.school(i)))
                 .text(textOf(m_image, m_image.className(i)))
                 .text(examNumberText)

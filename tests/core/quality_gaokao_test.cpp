@@ -1,7 +1,7 @@
 #include "SampleRegion.h"
+#include "SheetRows.h"
 #include "TestData.h"
 
-#include "exchange/Workbook.h"
 #include "gaokao/GaokaoSettings.h"
 #include "gaokao/Selections.h"
 #include "quality/QualityAnalysis.h"
@@ -16,16 +16,6 @@ using namespace tessarin;
 using namespace tessarin::test;
 
 namespace {
-
-SheetData sheetOf(const QList<QStringList> &rows)
-{
-    SheetData sheet;
-    for (int r = 0; r < rows.size(); ++r) {
-        for (int c = 0; c < rows[r].size(); ++c)
-            sheet.set(r, c, Cell::fromText(rows[r][c]));
-    }
-    return sheet;
-}
 
 // A small 3+1+2 region under the 3+1+2 preset, every value below worked out
 // by hand from the rules with exact fractions:
@@ -60,12 +50,12 @@ class GaokaoQuality : public ::testing::Test
         ASSERT_TRUE(replaceCutLines(db(), {{"本科线", "300"}}).ok());
         int written = 0;
         ASSERT_TRUE(importSelectionSheet(db(),
-                                         sheetOf({{"考号", "选科"},
-                                                  {"k01", "物化生"},
-                                                  {"k02", "物化生"},
-                                                  {"k03", "史政地"},
-                                                  {"k04", "物化生"},
-                                                  {"k06", "史化生"}}),
+                                         textSheet({{"考号", "选科"},
+                                                    {"k01", "物化生"},
+                                                    {"k02", "物化生"},
+                                                    {"k03", "史政地"},
+                                                    {"k04", "物化生"},
+                                                    {"k06", "史化生"}}),
                                          &written)
                         .ok());
         ASSERT_EQ(written, 5);

@@ -1,9 +1,9 @@
 #include "SampleRegion.h"
+#include "SheetRows.h"
 #include "TestData.h"
 #include "gui/ScriptedDialogs.h"
 #include "gui/WindowTest.h"
 
-#include "exchange/Workbook.h"
 #include "gaokao/GaokaoSettings.h"
 #include "gaokao/Selections.h"
 #include "quality/CategoryLines.h"
@@ -38,14 +38,11 @@ class GaokaoQualityWindows : public WindowTest<QWidget>
         region.addStudent("一中", "1班", "k2", "乙", {100, 60, {}, 60, 50, {}});
         region.addStudent("一中", "1班", "k3", "丙", {110, {}, 80, 70, {}, 60});
         ASSERT_TRUE(setGaokaoMode(db(), GaokaoMode::FirstAndSecond, {}, {}, {}).ok());
-        SheetData sheet;
-        const QList<QStringList> rows{{"考号", "选科"}, {"k1", "物化生"}, {"k2", "物化生"}, {"k3", "史化地"}};
-        for (int r = 0; r < rows.size(); ++r) {
-            for (int c = 0; c < 2; ++c)
-                sheet.set(r, c, Cell::fromText(rows[r][c]));
-        }
         int written = 0;
-        ASSERT_TRUE(importSelectionSheet(db(), sheet, &written).ok());
+        ASSERT_TRUE(
+            importSelectionSheet(
+                db(), textSheet({{"考号", "选科"}, {"k1", "物化生"}, {"k2", "物化生"}, {"k3", "史化地"}}), &written)
+                .ok());
         ASSERT_TRUE(setCategoryLine(db(), "物理类", "本科线", 3000).ok());
     }
     QStringList gridColumn(const QString &grid, int c)

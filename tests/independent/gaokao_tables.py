@@ -323,8 +323,9 @@ def same(expected, stored):
         return False
 
 
-def compare(folder, label):
-    expected = expected_tables(folder)
+def compare(folder, label, expected_of=None):
+    """The stored tables against `expected_of(folder)` (by default the 新高考 tables')."""
+    expected = (expected_of or expected_tables)(folder)
     failures = 0
     for name, rows in expected.items():
         stored = table(folder, name)

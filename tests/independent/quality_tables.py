@@ -12,34 +12,17 @@ takers.
 
     quality_tables.py TESSARIN_CLI
 """
-import io
 import itertools
-import subprocess
-import sys
 import tempfile
 from decimal import ROUND_HALF_UP, Decimal, getcontext
 from fractions import Fraction
 from math import floor
 
-import pandas as pd
+# The reading of the stored tables and their comparison cell by cell are the
+# 新高考 check's own (this folder).
+from gaokao_tables import cli, compare, short_name, table, tenths
 
 getcontext().prec = 60
-CLI = sys.argv[1]
-
-
-def cli(folder, *args):
-    done = subprocess.run([CLI, "--data-dir", folder, *args], capture_output=True, text=True)
-    if done.returncode != 0:
-        raise SystemExit(f"{' '.join(args)}: {done.stderr}")
-    return done.stdout
-
-
-def table(folder, name):
-    return pd.read_csv(io.StringIO(cli(folder, "dump", name)), dtype=str, keep_default_na=False)
-
-
-def tenths(text):
-    return None if text == "" else int((Decimal(text) * 10).to_integral_value())
 
 
 def half_up(fraction, places=2):
@@ -47,10 +30,6 @@ def half_up(fraction, places=2):
     sign = -1 if fraction < 0 else 1
     scaled = abs(fraction) * 10**places
     return sign * Decimal(floor(scaled + Fraction(1, 2))) / Decimal(10**places)
-
-
-def short_name(name):
-    return {"历史": "史", "政治": "政", "思想政治": "政"}.get(name, name[:1])
 
 
 class Spread:
@@ -264,46 +243,16 @@ def expected_tables(folder):
     return out
 
 
-def same(expected, stored):
-    if expected is None or expected == "":
-        return stored == ""
-    if isinstance(expected, str):
-        return stored == expected
-    try:
-        return Decimal(stored) == Decimal(expected)
-    except Exception:
-        return False
-
-
-def compare(folder, label):
-    expected = expected_tables(folder)
-    failures = 0
-    for name, rows in expected.items():
-        stored = table(folder, name)
-        got = stored.values.tolist()
-        if len(got) != len(rows):
-            print(f"{label} {name}: {len(got)} rows, expected {len(rows)}")
-            failures += 1
-            continue
-        for r, (want, have) in enumerate(zip(rows, got)):
-            if len(want) != len(have) or not all(same(w, h) for w, h in zip(want, have)):
-                print(f"{label} {name} row {r + 1}: {have} != {want}")
-                failures += 1
-                break
-        print(f"{label} {name}: {len(rows)} rows checked")
-    return failures
-
-
 def main():
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
         cli(folder, "demo", "--gaokao", "3+1+2", "--schools", "3", "--classes", "3", "--students", "720", "--seed", "7")
-        failures += compare(folder, "3+1+2")
+        failures += compare(folder, "3+1+2", expected_tables)
         # A wider 临界分差, a line with a decimal and more 临界生.
         cli(folder, "quality-settings", "--margin", "25", "--low", "50")
         cli(folder, "gaokao", "line", "历史类", "本科线", "455.5")
         cli(folder, "analyze", "--items", "quality")
-        failures += compare(folder, "3+1+2, 临界分差 25")
+        failures += compare(folder, "3+1+2, 临界分差 25", expected_tables)
     if failures:
         raise SystemExit(f"{failures} table(s) differ")
 
