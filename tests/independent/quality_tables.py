@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Recomputes the quality tables of a 新高考 demo region (3+1+2) with pandas
+"""Recomputes the quality tables of 新高考 demo regions (3+1+2, 3+3) with pandas
 and exact fractions, and compares them with the tables the program made:
 Pzlfxb, Xzlfxb, Bzlfxb, Sxtjb, Ljsb and Bzfb.
 
-The rules are written down here afresh: a 首选/再选 subject counts only the
+The rules are written down here afresh: a 首选/再选/选考 subject counts only the
 students who chose it; the total is the 新高考 总分 (taken from Xkcjb, which
 gaokao_tables.py checks on its own); lines, 临界生 and the 标准分 of the total
 go within the 类别; the weakest subject of a 临界生 is the lowest standard
@@ -88,14 +88,17 @@ def expected_tables(folder):
     bjxxb = table(folder, "Bjxxb")
     lines = table(folder, "Lbfsxb")
 
+    # 3+1+2: a 首选 subject and two 再选 ones; 3+3: three 选考 subjects, one 类别.
     firsts = [j for j, k in enumerate(kind) if k == "首选"]
-    converted = [j for j, k in enumerate(kind) if k == "再选"]
-    categories = [subjects[j] + "类" for j in firsts]
+    converted = [j for j, k in enumerate(kind) if k in ("再选", "选考")]
+    per_student = 2 if firsts else 3
+    categories = [subjects[j] + "类" for j in firsts] or ["综合"]
     valid = {}
-    for f in firsts:
-        for pair in itertools.combinations(converted, 2):
-            chosen = tuple(sorted((f,) + pair))
-            valid[(subjects[f] + "类", "".join(short_name(subjects[j]) for j in chosen))] = chosen
+    for f in firsts or [None]:
+        for picked in itertools.combinations(converted, per_student):
+            chosen = tuple(sorted(((f,) if f is not None else ()) + picked))
+            category = subjects[f] + "类" if f is not None else "综合"
+            valid[(category, "".join(short_name(subjects[j]) for j in chosen))] = chosen
     choice = {}
     for _, r in xkb.iterrows():
         choice.setdefault(r["考号"], (r["类别"], r["组合"]))
@@ -125,7 +128,7 @@ def expected_tables(folder):
                     for i in range(rows)] if j in converted else values
         columns.append((name, full[name], counted, values, standard))
     total_full = sum(full[s] for j, s in enumerate(subjects) if kind[j] == "必考") + max(
-        full[subjects[j]] for j in firsts) + 2 * top_grade
+        [full[subjects[j]] for j in firsts] or [0]) + per_student * top_grade
     totals = [s["总分"] if s else None for s in student]
     columns.append(("总分", total_full, [s is not None for s in student], totals, totals))
 
@@ -253,6 +256,9 @@ def main():
         cli(folder, "gaokao", "line", "历史类", "本科线", "455.5")
         cli(folder, "analyze", "--items", "quality")
         failures += compare(folder, "3+1+2, 临界分差 25", expected_tables)
+    with tempfile.TemporaryDirectory() as folder:
+        cli(folder, "demo", "--gaokao", "3+3", "--schools", "3", "--classes", "2", "--students", "480", "--seed", "11")
+        failures += compare(folder, "3+3 山东", expected_tables)
     if failures:
         raise SystemExit(f"{failures} table(s) differ")
 
