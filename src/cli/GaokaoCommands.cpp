@@ -4,13 +4,12 @@
 #include "cli/Csv.h"
 #include "gaokao/GaokaoQueries.h"
 #include "gaokao/GaokaoSettings.h"
+#include "gaokao/GaokaoSetup.h"
 #include "gaokao/Selections.h"
 #include "store/Database.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
-
-#include <cmath>
 
 namespace tessarin::cli {
 
@@ -105,12 +104,10 @@ int runLine(CliContext &context, const QStringList &args)
         return context.fail(QString::fromUtf8(setUsage));
     std::optional<qint64> tenths;
     if (args.size() == 3) {
-        bool ok = false;
-        const double value = args[2].toDouble(&ok);
-        const double scaled = value * 10;
-        if (!ok || std::abs(scaled - std::round(scaled)) > 1e-6)
-            return context.fail(QStringLiteral("分数“%1”不对：应为最多一位小数的数！").arg(args[2]));
-        tenths = qint64(std::llround(scaled));
+        qint64 parsed = 0;
+        if (Status s = parseLineScore(args[2], &parsed); !s)
+            return context.fail(s.message());
+        tenths = parsed;
     }
     Session *session = context.openSession();
     if (!session)

@@ -6,18 +6,20 @@
 
 namespace tessarin {
 
-QStringList gaokaoViewNames()
-{
-    QStringList names;
-    for (const GaokaoResultTable &t : gaokaoResultTables())
-        names << t.view;
-    return names;
-}
+namespace {
 
-Status gaokaoViewQuery(Database &db, const QString &view, const GaokaoFilter &filter, QString *sql,
-                       QVariantList *params)
+// The table of a view with the conditions of the filters: a filter on a
+// column the table lacks is refused, or left out when `strict` is false.
+struct ViewSelection
 {
-    params->clear();
+    QString table;
+    QString condition; // " WHERE …" or empty
+    QVariantList params;
+};
+
+Status selectView(Database &db, const QString &view, const GaokaoFilter &filter, bool strict, ViewSelection *out)
+{
+    *out = {};
     const GaokaoResultTable *table = nullptr;
     for (const GaokaoResultTable &t : gaokaoResultTables()) {
         if (t.view == view)
@@ -41,16 +43,51 @@ Status gaokaoViewQuery(Database &db, const QString &view, const GaokaoFilter &fi
     for (const auto &f : filters) {
         if (f.value.isEmpty())
             continue;
-        if (!columns.contains(f.column))
+        if (!columns.contains(f.column)) {
+            if (!strict)
+                continue;
             return Status::failure(QStringLiteral("%1没有“%2”列，不能按它筛选！").arg(table->caption, f.column));
+        }
         conditions << QStringLiteral("%1 = ?").arg(quoteIdentifier(f.column));
-        *params << f.value;
+        out->params << f.value;
     }
-    *sql = QStringLiteral("SELECT * FROM %1").arg(quoteIdentifier(table->name));
+    out->table = quoteIdentifier(table->name);
     if (!conditions.isEmpty())
-        *sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    *sql += QStringLiteral(" ORDER BY rowid");
+        out->condition = QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     return Status::success();
+}
+
+} // namespace
+
+QStringList gaokaoViewNames()
+{
+    QStringList names;
+    for (const GaokaoResultTable &t : gaokaoResultTables())
+        names << t.view;
+    return names;
+}
+
+Status gaokaoViewQuery(Database &db, const QString &view, const GaokaoFilter &filter, QString *sql,
+                       QVariantList *params)
+{
+    params->clear();
+    ViewSelection selection;
+    if (Status s = selectView(db, view, filter, true, &selection); !s)
+        return s;
+    *sql = QStringLiteral("SELECT * FROM %1%2 ORDER BY rowid").arg(selection.table, selection.condition);
+    *params = selection.params;
+    return Status::success();
+}
+
+Status gaokaoViewListing(Database &db, const QString &view, const GaokaoFilter &filter, KeyedRows *out)
+{
+    ViewSelection selection;
+    if (Status s = selectView(db, view, filter, false, &selection); !s)
+        return s;
+    return KeyedRows::open(
+        db,
+        ListingSource{selection.table, QStringLiteral("*"), selection.condition, selection.params, {}, false, false},
+        out);
 }
 
 } // namespace tessarin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/KeyedRows.h"
 #include "store/Status.h"
 
 #include <QString>
@@ -25,5 +26,11 @@ struct GaokaoFilter
 Status gaokaoViewQuery(Database &db, const QString &view, const GaokaoFilter &filter, QString *sql,
                        QVariantList *params);
 QStringList gaokaoViewNames();
+
+// The same rows as a listing a window shows a screen at a time (the 新高考
+// analysis window's tabs): one filter set serves every tab, so a filter on a
+// column the table lacks is left out here rather than refused; the listing's
+// columns tell which applied.
+Status gaokaoViewListing(Database &db, const QString &view, const GaokaoFilter &filter, KeyedRows *out);
 
 } // namespace tessarin

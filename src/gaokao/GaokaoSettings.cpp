@@ -40,8 +40,9 @@ QStringList lettered(const QStringList &letters, int perLetter)
     return names;
 }
 
-// 0.5 → 50 hundredths; refused when it has more than two decimals.
-bool percentHundredths(const QString &text, int *out)
+} // namespace
+
+bool parsePercentHundredths(const QString &text, int *out)
 {
     bool ok = false;
     const double value = text.toDouble(&ok);
@@ -54,8 +55,6 @@ bool percentHundredths(const QString &text, int *out)
     *out = int(whole);
     return true;
 }
-
-} // namespace
 
 QStringList GaokaoSettings::convertedSubjects() const
 {
@@ -204,7 +203,7 @@ Status parseGradeRules(const QStringList &texts, QList<GradeRule> *out)
             rule.upper = parts[2].toInt(&upperOk);
             rule.lower = parts[3].toInt(&lowerOk);
         }
-        if (parts.size() != 4 || !percentHundredths(parts[1], &rule.percentHundredths) || !upperOk || !lowerOk)
+        if (parts.size() != 4 || !parsePercentHundredths(parts[1], &rule.percentHundredths) || !upperOk || !lowerOk)
             return Status::failure(
                 QStringLiteral("“%1”写法不对：应写成 等级:比例:赋分上限:赋分下限，如 A:15:100:86").arg(text));
         out->append(rule);
@@ -359,6 +358,49 @@ QStringList present(const SubjectList &subjects, const QStringList &names)
 
 } // namespace
 
+QStringList usualFirstSubjects()
+{
+    return {QStringLiteral("物理"), QStringLiteral("历史")};
+}
+
+QStringList usualSecondSubjects()
+{
+    return {QStringLiteral("化学"), QStringLiteral("生物"), QStringLiteral("思想政治"), QStringLiteral("政治"),
+            QStringLiteral("地理")};
+}
+
+QStringList usualElectiveSubjects()
+{
+    return {QStringLiteral("物理"), QStringLiteral("化学"), QStringLiteral("生物"), QStringLiteral("思想政治"),
+            QStringLiteral("政治"), QStringLiteral("历史"), QStringLiteral("地理"), QStringLiteral("技术")};
+}
+
+QString convertedKindOf(GaokaoMode mode)
+{
+    return mode == GaokaoMode::Elective ? electiveKind() : secondKind();
+}
+
+QStringList usualSubjectKinds(const SubjectList &subjects, GaokaoMode mode)
+{
+    QStringList kinds;
+    for (const Subject &s : subjects) {
+        QString kind = compulsoryKind();
+        if (mode == GaokaoMode::FirstAndSecond && usualFirstSubjects().contains(s.name))
+            kind = firstKind();
+        else if (mode == GaokaoMode::FirstAndSecond && usualSecondSubjects().contains(s.name))
+            kind = secondKind();
+        else if (mode == GaokaoMode::Elective && usualElectiveSubjects().contains(s.name))
+            kind = electiveKind();
+        kinds << kind;
+    }
+    return kinds;
+}
+
+QString usualGradePreset(GaokaoMode mode)
+{
+    return mode == GaokaoMode::Elective ? QStringLiteral("山东") : QStringLiteral("3+1+2");
+}
+
 Status setGaokaoMode(Database &db, GaokaoMode mode, const QStringList &first, const QStringList &converted,
                      const QString &scheme)
 {
@@ -367,27 +409,19 @@ Status setGaokaoMode(Database &db, GaokaoMode mode, const QStringList &first, co
     SubjectList subjects;
     if (Status s = loadSubjects(db, &subjects); !s)
         return s;
-    const QStringList usualSecond{QStringLiteral("化学"), QStringLiteral("生物"), QStringLiteral("思想政治"),
-                                  QStringLiteral("政治"), QStringLiteral("地理")};
-    const QStringList usualFirst{QStringLiteral("物理"), QStringLiteral("历史")};
     QStringList firstNames, convertedNames;
     if (mode == GaokaoMode::FirstAndSecond) {
-        firstNames = first.isEmpty() ? present(subjects, usualFirst) : first;
-        convertedNames = converted.isEmpty() ? present(subjects, usualSecond) : converted;
+        firstNames = first.isEmpty() ? present(subjects, usualFirstSubjects()) : first;
+        convertedNames = converted.isEmpty() ? present(subjects, usualSecondSubjects()) : converted;
     } else {
         if (!first.isEmpty())
             return Status::failure(QStringLiteral("3+3 模式没有首选科目，请用 --elective 给出选考科目！"));
-        convertedNames =
-            converted.isEmpty()
-                ? present(subjects, {QStringLiteral("物理"), QStringLiteral("化学"), QStringLiteral("生物"),
-                                     QStringLiteral("思想政治"), QStringLiteral("政治"), QStringLiteral("历史"),
-                                     QStringLiteral("地理"), QStringLiteral("技术")})
-                : converted;
+        convertedNames = converted.isEmpty() ? present(subjects, usualElectiveSubjects()) : converted;
     }
     QStringList kinds;
     for (qsizetype j = 0; j < subjects.size(); ++j)
         kinds << compulsoryKind();
-    const QString convertedKind = mode == GaokaoMode::FirstAndSecond ? secondKind() : electiveKind();
+    const QString convertedKind = convertedKindOf(mode);
     const auto assign = [&](const QStringList &names, const QString &kind) -> Status {
         for (const QString &name : names) {
             qsizetype at = -1;
@@ -420,7 +454,7 @@ Status setGaokaoMode(Database &db, GaokaoMode mode, const QStringList &first, co
         if (Status s = loadGaokaoSettings(db, &current); !s)
             return s;
         if (current.grades.isEmpty())
-            grades = gradePreset(mode == GaokaoMode::FirstAndSecond ? QStringLiteral("3+1+2") : QStringLiteral("山东"));
+            grades = gradePreset(usualGradePreset(mode));
     }
     Transaction tx(db);
     if (!tx.status())

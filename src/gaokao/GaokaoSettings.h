@@ -90,6 +90,9 @@ Status checkSubjectKinds(const SubjectList &subjects, const QStringList &kinds);
 // nothing is written when refused. Every kind 必考 turns the 选科 settings off.
 Status replaceSubjectKinds(Database &db, const QStringList &kinds);
 
+// A 比例 as written ("15", "0.5"): whole hundredths of a percent from 0 to
+// 100; false for anything else or more than two decimals.
+bool parsePercentHundredths(const QString &text, int *out);
 // The grades as the `gaokao grades` arguments give them: 等级:比例:上限:下限.
 Status parseGradeRules(const QStringList &texts, QList<GradeRule> *out);
 // The rules of Ffszb: at least one grade, names of one to four characters and
@@ -109,6 +112,19 @@ Status setCategoryLine(Database &db, const QString &category, const QString &nam
 } // namespace tessarin
 
 namespace tessarin {
+
+// The subjects a mode takes when none are named, where Kmszb has them:
+// 物理, 历史 首选 and 化学, 生物, 思想政治 or 政治, 地理 再选 (3+1+2); in 3+3
+// those and 技术 选考.
+QStringList usualFirstSubjects();
+QStringList usualSecondSubjects();
+QStringList usualElectiveSubjects();
+// 再选 (3+1+2) or 选考 (3+3).
+QString convertedKindOf(GaokaoMode mode);
+// Each subject's kind under `mode` by those usual names (all 必考 when off).
+QStringList usualSubjectKinds(const SubjectList &subjects, GaokaoMode mode);
+// The preset an exam gets when it has no grades yet: 3+1+2, or 山东 in 3+3.
+QString usualGradePreset(GaokaoMode mode);
 
 // Sets the mode with its subjects: `first` the 首选 subjects (3+1+2) and
 // `converted` the 再选 (3+1+2) or 选考 (3+3) subjects, by name; every other

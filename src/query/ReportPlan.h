@@ -3,6 +3,7 @@
 #include "query/BoxPlotData.h"
 #include "query/ChartData.h"
 #include "query/ColouredBars.h"
+#include "query/ConversionCurveData.h"
 #include "query/EstimateChartData.h"
 #include "query/ItemChartData.h"
 #include "query/TrendData.h"
@@ -36,7 +37,7 @@ struct ReportTable
 };
 
 using ReportChart = std::variant<Distribution, Comparison, BandStructure, BoxPlot, Trend, Scatter, GroupedBars,
-                                 ColouredBars, PointCloud, RankedEstimates, ShadedCounts>;
+                                 ColouredBars, PointCloud, RankedEstimates, ShadedCounts, ConversionCurve>;
 
 struct ReportBlock
 {

@@ -2,6 +2,7 @@
 
 #include "query/gui/ChartParts.h"
 #include "query/gui/ColouredBarChart.h"
+#include "query/gui/ConversionCurveChart.h"
 #include "query/gui/CountsChart.h"
 #include "query/gui/EstimatesChart.h"
 #include "query/gui/PointCloudChart.h"
@@ -422,6 +423,8 @@ QChart *buildChart(const ReportChart &data, bool percent, bool valueLabels)
         return buildShadedCountsChart(*sc);
     if (const auto *g = std::get_if<GroupedBars>(&data))
         return buildGroupedBarChart(*g);
+    if (const auto *v = std::get_if<ConversionCurve>(&data))
+        return buildConversionCurveChart(*v);
     if (const auto *t = std::get_if<Trend>(&data))
         return buildTrendChart(*t);
     if (const auto *d = std::get_if<Distribution>(&data))
