@@ -141,8 +141,13 @@ TEST_F(GaokaoSettingsWindowTest, SavesA312SetupAndRefusesABadOneWritingNothing)
     choose(child<QComboBox>("cboPreset"), "山东");
     click("cmdApplyPreset");
     EXPECT_EQ(grades->rowCount(), 8);
-    choose(child<QComboBox>("cboPreset"), "3+1+2");
-    click("cmdApplyPreset");
+    // 3+3 takes the 山东 grades in place of a preset left as it was.
+    choose(child<QComboBox>("cboMode"), "3+3");
+    EXPECT_EQ(kind("物理")->currentText(), "选考");
+    EXPECT_EQ(child<QComboBox>("cboPreset")->currentText(), "山东");
+    choose(child<QComboBox>("cboMode"), "3+1+2");
+    EXPECT_EQ(grades->rowCount(), 5);
+    EXPECT_EQ(kinds(), QStringList({"必考", "必考", "首选", "首选", "再选", "再选", "再选", "再选"}));
     click("cmdAddLine");
     ASSERT_EQ(child<QTableWidget>("grdLines")->item(0, 0)->text(), "物理类");
     type("grdLines", 0, 1, "本科线");

@@ -21,6 +21,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tessarin {
 
 using namespace editor;
@@ -79,6 +81,22 @@ QStringList kindsOfMode(GaokaoMode mode)
         break;
     }
     return {compulsoryKind()};
+}
+
+// The preset `grades` are exactly, or empty.
+QString presetOf(const QList<GradeRule> &grades)
+{
+    for (const QString &name : gradePresetNames()) {
+        const QList<GradeRule> preset = *gradePreset(name);
+        const bool same = preset.size() == grades.size() &&
+                          std::equal(preset.cbegin(), preset.cend(), grades.cbegin(), [](const auto &a, const auto &b) {
+                              return a.grade == b.grade && a.percentHundredths == b.percentHundredths &&
+                                     a.upper == b.upper && a.lower == b.lower;
+                          });
+        if (same)
+            return name;
+    }
+    return {};
 }
 
 void deleteCurrentRow(QTableWidget *grid)
@@ -259,17 +277,8 @@ void GaokaoSettingsWindow::load()
     if (grades.isEmpty() && settings.mode != GaokaoMode::Off)
         grades = *gradePreset(usualGradePreset(settings.mode));
     showGrades(grades);
-    // The preset the stored grades are, if any.
-    for (const QString &name : gradePresetNames()) {
-        const QList<GradeRule> preset = *gradePreset(name);
-        const bool same = preset.size() == grades.size() &&
-                          std::equal(preset.cbegin(), preset.cend(), grades.cbegin(), [](const auto &a, const auto &b) {
-                              return a.grade == b.grade && a.percentHundredths == b.percentHundredths &&
-                                     a.upper == b.upper && a.lower == b.lower;
-                          });
-        if (same)
-            m_preset->setCurrentText(name);
-    }
+    if (const QString preset = presetOf(grades); !preset.isEmpty())
+        m_preset->setCurrentText(preset);
     showLines(settings.lines);
     showCombinations();
     for (QWidget *w : std::as_const(m_gaokaoOnly))
@@ -286,7 +295,12 @@ void GaokaoSettingsWindow::onModeChanged()
         std::all_of(current.cbegin(), current.cend(), [&](const QString &k) { return allowed.contains(k); }) &&
         (now == GaokaoMode::Off || current.count(compulsoryKind()) < current.size());
     fillKindBoxes(fits ? current : usualSubjectKinds(m_subjects, now));
-    if (now != GaokaoMode::Off && m_grades->rowCount() == 0) {
+    // A grade table left empty or as a preset takes the mode's usual preset;
+    // one the office has edited stays.
+    QList<GradeRule> shown;
+    const bool asPreset =
+        m_grades->rowCount() == 0 || (parseGradeRows(rowsOf(m_grades), &shown).ok() && !presetOf(shown).isEmpty());
+    if (now != GaokaoMode::Off && asPreset) {
         m_preset->setCurrentText(usualGradePreset(now));
         applyPreset();
     }
