@@ -104,9 +104,10 @@ TEST_F(TrendChartTest, ChosenExamsInTheUsersOrderThisExamLast)
     QStringList listed;
     for (int i = 0; i < kinds->count(); ++i)
         listed << kinds->itemText(i);
-    EXPECT_EQ(listed, QStringList({"成绩分布", "对比（平均分、优秀率、及格率）", "分段结构", "进退步",
-                                   "箱线图（分数的离散程度）", "历次趋势", "入口–出口散点图", "增值排序图",
-                                   "等级转移表", "试卷难度与区分度", "班级各题得分率", "组合人数"}));
+    EXPECT_EQ(listed,
+              QStringList({"成绩分布", "对比（平均分、优秀率、及格率）", "分段结构", "进退步",
+                           "箱线图（分数的离散程度）", "历次趋势", "入口–出口散点图", "增值排序图", "等级转移表",
+                           "试卷难度与区分度", "班级各题得分率", "组合人数", "赋分对照", "类别总分分布"}));
     EXPECT_TRUE(child<QWidget>(window, "pnlTrend")->isVisibleTo(window));
     EXPECT_FALSE(child<QComboBox>(window, "cboSubject")->isEnabled());
     EXPECT_EQ(drawn(window), nullptr);
