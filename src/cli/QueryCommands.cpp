@@ -19,7 +19,7 @@ namespace {
 QString usage()
 {
     return (QStringLiteral("用法: query subject 项目 科目|全部\n"
-                           "      query school 项目 [--school 学校] [--class 班级]\n"
+                           "      query school 项目 [--school 学校] [--class 班级] [--category 类别]\n"
                            "      query compare 项目 [--school 学校]\n"
                            "      query value-added 项目 [--subject 科目] [--level 层级] [--school 学校]\n"
                            "      query quality 项目 [--school 学校] [--subject 科目] [--category 类别]\n") +
@@ -98,6 +98,8 @@ int runSchool(CliContext &context, const QStringList &args)
             where.school = args[i + 1];
         else if (args[i] == QLatin1String("--class"))
             where.className = args[i + 1];
+        else if (args[i] == QLatin1String("--category"))
+            where.category = args[i + 1];
         else
             return context.fail(usage());
     }

@@ -119,25 +119,51 @@ Status readSubjectTable(const SubjectList &subjects, const QString &subject, Que
     return read(out);
 }
 
+const QString kCategoryStats = QStringLiteral("Lbtjb");
+
+bool namesCategory(const SchoolClassChoice &where)
+{
+    return restricts(where.category);
+}
+
 // The total-score items read only once the total-score table exists.
+// `fixed` is a condition every row meets (with its `fixedParams`), before the
+// school's and class's.
 Status readTotals(Database &db, const SubjectList &subjects, const QString &table, const SchoolClassChoice &where,
-                  bool byClass, const QString &order, QueryResult *out)
+                  bool byClass, const QString &order, QueryResult *out, const QString &fixed = {},
+                  const QVariantList &fixedParams = {})
 {
     if (subjects.isEmpty() || !db.tableExists(QStringLiteral("Zfmcb"))) {
         *out = QueryResult{};
         return Status::success();
     }
-    QString condition;
-    QVariantList params;
+    QStringList conditions;
+    QVariantList params = fixedParams;
+    if (!fixed.isEmpty())
+        conditions << fixed;
     if (restricts(where.school)) {
-        condition = QStringLiteral(" WHERE 学校 = ?");
+        conditions << QStringLiteral("学校 = ?");
         params << where.school;
         if (byClass && restricts(where.className)) {
-            condition += QStringLiteral(" AND 班级 = ?");
+            conditions << QStringLiteral("班级 = ?");
             params << where.className;
         }
     }
+    const QString condition =
+        conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     return readTable(db, table, condition, params, order, out);
+}
+
+// The per-类别 averages of schools (classes) stand in Lbtjb, ranked among the
+// 类别's schools (classes).
+Status readCategoryTotals(Database &db, const SubjectList &subjects, const SchoolClassChoice &where, bool byClass,
+                          QueryResult *out)
+{
+    const QString units = byClass ? QStringLiteral("类别 = ? AND 班级 <> ''")
+                                  : QStringLiteral("类别 = ? AND 学校 <> ? AND coalesce(班级, '') = ''");
+    const QVariantList params =
+        byClass ? QVariantList{where.category} : QVariantList{where.category, QStringLiteral("全片")};
+    return readTotals(db, subjects, kCategoryStats, where, byClass, QStringLiteral("名次"), out, units, params);
 }
 
 } // namespace
@@ -187,6 +213,11 @@ bool usesClass(QueryItem item)
     return item != QueryItem::SchoolTotals && item != QueryItem::SchoolTotalBands;
 }
 
+bool usesCategory(QueryItem item)
+{
+    return item == QueryItem::TotalRanks || item == QueryItem::SchoolTotals || item == QueryItem::ClassTotals;
+}
+
 QString resultCaption(QueryItem item, int rows)
 {
     return QStringLiteral("共有记录：%1%2")
@@ -231,16 +262,23 @@ Status querySubjectBands(Database &db, const SubjectList &subjects, const QStrin
 
 Status queryTotalRanks(Database &db, const SubjectList &subjects, const SchoolClassChoice &where, QueryResult *out)
 {
+    if (namesCategory(where))
+        return readTotals(db, subjects, QStringLiteral("Zfmcb"), where, true, QStringLiteral("片名次"), out,
+                          QStringLiteral("类别 = ?"), {where.category});
     return readTotals(db, subjects, QStringLiteral("Zfmcb"), where, true, QStringLiteral("片名次"), out);
 }
 
 Status querySchoolTotals(Database &db, const SubjectList &subjects, const SchoolClassChoice &where, QueryResult *out)
 {
+    if (namesCategory(where))
+        return readCategoryTotals(db, subjects, where, false, out);
     return readTotals(db, subjects, QStringLiteral("Xzfsjfb"), where, false, QStringLiteral("平均分排名"), out);
 }
 
 Status queryClassTotals(Database &db, const SubjectList &subjects, const SchoolClassChoice &where, QueryResult *out)
 {
+    if (namesCategory(where))
+        return readCategoryTotals(db, subjects, where, true, out);
     return readTotals(db, subjects, QStringLiteral("Bzfsjfb"), where, true, QStringLiteral("平均分排名"), out);
 }
 
@@ -311,6 +349,28 @@ Status queryClassChoices(Database &db, const QString &school, QStringList *out)
     if (!db.tableExists(QStringLiteral("Bjxxb")))
         return Status::success();
     return classNamesOfSchool(db, school, out);
+}
+
+Status queryCategoryChoices(Database &db, QStringList *out)
+{
+    out->clear();
+    const QString category = QStringLiteral("类别");
+    if (!db.tableExists(QStringLiteral("Zfmcb")) || !db.columnNames(QStringLiteral("Zfmcb")).contains(category))
+        return Status::success();
+    // Lbtjb lists the 类别 in the order of their 首选 subjects.
+    const bool ordered = db.tableExists(kCategoryStats) && db.columnNames(kCategoryStats).contains(category);
+    const QString sql =
+        ordered
+            ? QStringLiteral("SELECT z.类别 FROM (SELECT DISTINCT 类别 FROM Zfmcb WHERE coalesce(类别, '') <> '') z "
+                             "LEFT JOIN (SELECT 类别, min(rowid) AS at FROM Lbtjb GROUP BY 类别) l ON l.类别 = z.类别 "
+                             "ORDER BY l.at IS NULL, l.at, z.类别")
+            : QStringLiteral("SELECT DISTINCT 类别 FROM Zfmcb WHERE coalesce(类别, '') <> '' ORDER BY 类别");
+    RecordSet rows;
+    if (Status s = db.query(sql, {}, &rows); !s)
+        return s;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        *out << rows.text(r, 0);
+    return Status::success();
 }
 
 } // namespace tessarin

@@ -45,6 +45,11 @@ QString itemName(QueryItem item);
 bool hidesFirstColumn(QueryItem item);
 // Whether the class condition applies (the school-only items ignore it).
 bool usesClass(QueryItem item);
+// Whether the 类别 condition applies: 个人总分名次 (Zfmcb's 类别), and the
+// school and class total averages, which for one 类别 are the school and class
+// rows of Lbtjb (Xzfsjfb and Bzfsjfb average both 类别 together). The total
+// bands have no 类别.
+bool usesCategory(QueryItem item);
 // The grid caption: "共有记录：n条。", "共有记录：n条！" for 个人总分名次.
 QString resultCaption(QueryItem item, int rows);
 
@@ -79,11 +84,13 @@ struct QueryResult
 };
 
 // The school and class condition: empty or "全部" means every school (class);
-// a class without a school is ignored.
+// a class without a school is ignored. In a 新高考 exam `category` (物理类,
+// 历史类; empty or "全部": both) narrows the items of usesCategory.
 struct SchoolClassChoice
 {
     QString school;
     QString className;
+    QString category;
 };
 
 // One function per item. `subject` is a subject name or "全部"; every value is
@@ -115,5 +122,9 @@ Status runSchoolQuery(Database &db, const SubjectList &subjects, QueryItem item,
 Status querySchoolChoices(Database &db, const SubjectList &subjects, QStringList *out);
 // The classes of one school, trimmed, repeats kept; empty without a class table.
 Status queryClassChoices(Database &db, const QString &school, QStringList *out);
+// The 类别 of a 新高考 exam's totals: those of Zfmcb's 类别 column, in the
+// order of Lbtjb (物理类 before 历史类); empty in an exam whose Zfmcb has no
+// such column (no 选科 settings, or not analysed since).
+Status queryCategoryChoices(Database &db, QStringList *out);
 
 } // namespace tessarin

@@ -1,4 +1,5 @@
 #include "EditingData.h"
+#include "GaokaoRegion.h"
 #include "gui/ScriptedDialogs.h"
 #include "gui/WindowTest.h"
 
@@ -469,4 +470,55 @@ TEST_F(QueryWindowTest, AReplacedDatabaseRefreshesTheListsAndEmptiesTheGrid)
     click("Command5");
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_EQ(dialogs.last().text, "没有可以导出的数据！");
+}
+
+// A 新高考 exam: the 类别 box narrows 个人总分名次 to one 类别, in its ranks,
+// and turns the school and class averages into the 类别's rows of Lbtjb; it
+// is off for the bands and hidden in an exam without 类别.
+TEST_F(QueryWindowTest, ACategoryNarrowsTheTotalsOfAGaokaoExam)
+{
+    setUpSubjects(store, threeSubjects());
+    open();
+    EXPECT_FALSE(combo("cmbCategory")->isVisibleTo(window));
+    EXPECT_FALSE(child<QLabel>("lblCategoryNote")->isVisibleTo(window));
+    windows::closeAllTracked();
+
+    fillGaokaoRegion(db());
+    open();
+    ASSERT_TRUE(combo("cmbCategory")->isVisibleTo(window));
+    EXPECT_TRUE(child<QLabel>("lblCategoryNote")->isVisibleTo(window));
+    EXPECT_EQ(entries("cmbCategory"), (QStringList{"全部", "物理类", "历史类"}));
+    const auto column = [this](const QString &name) {
+        QStringList values;
+        const int c = int(shown().columns().indexOf(name));
+        for (int r = 0; r < shown().rowCount(); ++r)
+            values << shown().value(r, c).toString();
+        return values;
+    };
+    const struct
+    {
+        const char *category, *item, *column;
+        QStringList values;
+    } cases[] = {
+        {"物理类", "个人总分名次", "考号", {"k01", "k04", "k02"}},
+        {"历史类", "个人总分名次", "考号", {"k03", "k06"}},
+        {"全部", "个人总分名次", "考号", {"k01", "k03", "k04", "k06", "k02", "k05", "k07"}},
+        // 物理类: 二中 410 before 一中 (410 + 230) / 2.
+        {"物理类", "校总分生均分", "平均分", {"410", "320"}},
+        {"物理类", "班总分生均分", "班级", {"1班", "1班"}},
+        {"全部", "校总分生均分", "总分平均分", {"351.67", "340"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.category) + " " + c.item);
+        set("cmbCategory", c.category);
+        querySchool(c.item);
+        EXPECT_EQ(column(c.column), c.values);
+    }
+    set("cmbCategory", "物理类");
+    querySchool("个人总分名次", "二中");
+    EXPECT_EQ(column("类别"), QStringList({"物理类"}));
+    for (const QString &item : SchoolItems) {
+        set("Combo5", item);
+        EXPECT_EQ(combo("cmbCategory")->isEnabled(), !item.contains("分数段")) << item.toStdString();
+    }
 }

@@ -40,6 +40,8 @@ QueryWindow::QueryWindow(const AppContext &ctx, QWidget *parent)
     centreWhenFirstShown(this);
     buildControls();
     connect(m_ctx.session, &Session::databaseReplaced, this, &QueryWindow::onDatabaseReplaced);
+    // A run may make or drop the 类别 of the totals before the query is repeated.
+    connect(m_ctx.session, &Session::resultsChanged, this, &QueryWindow::loadCategories);
     connect(m_ctx.session, &Session::resultsChanged, this, &QueryWindow::repeatQuery);
     loadChoices();
 }
@@ -77,13 +79,25 @@ void QueryWindow::buildControls()
     schoolLayout->addWidget(m_class, 0, 3);
     schoolLayout->addWidget(label(schoolFrame, QStringLiteral("Label5"), QStringLiteral("查询项目：")), 1, 0);
     schoolLayout->addWidget(m_schoolItem, 1, 1, 1, 3);
-    schoolLayout->addWidget(schoolQuery, 0, 4, 2, 1);
+    schoolLayout->addWidget(schoolQuery, 0, 4, 3, 1);
+    m_categoryLabel = label(schoolFrame, QStringLiteral("lblCategory"), QStringLiteral("类 别："));
+    m_category = findBox(schoolFrame, "cmbCategory", allChoice());
+    m_category->setToolTip(
+        QStringLiteral("新高考考试：只看物理类或历史类的学生（个人总分名次）或该类别的平均分（校、班总分生均分）"));
+    schoolLayout->addWidget(m_categoryLabel, 2, 0);
+    schoolLayout->addWidget(m_category, 2, 1);
 
     m_model = new RecordSetModel(this);
     m_grid = createDataGrid(this, m_model);
     connect(m_model, &RecordSetModel::listingRefreshed, this, &QueryWindow::onListingRefreshed);
     m_caption = label(this, QStringLiteral("DataGrid1Caption"), QString());
     m_caption->setAlignment(Qt::AlignCenter);
+    m_categoryNote =
+        label(this, QStringLiteral("lblCategoryNote"),
+              QStringLiteral("新高考考试：总分是新高考总分，名次在类别内计算。校、班总分生均分和总分分数段人数把"
+                             "物理类、历史类的学生合在一起；在“类别”中选一个类别，校、班总分生均分就显示"
+                             "该类别的平均分和类别内的名次（取自类别统计表 Lbtjb）。"));
+    m_categoryNote->setWordWrap(true);
 
     m_export = button(this, "Command5", QStringLiteral("导出查询结果到Excel"));
     m_export->setToolTip(QStringLiteral("将查询结果导出到Excel"));
@@ -98,6 +112,7 @@ void QueryWindow::buildControls()
     m_buttons->addWidget(exit);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(frames);
+    layout->addWidget(m_categoryNote);
     layout->addWidget(m_caption);
     layout->addWidget(m_grid, 1);
     layout->addLayout(m_buttons);
@@ -135,6 +150,19 @@ void QueryWindow::loadChoices()
         refuse(m_ctx, this, s);
     // Without subjects the school list stays empty, "全部" included.
     refill(m_school, session.subjects().isEmpty() ? QStringList() : QStringList{allChoice()} + schools);
+    loadCategories();
+}
+
+void QueryWindow::loadCategories()
+{
+    QStringList categories;
+    if (Status s = queryCategoryChoices(m_ctx.session->db(), &categories); !s)
+        refuse(m_ctx, this, s);
+    const bool gaokao = !categories.isEmpty();
+    refill(m_category, gaokao ? QStringList{allChoice()} + categories : QStringList{allChoice()});
+    m_categoryLabel->setVisible(gaokao);
+    m_category->setVisible(gaokao);
+    m_categoryNote->setVisible(gaokao);
 }
 
 void QueryWindow::fillClassList()
@@ -149,6 +177,7 @@ void QueryWindow::onSchoolItemChanged()
 {
     const std::optional<QueryItem> item = schoolItemNamed(m_schoolItem->currentText());
     m_class->setEnabled(!item || usesClass(*item));
+    m_category->setEnabled(!item || usesCategory(*item));
 }
 
 void QueryWindow::querySubject()
@@ -193,10 +222,14 @@ void QueryWindow::querySchool()
     if (!item)
         return;
     Session &session = *m_ctx.session;
-    const auto query = [&session, item = *item, school = m_school->currentText(),
-                        className = m_class->currentText()](QueryItem *asked, QueryResult *result) {
+    // The 类别 counts only where it is shown and the item has it.
+    const QString category =
+        m_category->isVisibleTo(this) && usesCategory(*item) ? m_category->currentText() : QString();
+    const auto query = [&session, item = *item,
+                        where = SchoolClassChoice{m_school->currentText(), m_class->currentText(), category}](
+                           QueryItem *asked, QueryResult *result) {
         *asked = item;
-        return runSchoolQuery(session.db(), session.subjects(), item, {school, className}, result);
+        return runSchoolQuery(session.db(), session.subjects(), item, where, result);
     };
     QueryItem asked;
     QueryResult result;

@@ -38,6 +38,8 @@ class QueryWindow : public QWidget
     void loadChoices();
     void fillClassList();
     void onSchoolItemChanged();
+    // Shows the 类别 box and its note in a 新高考 exam, with its 类别.
+    void loadCategories();
 
     void querySubject();
     void querySchool();
@@ -59,8 +61,12 @@ class QueryWindow : public QWidget
     QComboBox *m_school = nullptr;      // Combo2
     QComboBox *m_class = nullptr;       // Combo3
     QComboBox *m_schoolItem = nullptr;  // Combo5
-    QLabel *m_caption = nullptr;        // DataGrid1's caption
-    QTableView *m_grid = nullptr;       // DataGrid1
+    // A 新高考 exam's 类别 (全部, 物理类, 历史类), hidden in any other exam.
+    QLabel *m_categoryLabel = nullptr; // lblCategory
+    QComboBox *m_category = nullptr;   // cmbCategory
+    QLabel *m_categoryNote = nullptr;  // lblCategoryNote: what the totals of both 类别 mean
+    QLabel *m_caption = nullptr;       // DataGrid1's caption
+    QTableView *m_grid = nullptr;      // DataGrid1
     RecordSetModel *m_model = nullptr;
     QueryItem m_shownItem = QueryItem::TotalRanks; // the item the grid shows
     QPushButton *m_export = nullptr;               // Command5
