@@ -1,6 +1,7 @@
 #include "query/ReportPlan.h"
 
 #include "query/ReportChapters.h"
+#include "query/ResultQueries.h"
 #include "query/ResultTables.h"
 #include "store/Database.h"
 #include "store/DeclaredTypes.h"
@@ -59,6 +60,23 @@ QVariant single(Database &db, const QString &sql, const QVariantList &params, St
     RecordSet rows;
     *status = db.query(sql, params, &rows);
     return status->ok() && !rows.isEmpty() ? rows.value(0, 0) : QVariant();
+}
+
+// "新高考（3+1+2）" or "新高考（3+3）" when Xkszb names 首选 or 选考 subjects;
+// empty for an exam without 选科 settings.
+QString gaokaoModeText(Database &db, Status *status)
+{
+    *status = Status::success();
+    if (!db.tableExists(QStringLiteral("Xkszb")))
+        return {};
+    const auto has = [&](const QString &kind) {
+        return single(db, QStringLiteral("SELECT count(*) FROM Xkszb WHERE 科目类别 = ?"), {kind}, status).toInt() > 0;
+    };
+    if (has(QStringLiteral("首选")))
+        return QStringLiteral("新高考（3+1+2）");
+    if (status->ok() && has(QStringLiteral("选考")))
+        return QStringLiteral("新高考（3+3）");
+    return {};
 }
 
 // The catalogue of chapters; the report's own are written by the builder.
@@ -148,6 +166,8 @@ class PlanBuilder
     Status subjectsChapter();
     Status subjectSection(const Subject &subject, int number);
     Status totalSection();
+    // The totals of one 类别 of a 新高考 exam, from Lbtjb.
+    Status categoryTotals(const QString &category);
     // What the registered chapters add to the section of a subject or the total.
     Status subjectAdditions(const QString &subject);
 
@@ -252,6 +272,11 @@ Status PlanBuilder::titlePage(const ReportOptions &options)
     }
     m_plan.facts << QStringLiteral("班级：%1 个").arg(classes) << QStringLiteral("参考学生：%1 人").arg(students)
                  << QStringLiteral("考试科目：%1 科").arg(m_subjects.size());
+    const QString mode = gaokaoModeText(m_db, &s);
+    if (!s)
+        return s;
+    if (!mode.isEmpty())
+        m_plan.facts << QStringLiteral("考试模式：%1").arg(mode);
     m_plan.subjects.header = {QStringLiteral("科目"), QStringLiteral("满分"), QStringLiteral("优秀分数"),
                               QStringLiteral("及格分数")};
     for (const Subject &subject : m_subjects)
@@ -362,6 +387,15 @@ Status PlanBuilder::totalSection()
 {
     m_section.chapter(QStringLiteral("总分分析"));
     const bool region = m_school.isEmpty();
+    QStringList categories;
+    if (Status s = queryCategoryChoices(m_db, &categories); !s)
+        return s;
+    if (!categories.isEmpty())
+        paragraph(QStringLiteral(
+                      "本次是新高考考试：总分是新高考总分（语文、数学、外语和首选科目的原始分，加再选科目的赋分），"
+                      "名次在%1内分别计算。下面先列出两类学生合在一起的总分生均分（这张表不分类别，"
+                      "一所学校或一个班同时有两类学生时合在一起平均），再按类别分别分析。")
+                      .arg(categories.join(QStringLiteral("、"))));
     const QString averages = region ? QStringLiteral("Xzfsjfb") : QStringLiteral("Bzfsjfb");
     if (!tableHasRows(m_db, averages)) {
         paragraph(oneLine(missingResults(region ? RunItem::SchoolTotal : RunItem::ClassTotal)));
@@ -420,6 +454,58 @@ Status PlanBuilder::totalSection()
         chart(structure);
     else
         paragraph(oneLine(s));
+    for (const QString &category : categories) {
+        if (Status s = categoryTotals(category); !s)
+            return s;
+    }
+    return Status::success();
+}
+
+Status PlanBuilder::categoryTotals(const QString &category)
+{
+    heading(2, QStringLiteral("%1总分").arg(category));
+    if (!tableHasRows(m_db, QStringLiteral("Lbtjb"))) {
+        paragraph(QStringLiteral("还没有类别统计表（Lbtjb），请先进行“新高考赋分与类别排名”的分析。"));
+        return Status::success();
+    }
+    const bool region = m_school.isEmpty();
+    ReportRows own;
+    if (Status s = query(QStringLiteral("SELECT 人数, 平均分, 最高分, 最低分, 标准差, 名次 FROM Lbtjb "
+                                        "WHERE 类别 = ? AND 学校 = ? AND coalesce(班级, '') = ''"),
+                         {category, region ? QStringLiteral("全片") : m_school}, &own);
+        !s)
+        return s;
+    if (own.isEmpty()) {
+        paragraph(
+            QStringLiteral("%1没有%2的学生。").arg(region ? QStringLiteral("全片") : QStringLiteral("本校"), category));
+        return Status::success();
+    }
+    QString summary = QStringLiteral("%1%2 %3 人，平均分 %4，最高分 %5，最低分 %6，标准差 %7")
+                          .arg(region ? QStringLiteral("全片") : QStringLiteral("本校"), category, cell(own, 0, 0),
+                               cell(own, 0, 1), cell(own, 0, 2), cell(own, 0, 3), cell(own, 0, 4));
+    if (!region)
+        summary += QStringLiteral("，在全片各校的%1中排第 %2 名").arg(category, cell(own, 0, 5));
+    paragraph(summary + QStringLiteral("。"));
+    ReportRows rows;
+    if (region) {
+        if (Status s = query(QStringLiteral("SELECT 学校, 人数, 平均分, 最高分, 最低分, 标准差, 名次 FROM Lbtjb "
+                                            "WHERE 类别 = ? AND 学校 <> ? AND coalesce(班级, '') = '' "
+                                            "ORDER BY 名次 IS NULL, 名次, rowid"),
+                             {category, QStringLiteral("全片")}, &rows);
+            !s)
+            return s;
+    } else if (Status s = query(QStringLiteral("SELECT 班级, 人数, 平均分, 最高分, 最低分, 标准差, 名次 FROM Lbtjb "
+                                               "WHERE 类别 = ? AND 学校 = ? AND 班级 <> '' "
+                                               "ORDER BY 名次 IS NULL, 名次, rowid"),
+                                {category, m_school}, &rows);
+               !s) {
+        return s;
+    }
+    if (!region)
+        paragraph(QStringLiteral("各班的“名次”是在全片%1的所有班级中的名次。").arg(category));
+    table(tableOf(rows, {region ? QStringLiteral("学校") : QStringLiteral("班级"), QStringLiteral("人数"),
+                         QStringLiteral("平均分"), QStringLiteral("最高分"), QStringLiteral("最低分"),
+                         QStringLiteral("标准差"), QStringLiteral("名次")}));
     return Status::success();
 }
 

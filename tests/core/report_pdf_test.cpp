@@ -1,4 +1,5 @@
 #include "ExportData.h"
+#include "GaokaoRegion.h"
 #include "TestData.h"
 
 #include "store/Session.h"
@@ -449,3 +450,41 @@ TEST_F(ReportPdf, RefusalsWriteNoFile)
 }
 
 } // namespace
+
+// A 新高考 exam's report: the cover names the mode, and 三、总分分析 goes on
+// 类别 by 类别 from Lbtjb, for the region and for one school.
+TEST(ReportPdfGaokao, TheTotalChapterSpeaksOfEachCategory)
+{
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "the PDF is read back with poppler's tools, which are Linux programs";
+#endif
+    TempStore store;
+    fillGaokaoRegion(store.db());
+    const QString pdf = store.dir() + "/报告.pdf";
+    const CliRun region = runCli(store.dir(), {"report", pdf});
+    ASSERT_EQ(region.exitCode, 0) << region.err.toStdString();
+    QString text = poppler("pdftotext", {pdf, "-"});
+    text.remove(QRegularExpression("\\s"));
+    EXPECT_TRUE(text.contains("考试模式：新高考（3+1+2）"));
+    // After the chapter's own tables: 物理类 410, 410, 230, then 历史类 415, 270.
+    const qsizetype total = text.lastIndexOf("三、总分分析本次是新高考考试");
+    ASSERT_GE(total, 0);
+    const qsizetype physics =
+        text.indexOf("物理类总分全片物理类3人，平均分350.00，最高分410.0，最低分230.0，标准差84.85。", total);
+    const qsizetype history =
+        text.indexOf("历史类总分全片历史类2人，平均分342.50，最高分415.0，最低分270.0，标准差72.50。", total);
+    EXPECT_GT(physics, total);
+    EXPECT_GT(history, physics);
+    // 物理类's schools by their 名次: 二中 (410) before 一中 (320).
+    EXPECT_TRUE(text.mid(physics, history - physics).contains("二中1410.00410.0410.00.001一中2320.00410.0230.090.002"))
+        << text.mid(physics, history - physics).toStdString();
+
+    const CliRun school = runCli(store.dir(), {"report", pdf, "--school", "一中"});
+    ASSERT_EQ(school.exitCode, 0) << school.err.toStdString();
+    text = poppler("pdftotext", {pdf, "-"});
+    text.remove(QRegularExpression("\\s"));
+    EXPECT_TRUE(text.contains(
+        "本校物理类2人，平均分320.00，最高分410.0，最低分230.0，标准差90.00，在全片各校的物理类中排第2名。"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("本校历史类1人，平均分415.00"));
+}
