@@ -1,5 +1,7 @@
 #include "query/ChartData.h"
 
+#include "query/ResultQueries.h"
+
 #include "query/ResultTables.h"
 #include "stats/AnalysisRun.h"
 #include "stats/BandSettings.h"
@@ -175,10 +177,19 @@ Status DistributionScores::read(Database &db, const QString &table, const QStrin
             m_groups.append({rows.text(r, 0), rows.text(r, 1)});
         }
     }
+    // The totals of a 新高考 exam carry their 类别 (Zfmcb's last column).
+    QString categorySelect;
+    if (table == QStringLiteral("Zfmcb")) {
+        if (Status s = queryCategoryChoices(db, &m_categories); !s)
+            return s;
+        if (!m_categories.isEmpty())
+            categorySelect = QStringLiteral(", 类别");
+    }
     Status prepared;
-    Statement rows = db.prepare(QStringLiteral("SELECT 学校, 班级, %1 FROM %2")
-                                    .arg(quoteIdentifiers(columns).join(QStringLiteral(", ")), quoteIdentifier(table)),
-                                &prepared);
+    Statement rows = db.prepare(
+        QStringLiteral("SELECT 学校, 班级, %1%2 FROM %3")
+            .arg(quoteIdentifiers(columns).join(QStringLiteral(", ")), categorySelect, quoteIdentifier(table)),
+        &prepared);
     if (!prepared)
         return prepared;
     std::vector<Column *> filled;
@@ -187,15 +198,20 @@ Status DistributionScores::read(Database &db, const QString &table, const QStrin
         c = Column();
         filled.push_back(&c);
     }
+    const int categoryColumn = 2 + int(columns.size());
     while (rows.next()) {
         const auto group = m_groupIndex.constFind(classKey(rows.value(0).toString(), rows.value(1).toString()));
         if (group == m_groupIndex.constEnd())
             continue;
+        const int category =
+            categorySelect.isEmpty() ? -1 : int(m_categories.indexOf(rows.value(categoryColumn).toString()));
         for (size_t i = 0; i < filled.size(); ++i) {
             double score = 0;
             if (scoreOf(rows.value(int(i) + 2), &score)) {
                 filled[i]->groups.push_back(*group);
                 filled[i]->scores.push_back(score);
+                if (!categorySelect.isEmpty())
+                    filled[i]->categories.push_back(category);
             }
         }
     }
@@ -230,13 +246,6 @@ Status loadDistribution(Database &db, const SubjectList &subjects, const Distrib
         out->markers.append({QStringLiteral("及格 %1").arg(subject->pass), subject->pass});
     }
 
-    const int bins = std::max(1, int(std::ceil(out->fullMarks / out->binWidth)));
-    for (int k = 0; k < bins; ++k) {
-        const int from = k * out->binWidth;
-        const double to = std::min<double>(from + out->binWidth, std::max(out->fullMarks, double(from + 1)));
-        out->binLabels << QStringLiteral("%1-%2").arg(from).arg(to);
-    }
-
     // The scores read for this chart alone, unless the caller read them all once.
     DistributionScores own;
     const DistributionScores::Column *column = scores ? scores->column(request.subject) : nullptr;
@@ -247,6 +256,22 @@ Status loadDistribution(Database &db, const SubjectList &subjects, const Distrib
             return s;
         scores = &own;
         column = own.column(request.subject);
+    }
+    const bool byCategory = total && !column->categories.empty();
+    if (byCategory) {
+        // A 新高考 total is no sum of every subject: the axis ends at the highest.
+        double highest = 0;
+        for (const double score : column->scores)
+            highest = std::max(highest, score);
+        out->fullMarks = std::max<double>(out->binWidth, std::ceil(highest / out->binWidth) * out->binWidth);
+        out->title = QStringLiteral("新高考总分分布（按类别）");
+    }
+
+    const int bins = std::max(1, int(std::ceil(out->fullMarks / out->binWidth)));
+    for (int k = 0; k < bins; ++k) {
+        const int from = k * out->binWidth;
+        const double to = std::min<double>(from + out->binWidth, std::max(out->fullMarks, double(from + 1)));
+        out->binLabels << QStringLiteral("%1-%2").arg(from).arg(to);
     }
     const bool withOverlay = !request.school.isEmpty();
     std::vector<char> inOverlay;
@@ -275,6 +300,25 @@ Status loadDistribution(Database &db, const SubjectList &subjects, const Distrib
         finishGroup(&overlay, overlayScores);
         out->overlay = overlay;
     }
+    if (byCategory) {
+        const QStringList &names = scores->categories();
+        std::vector<std::vector<double>> categoryScores(size_t(names.size()));
+        for (const QString &name : names) {
+            DistributionGroup group;
+            group.name = withOverlay ? overlay.name + name : name;
+            group.counts = QList<int>(bins, 0);
+            out->categories << group;
+        }
+        for (size_t i = 0; i < column->scores.size(); ++i) {
+            const int category = column->categories[i];
+            if (category < 0 || (withOverlay && !inOverlay[size_t(column->groups[i])]))
+                continue;
+            ++out->categories[category].counts[distributionBin(column->scores[i], out->binWidth, bins)];
+            categoryScores[size_t(category)].push_back(column->scores[i]);
+        }
+        for (qsizetype c = 0; c < out->categories.size(); ++c)
+            finishGroup(&out->categories[c], categoryScores[size_t(c)]);
+    }
     if (out->region.scored == 0)
         return Status::failure(total ? QStringLiteral("还没有任何学生有总分（缺考的学生没有总分）！")
                                      : QStringLiteral("“%1”还没有任何分数！").arg(request.subject));
@@ -282,6 +326,41 @@ Status loadDistribution(Database &db, const SubjectList &subjects, const Distrib
 }
 
 // ---------------------------------------------------------------- comparison
+
+// In a 新高考 exam the total's averages of each 类别, from Lbtjb, for the
+// comparison's names (schools, or one school's classes).
+Status addCategoryValues(Database &db, const ComparisonRequest &request, Comparison *out)
+{
+    QStringList categories;
+    if (Status s = queryCategoryChoices(db, &categories); !s)
+        return s;
+    if (categories.isEmpty() || !tableHasRows(db, QStringLiteral("Lbtjb")))
+        return Status::success();
+    const bool classes = request.scope == ComparisonScope::ClassesOfSchool;
+    for (const QString &category : categories) {
+        RecordSet rows;
+        const Status s =
+            classes ? db.query(QStringLiteral("SELECT 班级, 平均分, 名次 FROM Lbtjb WHERE 类别 = ? AND 学校 = ? AND "
+                                              "班级 <> ''"),
+                               {category, request.school}, &rows)
+                    : db.query(QStringLiteral("SELECT 学校, 平均分, 名次 FROM Lbtjb WHERE 类别 = ? AND 学校 <> ? AND "
+                                              "coalesce(班级, '') = ''"),
+                               {category, Region}, &rows);
+        if (!s)
+            return s;
+        CategoryValues values{category, QList<double>(out->names.size(), NaN), QList<int>(out->names.size(), 0)};
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            const qsizetype at = out->names.indexOf(rows.text(r, 0));
+            if (at < 0)
+                continue;
+            values.values[at] = numberOrNaN(rows.value(r, 1));
+            values.ranks[at] = rows.value(r, 2).toInt();
+        }
+        out->categories << values;
+    }
+    out->title += QStringLiteral("（按类别）");
+    return Status::success();
+}
 
 Status loadComparison(Database &db, const SubjectList &subjects, const ComparisonRequest &request, Comparison *out)
 {
@@ -348,8 +427,23 @@ Status loadComparison(Database &db, const SubjectList &subjects, const Compariso
     // "各校总分平均分比较": the measure of the total already names it.
     out->title = QStringLiteral("%1%2%3比较").arg(whose, total ? QString() : scopeName, out->measureName);
 
-    // The reference lines: the region's value and, for classes, their school's.
     if (total) {
+        if (Status s = addCategoryValues(db, request, out); !s)
+            return s;
+    }
+    // The reference lines: the region's value and, for classes, their school's.
+    if (total && !out->categories.isEmpty()) {
+        for (const CategoryValues &c : out->categories) {
+            RecordSet region;
+            if (Status s = db.query(QStringLiteral("SELECT 平均分 FROM Lbtjb WHERE 类别 = ? AND 学校 = ? AND "
+                                                   "coalesce(班级, '') = ''"),
+                                    {c.category, Region}, &region);
+                !s)
+                return s;
+            if (!region.isEmpty() && !region.value(0, 0).isNull())
+                out->references.append({Region + c.category, region.value(0, 0).toDouble()});
+        }
+    } else if (total) {
         // The region has no total table of its own: its average total is the
         // sum of its subject averages (the same head-count basis divides each).
         RecordSet region;

@@ -65,6 +65,11 @@ struct Distribution
     QStringList binLabels; // "0-10", …, "90-100" (the last bin holds the full marks)
     DistributionGroup region;
     std::optional<DistributionGroup> overlay;
+    // The total of a 新高考 exam: one group per 类别 (物理类, 历史类) of the
+    // scope (the overlay's school or class when one is asked for, else the
+    // region), drawn in place of the region and the overlay; its axis runs to
+    // the highest total, the sum of every subject's full marks being no total.
+    QList<DistributionGroup> categories;
     QList<ScoreMarker> markers;
 };
 
@@ -82,6 +87,9 @@ class DistributionScores
     {
         std::vector<int> groups; // index into groups()
         std::vector<double> scores;
+        // Zfmcb's totals in a 新高考 exam: each score's 类别, an index into
+        // categories() (-1: none); empty otherwise.
+        std::vector<int> categories;
     };
 
     // Reads every subject's scores and, when Zfmcb holds rows, the totals.
@@ -90,12 +98,15 @@ class DistributionScores
     const Column *column(const QString &subject) const;
     // The schools and classes of the class records.
     const QList<std::pair<QString, QString>> &groups() const { return m_groups; }
+    // The 类别 of a 新高考 exam's totals (queryCategoryChoices); empty otherwise.
+    const QStringList &categories() const { return m_categories; }
     // Adds the columns of `table` (Fszb or Zfmcb) to what was read.
     Status read(Database &db, const QString &table, const QStringList &columns);
 
   private:
     QList<std::pair<QString, QString>> m_groups;
     QHash<QString, int> m_groupIndex;
+    QStringList m_categories;
     std::map<QString, Column> m_columns;
 };
 
@@ -128,6 +139,14 @@ struct ReferenceValue
     double value = 0;
 };
 
+// One 类别's values of the total average, per name of the comparison.
+struct CategoryValues
+{
+    QString category;
+    QList<double> values; // NaN where the unit has no student of the 类别
+    QList<int> ranks;     // among the 类别's schools (classes of the region); 0: none
+};
+
 struct Comparison
 {
     QString title;
@@ -136,6 +155,9 @@ struct Comparison
     QList<double> values; // as stored; NaN when empty
     QList<int> ranks;     // the stored rank of each value; 0: none (不排名)
     QList<ReferenceValue> references;
+    // The total of a 新高考 exam: each 类别's averages (Lbtjb), drawn as one
+    // series each in place of `values` (both 类别 together).
+    QList<CategoryValues> categories;
 };
 
 Status loadComparison(Database &db, const SubjectList &subjects, const ComparisonRequest &request, Comparison *out);

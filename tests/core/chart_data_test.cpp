@@ -1,3 +1,4 @@
+#include "GaokaoRegion.h"
 #include "SampleRegion.h"
 #include "TestData.h"
 
@@ -498,3 +499,39 @@ TEST_F(ChartData, ReportNumbersShowTheirColumnsDecimals)
 }
 
 } // namespace
+
+// The total of a 新高考 exam: one distribution group per 类别 over an axis
+// that ends at the highest total, and the schools' averages per 类别.
+TEST(ChartDataGaokao, TotalChartsHaveASeriesPerCategory)
+{
+    TempStore store;
+    fillGaokaoRegion(store.db());
+    SubjectList subjects;
+    ASSERT_TRUE(loadSubjects(store.db(), &subjects).ok());
+
+    Distribution d;
+    ASSERT_TRUE(loadDistribution(store.db(), subjects, {{}, 100, {}, {}}, &d).ok());
+    ASSERT_EQ(d.categories.size(), 2);
+    EXPECT_EQ(d.binLabels.size(), 5); // 0 … 500: 庚's raw 460 and 丙's 415 top it
+    EXPECT_EQ(d.categories[0].name, "物理类");
+    EXPECT_EQ(d.categories[0].counts, QList<int>({0, 0, 1, 0, 2}));
+    EXPECT_EQ(d.categories[1].name, "历史类");
+    EXPECT_EQ(d.categories[1].counts, QList<int>({0, 0, 1, 0, 1}));
+    EXPECT_DOUBLE_EQ(d.categories[1].mean, 342.5);
+
+    Distribution school;
+    ASSERT_TRUE(loadDistribution(store.db(), subjects, {{}, 100, "二中", {}}, &school).ok());
+    EXPECT_EQ(school.categories[0].name, "二中物理类");
+    EXPECT_EQ(school.categories[0].counts, QList<int>({0, 0, 0, 0, 1}));
+
+    Comparison bars;
+    ASSERT_TRUE(loadComparison(store.db(), subjects, {}, &bars).ok());
+    EXPECT_EQ(bars.names, QStringList({"一中", "二中"}));
+    ASSERT_EQ(bars.categories.size(), 2);
+    EXPECT_EQ(bars.categories[0].values, QList<double>({320, 410}));
+    EXPECT_EQ(bars.categories[0].ranks, QList<int>({2, 1}));
+    EXPECT_EQ(bars.categories[1].values, QList<double>({415, 270}));
+    ASSERT_EQ(bars.references.size(), 2);
+    EXPECT_EQ(bars.references[0].name, "全片物理类");
+    EXPECT_DOUBLE_EQ(bars.references[0].value, 350);
+}

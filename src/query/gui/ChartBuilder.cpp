@@ -79,13 +79,21 @@ QSize defaultChartSize()
 
 QChart *buildDistributionChart(const Distribution &data)
 {
-    QChart *chart = newChart(data.title + (data.overlay ? QStringLiteral("（与全片对比）") : QString()));
-    const bool shares = data.overlay.has_value(); // groups of different sizes compare by share
+    // A 新高考 total: one series per 类别, in head counts.
+    const bool byCategory = !data.categories.isEmpty();
+    QChart *chart = newChart(data.title + (data.overlay && !byCategory ? QStringLiteral("（与全片对比）") : QString()));
+    const bool shares = data.overlay.has_value() && !byCategory; // groups of different sizes compare by share
     auto *series = new QBarSeries;
     double top = 0;
-    QList<const DistributionGroup *> groups{&data.region};
-    if (data.overlay)
-        groups << &*data.overlay;
+    QList<const DistributionGroup *> groups;
+    if (byCategory) {
+        for (const DistributionGroup &g : data.categories)
+            groups << &g;
+    } else {
+        groups << &data.region;
+        if (data.overlay)
+            groups << &*data.overlay;
+    }
     for (const DistributionGroup *g : groups) {
         auto *set = new QBarSet(groupLegend(*g));
         QStringList hover;
@@ -127,25 +135,36 @@ QChart *buildComparisonChart(const Comparison &data, bool valueLabels)
 {
     QChart *chart = newChart(data.title);
     auto *series = new QBarSeries;
-    auto *set = new QBarSet(data.measureName);
-    QStringList hover;
     double top = 0;
     double bottom = 0; // a change (进退步) may fall below zero
-    for (int i = 0; i < data.names.size(); ++i) {
-        const double v = data.values[i];
-        set->append(std::isnan(v) ? 0.0 : v);
-        top = std::max(top, std::isnan(v) ? 0.0 : v);
-        bottom = std::min(bottom, std::isnan(v) ? 0.0 : v);
-        const QString place =
-            data.ranks[i] > 0 ? QStringLiteral("第 %1 名").arg(data.ranks[i]) : QStringLiteral("缺考：不排名");
-        hover << QStringLiteral("%1 %2：%3（%4）").arg(data.names[i], data.measureName, number(v), place);
-    }
-    set->setProperty(HoverTexts, hover);
-    series->append(set);
+    // One set of bars, or in a 新高考 total one per 类别.
+    const auto addSet = [&](const QString &legend, const QList<double> &values, const QList<int> &ranks,
+                            const QString &within) {
+        auto *set = new QBarSet(legend);
+        QStringList hover;
+        for (int i = 0; i < data.names.size(); ++i) {
+            const double v = values[i];
+            set->append(std::isnan(v) ? 0.0 : v);
+            top = std::max(top, std::isnan(v) ? 0.0 : v);
+            bottom = std::min(bottom, std::isnan(v) ? 0.0 : v);
+            const QString place =
+                ranks[i] > 0 ? QStringLiteral("%1第 %2 名").arg(within).arg(ranks[i]) : QStringLiteral("缺考：不排名");
+            hover << QStringLiteral("%1 %2：%3（%4）").arg(data.names[i], legend, number(v), place);
+        }
+        set->setProperty(HoverTexts, hover);
+        series->append(set);
+        return set;
+    };
+    QList<QBarSet *> sets;
+    if (data.categories.isEmpty())
+        sets << addSet(data.measureName, data.values, data.ranks, QString());
+    for (const CategoryValues &c : data.categories)
+        sets << addSet(c.category + data.measureName, c.values, c.ranks, c.category);
     series->setBarWidth(0.7);
     if (valueLabels) {
         series->setLabelsVisible(true);
-        set->setLabelFont(chartFont(9)); // the bar's own font, not the application's
+        for (QBarSet *set : sets)
+            set->setLabelFont(chartFont(9)); // the bar's own font, not the application's
         series->setLabelsFormat(QStringLiteral("@value"));
         series->setLabelsPrecision(5);
         series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
