@@ -1,6 +1,7 @@
 // 为各校生成成绩包: the folder names, each school's workbook read back against
 // the result tables, and `tessarin-cli school-packages` as a whole.
 #include "ExportData.h"
+#include "GaokaoRegion.h"
 #include "TestData.h"
 
 #include "app/DemoData.h"
@@ -359,3 +360,64 @@ TEST(SchoolPackagesCommand, NamesTheItemsNotRunAndWritesTheRest)
 }
 
 } // namespace
+
+// A 新高考 exam's 类别 goes wherever its tables carry it: the last column of
+// 个人总分名次 in export-all and in each school's workbook, the first of the
+// quality tables 上线统计 and 临界生.
+TEST(GaokaoPackages, ExportAllAndThePackagesCarryTheCategory)
+{
+    TempStore store;
+    fillGaokaoRegion(store.db());
+    for (const QStringList &args :
+         {QStringList{"bands", "subject", "100", "80", "60", "0"}, QStringList{"analyze"},
+          QStringList{"export-all", store.dir() + "/all"}, QStringList{"school-packages", store.dir() + "/packages"}}) {
+        const CliRun run = runCli(store.dir(), args);
+        ASSERT_EQ(run.exitCode, 0) << args.join(' ').toStdString() << run.err.toStdString();
+    }
+    // The sheet `name` of a workbook, as rows of texts.
+    const auto sheetRows = [](const QString &path, const QString &name) {
+        std::unique_ptr<WorkbookReader> reader;
+        EXPECT_TRUE(openWorkbook(path, &reader).ok()) << path.toStdString();
+        QList<QStringList> rows;
+        if (!reader)
+            return rows;
+        const int index = int(reader->sheetNames().indexOf(name));
+        EXPECT_GE(index, 0) << name.toStdString();
+        SheetData sheet;
+        if (index < 0 || !reader->readSheet(index, &sheet).ok())
+            return rows;
+        for (int r = 0; r <= sheet.dataRowCount(); ++r) {
+            QStringList texts;
+            for (size_t c = 0; c < sheet.header().size(); ++c)
+                texts << sheet.cell(r, int(c)).toText();
+            rows << texts;
+        }
+        return rows;
+    };
+    const auto column = [](const QList<QStringList> &rows, const QString &name) {
+        QStringList values;
+        const qsizetype c = rows.value(0).indexOf(name);
+        for (qsizetype r = 1; r < rows.size() && c >= 0; ++r)
+            values << rows[r][c];
+        return values;
+    };
+
+    const QList<QStringList> totals = sheetRows(store.dir() + "/all/总分相关统计表.xlsx", "个人总分排名表");
+    ASSERT_FALSE(totals.isEmpty());
+    EXPECT_EQ(totals[0].last(), "类别");
+    QStringList categories = column(totals, "类别");
+    categories.sort();
+    EXPECT_EQ(categories, QStringList({"", "", "历史类", "历史类", "物理类", "物理类", "物理类"}));
+    for (const char *sheet : {"上线统计", "临界生"}) {
+        const QList<QStringList> quality = sheetRows(store.dir() + "/all/质量分析表.xlsx", sheet);
+        ASSERT_FALSE(quality.isEmpty()) << sheet;
+        EXPECT_EQ(quality[0].first(), "类别") << sheet;
+    }
+    EXPECT_EQ(column(sheetRows(store.dir() + "/all/质量分析表.xlsx", "上线统计"), "类别").first(), "物理类");
+
+    const QList<QStringList> school = sheetRows(store.dir() + "/packages/一中/一中成绩统计表.xlsx", "个人总分名次");
+    ASSERT_FALSE(school.isEmpty());
+    EXPECT_EQ(school[0].last(), "类别");
+    EXPECT_EQ(column(school, "考号"), QStringList({"k01", "k03", "k02"})); // by 校名次: 1, 1, 2
+    EXPECT_EQ(column(school, "类别"), QStringList({"物理类", "历史类", "物理类"}));
+}
