@@ -286,12 +286,31 @@ class UnmatchedRows : public RowSource
 
 // ---------------------------------------------------------------- Xjtb, Bjtb
 
-// Per school (class) of this exam: the matched students, and per common
-// subject and the total (last) how many of them rose or fell in 片名次.
+// The measures of Xjtb and Bjtb in their order: the common subjects, the
+// total (when the totals compare), and between two 新高考 exams the total of
+// each of this exam's 类别.
+struct Measures
+{
+    explicit Measures(const ComparisonInput &in)
+        : subjects(in.currentSubjects.size())
+        , total(in.totalsCompared() ? 1 : 0)
+        , categories(in.byCategory() ? in.current.categories.size() : 0)
+    {
+    }
+    size_t count() const { return subjects + total + categories; }
+    bool isTotal(size_t m) const { return total && m == subjects; }
+    // The 类别 (index into this exam's categories) of measure m, or -1.
+    qsizetype category(size_t m) const { return m >= subjects + total ? qsizetype(m - subjects - total) : -1; }
+
+    size_t subjects, total, categories;
+};
+
+// Per school (class) of this exam and per measure: the matched students (of a
+// 类别's total, those of the 类别 now), and how many of them rose or fell in
+// 片名次.
 struct Progress
 {
-    qint64 matched = 0;
-    std::vector<qint64> up, down;
+    std::vector<qint64> matched, up, down;
 };
 
 std::string groupKey(const std::string &school, const std::string &cls, bool byClass)
@@ -303,7 +322,8 @@ std::unordered_map<std::string, Progress> countProgress(const ComparisonInput &i
                                                         bool byClass)
 {
     std::unordered_map<std::string, Progress> groups;
-    const size_t measures = in.currentSubjects.size() + 1;
+    const Measures measure(in);
+    const size_t measures = measure.count();
     const StudentTable &now = in.current.students;
     const StudentTable &before = in.earlier.students;
     for (size_t i = 0; i < size_t(now.size()); ++i) {
@@ -312,12 +332,16 @@ std::unordered_map<std::string, Progress> countProgress(const ComparisonInput &i
             continue;
         Progress &p = groups[groupKey(now.school[i], now.cls[i], byClass)];
         if (p.up.empty()) {
+            p.matched.assign(measures, 0);
             p.up.assign(measures, 0);
             p.down.assign(measures, 0);
         }
-        ++p.matched;
         for (size_t c = 0; c < measures; ++c) {
-            const bool total = c + 1 == measures;
+            const qsizetype category = measure.category(c);
+            if (category >= 0 && now.category[i] != in.current.categories[size_t(category)])
+                continue;
+            ++p.matched[c];
+            const bool total = category >= 0 || measure.isTotal(c);
             if (total && !in.totalChangeTaken(i, size_t(j)))
                 continue;
             const qint32 r0 = total ? before.regionRank[size_t(j)] : ranks.earlier[c][size_t(j)];
@@ -351,18 +375,39 @@ std::vector<QVariantList> groupChangeRows(const ComparisonInput &in, const Subje
     const std::unordered_map<std::string, Progress> progress = countProgress(in, ranks, byClass);
     std::vector<QVariantList> rows;
     // Without comparable totals only the subjects have rows.
-    const size_t measures = in.currentSubjects.size() + (in.totalsCompared() ? 1 : 0);
-    for (size_t c = 0; c < measures; ++c) {
-        const bool total = c == in.currentSubjects.size();
-        const size_t now = size_t(total ? in.current.totalIndex() : in.currentSubjects[c]);
-        const size_t before = size_t(total ? in.earlier.totalIndex() : in.earlierSubjects[c]);
-        const QString subject = total ? kTotal : in.current.subjects[qsizetype(now)].name;
-        const std::vector<GroupAverage> &currentRows = byClass ? in.current.classes[now] : in.current.schools[now];
-        const auto earlierRows =
-            indexGroups(byClass ? in.earlier.classes[before] : in.earlier.schools[before], byClass);
-        const double regionNow = in.current.regionAverage[now];
-        const double regionBefore = in.earlier.regionAverage[before];
-        for (const GroupAverage &row : currentRows) {
+    const Measures measure(in);
+    const std::vector<GroupAverage> none;
+    for (size_t c = 0; c < measure.count(); ++c) {
+        const qsizetype category = measure.category(c);
+        QString subject;
+        const std::vector<GroupAverage> *currentRows = nullptr, *earlierRowList = &none;
+        double regionNow = kNoValue, regionBefore = kNoValue;
+        if (category >= 0) {
+            // A 类别's total: its schools' and classes' rows of Lbtjb in both exams.
+            const std::string &name = in.current.categories[size_t(category)];
+            subject = QString::fromStdString(name) + kTotal;
+            const ExamResults::CategoryAverages &now = in.current.categoryAverages[size_t(category)];
+            currentRows = byClass ? &now.classes : &now.schools;
+            regionNow = now.regionAverage;
+            const auto earlier = std::find(in.earlier.categories.begin(), in.earlier.categories.end(), name);
+            if (earlier != in.earlier.categories.end()) {
+                const ExamResults::CategoryAverages &before =
+                    in.earlier.categoryAverages[size_t(earlier - in.earlier.categories.begin())];
+                earlierRowList = byClass ? &before.classes : &before.schools;
+                regionBefore = before.regionAverage;
+            }
+        } else {
+            const bool total = measure.isTotal(c);
+            const size_t now = size_t(total ? in.current.totalIndex() : in.currentSubjects[c]);
+            const size_t before = size_t(total ? in.earlier.totalIndex() : in.earlierSubjects[c]);
+            subject = total ? kTotal : in.current.subjects[qsizetype(now)].name;
+            currentRows = byClass ? &in.current.classes[now] : &in.current.schools[now];
+            earlierRowList = byClass ? &in.earlier.classes[before] : &in.earlier.schools[before];
+            regionNow = in.current.regionAverage[now];
+            regionBefore = in.earlier.regionAverage[before];
+        }
+        const auto earlierRows = indexGroups(*earlierRowList, byClass);
+        for (const GroupAverage &row : *currentRows) {
             const std::string key = groupKey(row.school, row.cls, byClass);
             const auto found = earlierRows.find(key);
             const GroupAverage *old = found == earlierRows.end() ? nullptr : found->second;
@@ -371,7 +416,7 @@ std::vector<QVariantList> groupChangeRows(const ComparisonInput &in, const Subje
             const double ratioBefore = ratioToRegion(averageBefore, regionBefore);
             const double ratioNow = ratioToRegion(row.average, regionNow);
             const auto p = progress.find(key);
-            const qint64 matched = p == progress.end() ? 0 : p->second.matched;
+            const qint64 matched = p == progress.end() ? 0 : p->second.matched[c];
             const qint64 up = p == progress.end() ? 0 : p->second.up[c];
             const qint64 down = p == progress.end() ? 0 : p->second.down[c];
 

@@ -231,6 +231,33 @@ Status readGaokaoTotals(Database &db, ExamResults *out)
     return Status::success();
 }
 
+// Lbtjb's rows by 类别: the region's (学校 全片), the schools' (no 班级) and
+// the classes'.
+Status readCategoryAverages(Database &db, ExamResults *out)
+{
+    out->categoryAverages.assign(out->categories.size(), {});
+    std::unordered_map<std::string, std::string> headTeacher;
+    for (const GroupAverage &row : out->classes[size_t(out->totalIndex())])
+        headTeacher.try_emplace(row.school + '\x1f' + row.cls, row.teacher);
+    return readRows(
+        db, QStringLiteral("Lbtjb"), QStringLiteral("类别, 学校, 班级, 平均分, 名次"), [&](const RowValues &row) {
+            const auto found = std::find(out->categories.begin(), out->categories.end(), row.utf8(0));
+            if (found == out->categories.end())
+                return;
+            ExamResults::CategoryAverages &c = out->categoryAverages[size_t(found - out->categories.begin())];
+            std::string school = text(row, 1), cls = text(row, 2);
+            if (cls.empty() && school == "全片") {
+                c.regionAverage = number(row, 3);
+            } else if (cls.empty()) {
+                c.schools.push_back({std::move(school), {}, {}, number(row, 3), rank(row, 4)});
+            } else {
+                const auto teacher = headTeacher.find(school + '\x1f' + cls);
+                std::string head = teacher == headTeacher.end() ? std::string() : teacher->second;
+                c.classes.push_back({std::move(school), std::move(cls), std::move(head), number(row, 3), rank(row, 4)});
+            }
+        });
+}
+
 // The mean 新高考 总分 of the students who have one, two decimals: the sum of
 // the subject averages is no total when the subjects have different takers.
 double meanGaokaoTotal(const StudentTable &students)
@@ -301,8 +328,10 @@ Status readExamResults(Database &db, const QString &which, ExamResults *out, Sub
     }
     if (Status s = readGroups(db, out); !s)
         return s;
-    if (out->gaokao)
+    if (out->gaokao) {
         out->regionAverage[size_t(out->totalIndex())] = meanGaokaoTotal(out->students);
+        return readCategoryAverages(db, out);
+    }
     return Status::success();
 }
 

@@ -75,6 +75,16 @@ struct ExamResults
     // the students who have one (two decimals); kNoValue where missing.
     std::vector<double> regionAverage;
 
+    // In a 新高考 exam, per 类别 of `categories`: the total's averages and
+    // ranks of the 类别's schools and classes and its region average (Lbtjb;
+    // a class's teacher is its 班主任 of Bzfsjfb).
+    struct CategoryAverages
+    {
+        std::vector<GroupAverage> schools, classes;
+        double regionAverage = kNoValue;
+    };
+    std::vector<CategoryAverages> categoryAverages;
+
     qsizetype totalIndex() const { return subjects.size(); }
 };
 

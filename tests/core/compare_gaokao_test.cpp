@@ -96,6 +96,17 @@ TEST_F(GaokaoComparison, TotalsProgressWithinTheCategory)
     // Risers and fallers of the total within the 类别; 戊 counts in neither.
     EXPECT_EQ(rowTexts(db, "SELECT 学校, 匹配人数, 进步人数, 退步人数 FROM Xjtb WHERE 科目 = '总分' ORDER BY rowid"),
               QStringList({"一中|2|1|1", "二中|3|1|1"}));
+    // Each 类别's total from Lbtjb: 物理类 一中 335 → 332.5 against the region's
+    // 323.33 → 332.5; 历史类 二中 317.5 → 315, the whole region. 戊 counts in
+    // 历史类 now, neither rising nor falling.
+    EXPECT_EQ(rowTexts(db,
+                       "SELECT 学校, 科目, 上次平均分, 本次平均分, 上次比均率, 本次比均率, 比均率进退, 上次排名, "
+                       "本次排名, 排名进退, 匹配人数, 进步人数, 退步人数, 进步率 FROM Xjtb WHERE 科目 LIKE '%类总分' "
+                       "ORDER BY rowid"),
+              QStringList({"一中|物理类总分|335|332.5|103.61|100|-3.61|1|1|0|2|1|1|50",
+                           "二中|历史类总分|317.5|315|100|100|0|1|1|0|3|1|1|33.33"}));
+    EXPECT_EQ(rowTexts(db, "SELECT 班级, 教师, 科目, 匹配人数 FROM Bjtb WHERE 科目 LIKE '%类总分' ORDER BY rowid"),
+              QStringList({"1班|张老师|物理类总分|2", "1班|李老师|历史类总分|3"}));
     EXPECT_EQ(summary.categoryChanged, QStringList({"戊（k05，物理类→历史类）"}));
     const QString message = comparisonMessage(summary);
     EXPECT_TRUE(message.contains("有 1 名学生两次考试的类别不同，总分名次只在类别内可比，没有计算他们的总分进退："

@@ -9,7 +9,8 @@ here afresh: totals from Xkcjb, ranks within the 类别 recomputed from the
 totals (1 + the number of higher totals), 进退 only for a student with the
 same 类别 in both exams, standard scores within the 类别, 上次类别/本次类别,
 the rows by 类别 and 本次片名次, the risers and fallers of each school's and
-class's total, and the 比均率 of the total against the mean 新高考 总分.
+class's total, the 比均率 of the total against the mean 新高考 总分, and each
+类别's total of the schools and classes (Lbtjb) with its students' progress.
 
     compare_gaokao.py TESSARIN_CLI
 """
@@ -196,6 +197,45 @@ def check(current, earlier):
                        stored(row["本次比均率"])]
             if got_row != want_row:
                 print(f"{name} {key}: got {got_row}, want {want_row}")
+                problems += 1
+    # Each 类别's total: the 类别's schools and classes of Lbtjb, its students now.
+    lbtjb_now, lbtjb_before = table(current, "Lbtjb"), table(earlier, "Lbtjb")
+    for name, keys in (("Xjtb", ["学校"]), ("Bjtb", ["学校", "班级"])):
+        stored_rows = table(current, name)
+        stored_rows = stored_rows[stored_rows["科目"].str.endswith("类总分")]
+        seen = set(stored_rows["科目"])
+        if seen != {c + "总分" for c in order}:
+            print(f"{name}: the 类别 rows are {sorted(seen)}, expected one per {order}")
+            problems += 1
+        for _, row in stored_rows.iterrows():
+            category = row["科目"][:-2]
+            key = tuple(row[k] for k in keys)
+
+            def unit(lbtjb):
+                rows = lbtjb[(lbtjb["类别"] == category) & (lbtjb["学校"] == key[0]) &
+                             (lbtjb["班级"] == (key[1] if len(keys) == 2 else ""))]
+                region = lbtjb[(lbtjb["类别"] == category) & (lbtjb["学校"] == "全片")]["平均分"]
+                average = number(rows["平均分"].iloc[0]) if len(rows) else None
+                rank = rows["名次"].iloc[0] if len(rows) else ""
+                return average, rank, number(region.iloc[0]) if len(region) else None
+
+            avg_now, rank_now, region_now_c = unit(lbtjb_now)
+            avg_before, rank_before, region_before_c = unit(lbtjb_before)
+            members = [p for p in personal if p["本次类别"] == category and
+                       (p["_school"],) + ((p["_class"],) if len(keys) == 2 else ()) == key]
+            up = sum(1 for p in members if p["片名次进退"] is not None and p["片名次进退"] > 0)
+            down = sum(1 for p in members if p["片名次进退"] is not None and p["片名次进退"] < 0)
+
+            def ratio(avg, region):
+                return "" if avg is None or not region else text(half_away(avg / region * 100))
+
+            want_row = [text(avg_before), text(avg_now), ratio(avg_before, region_before_c),
+                        ratio(avg_now, region_now_c), rank_before, rank_now, str(len(members)), str(up), str(down)]
+            got_row = [stored(row["上次平均分"]), stored(row["本次平均分"]), stored(row["上次比均率"]),
+                       stored(row["本次比均率"]), row["上次排名"], row["本次排名"], row["匹配人数"], row["进步人数"],
+                       row["退步人数"]]
+            if got_row != want_row:
+                print(f"{name} {key} {category}: got {got_row}, want {want_row}")
                 problems += 1
     return problems
 
