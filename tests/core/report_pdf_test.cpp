@@ -340,8 +340,10 @@ TEST_F(GaokaoReportPdf, RegionReportCarriesTheChapterWithTheStoredFigures)
 #endif
     const QString text = report("新高考.pdf");
     ASSERT_FALSE(text.isEmpty());
-    // In the contents after the total, before the admission lines of today.
-    EXPECT_TRUE(text.contains(QRegularExpression("三、总分分析\\s+\\d+\\n四、新高考分析\\s+\\d+\\n")));
+    // In the contents after the total (and its sections per 类别), before the
+    // admission lines of today.
+    EXPECT_TRUE(text.contains(
+        QRegularExpression("三、总分分析\\s+\\d+\\n(?:\\s*\\S+类总分\\s+\\d+\\n)*四、新高考分析\\s+\\d+\\n")));
     EXPECT_TRUE(text.contains(QRegularExpression("五、上线与临界生\\s+\\d+\\n")));
     for (const char *heading : {"1. 物理类：总分与上线", "2. 物理类：选科组合", "3. 历史类：总分与上线",
                                 "4. 历史类：选科组合", "5. 化学：赋分区间与等级人数", "8. 地理：赋分区间与等级人数"})
