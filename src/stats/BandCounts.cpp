@@ -100,9 +100,10 @@ Status countSubjectBandsFrom(ExamSource &source)
     }
     // A subject only its choosers take counts their scores (and, through
     // the base, their head counts).
-    SubjectChoosers choosers;
-    if (Status s = subjectChoosers(db, *image, &choosers); !s)
+    const SubjectChoosers *chosenBy = nullptr;
+    if (Status s = source.subjectChoosers(&chosenBy); !s)
         return s;
+    const SubjectChoosers &choosers = *chosenBy;
     // Every band of every subject is counted per school and class in memory;
     // each subject's table then takes its counts.
     std::vector<BandTerm> terms;

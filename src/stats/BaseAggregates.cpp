@@ -128,7 +128,7 @@ Status fillBase(ExamSource &source, bool withClass)
 } // namespace
 
 Status ClassSubjectBase::build(Database &db, const ExamImage &image, const GroupSums &sums,
-                               std::unique_ptr<ClassSubjectBase> *out)
+                               const SubjectChoosers &choosers, std::unique_ptr<ClassSubjectBase> *out)
 {
     auto base = std::make_unique<ClassSubjectBase>();
     base->m_subjects = image.subjects();
@@ -154,8 +154,7 @@ Status ClassSubjectBase::build(Database &db, const ExamImage &image, const Group
         return read.status();
 
     ChosenSubjectCounts chosen;
-    if (Status s = chosenSubjectCounts(db, image, &chosen); !s)
-        return s;
+    countChosenSubjects(image, choosers, &chosen);
     for (int j = 0; j < int(subjects.size()); ++j) {
         const std::optional<std::vector<ChosenCounts>> &counts = chosen[size_t(j)];
         for (size_t record = 0; record < base->m_records.size(); ++record) {

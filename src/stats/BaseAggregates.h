@@ -1,5 +1,7 @@
 #pragma once
 
+#include "stats/SubjectHeadCounts.h"
+
 #include "store/Status.h"
 #include "store/Subjects.h"
 
@@ -57,8 +59,9 @@ class ClassSubjectBase
     };
 
     // Reads the class records (refused when a teacher column of the subjects
-    // is missing) and takes the image's sums (`sums`) per record and subject.
-    static Status build(Database &db, const ExamImage &image, const GroupSums &sums,
+    // is missing) and takes the image's sums (`sums`) per record and subject,
+    // a chosen subject's among its `choosers` (SubjectHeadCounts.h).
+    static Status build(Database &db, const ExamImage &image, const GroupSums &sums, const SubjectChoosers &choosers,
                         std::unique_ptr<ClassSubjectBase> *out);
 
     const SubjectList &subjects() const { return m_subjects; }

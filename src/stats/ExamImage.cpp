@@ -331,10 +331,28 @@ Status ExamSource::classSubjectBase(ClassSubjectBase **out)
         const GroupSums *sums = nullptr;
         if (Status s = groupSums(&sums); !s)
             return s;
-        if (Status s = ClassSubjectBase::build(m_db, *image, *sums, &m_base); !s)
+        const SubjectChoosers *choosers = nullptr;
+        if (Status s = subjectChoosers(&choosers); !s)
+            return s;
+        if (Status s = ClassSubjectBase::build(m_db, *image, *sums, *choosers, &m_base); !s)
             return s;
     }
     *out = m_base.get();
+    return Status::success();
+}
+
+Status ExamSource::subjectChoosers(const SubjectChoosers **out)
+{
+    if (!m_choosers) {
+        const ExamImage *image = nullptr;
+        if (Status s = this->image(&image); !s)
+            return s;
+        auto choosers = std::make_unique<SubjectChoosers>();
+        if (Status s = tessarin::subjectChoosers(m_db, *image, choosers.get()); !s)
+            return s;
+        m_choosers = std::move(choosers);
+    }
+    *out = m_choosers.get();
     return Status::success();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "stats/ScopeRanks.h"
+#include "stats/SubjectHeadCounts.h"
 #include "store/Status.h"
 #include "store/Subjects.h"
 
@@ -159,6 +160,10 @@ class ExamSource
     // 类别 where there are any): the total-score table and the quality
     // analysis read the same ones.
     Status totalRanks(const ScopeRanks **out);
+    // Who chose each subject only some students take (SubjectHeadCounts.h),
+    // read on first need and kept: the rate base and the subject bands count
+    // the same choosers.
+    Status subjectChoosers(const SubjectChoosers **out);
     // Every school and class's sums of the score rows (ScoreGroups.h),
     // summed on first need and kept: the rate base and both total averages
     // read the same ones.
@@ -170,6 +175,7 @@ class ExamSource
     std::unique_ptr<ExamImage> m_image;
     std::unique_ptr<ClassSubjectBase> m_base;
     std::unique_ptr<ExamTotals> m_totals;
+    std::unique_ptr<SubjectChoosers> m_choosers;
     std::unique_ptr<GroupSums> m_groupSums;
 };
 

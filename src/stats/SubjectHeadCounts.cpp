@@ -42,6 +42,12 @@ Status chosenSubjectCounts(Database &db, const ExamImage &image, ChosenSubjectCo
     SubjectChoosers choosers;
     if (Status s = subjectChoosers(db, image, &choosers); !s)
         return s;
+    countChosenSubjects(image, choosers, out);
+    return Status::success();
+}
+
+void countChosenSubjects(const ExamImage &image, const SubjectChoosers &choosers, ChosenSubjectCounts *out)
+{
     out->assign(choosers.size(), std::nullopt);
     for (size_t j = 0; j < choosers.size(); ++j) {
         if (!choosers[j])
@@ -63,7 +69,6 @@ Status chosenSubjectCounts(Database &db, const ExamImage &image, ChosenSubjectCo
         }
         (*out)[j] = std::move(counts);
     }
-    return Status::success();
 }
 
 } // namespace tessarin

@@ -56,5 +56,7 @@ using ChosenSubjectCounts = std::vector<std::optional<std::vector<ChosenCounts>>
 
 // The choosers of the registered hook counted per group.
 Status chosenSubjectCounts(Database &db, const ExamImage &image, ChosenSubjectCounts *out);
+// The same for choosers read already (a run reads them once: ExamSource).
+void countChosenSubjects(const ExamImage &image, const SubjectChoosers &choosers, ChosenSubjectCounts *out);
 
 } // namespace tessarin
