@@ -493,6 +493,19 @@ TEST_F(GaokaoWindowTest, TheChartKindsDrawFromTheTables)
     const QString school = chartWindow->findChild<QComboBox *>("cboSchool")->currentText();
     const QString cls = chartWindow->findChild<QComboBox *>("cboClass")->currentText();
     EXPECT_EQ(bars->title, school + cls + "各类别总分分布");
+
+    // With a school chosen the buttons draw that school's chart.
+    const QString second = columnTexts(db(), "SELECT DISTINCT 学校 FROM Bjxxb ORDER BY rowid").value(1);
+    choose(child<QComboBox>("cboSchool"), second);
+    click("cmdTotalsChart");
+    bars = std::get_if<GroupedBars>(&*chartWindow->currentData());
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->title, second + "各类别总分分布");
+    click("cmdCombinationChart");
+    EXPECT_EQ(chartWindow->findChild<QComboBox *>("cboKind")->currentText(), "组合人数");
+    EXPECT_EQ(chartWindow->findChild<QComboBox *>("cboSchool")->currentText(), second);
+    EXPECT_TRUE(chartWindow->currentData().has_value())
+        << chartWindow->findChild<QLabel *>("lblMessage")->text().toStdString();
 }
 
 namespace {

@@ -112,12 +112,16 @@ void GaokaoWindow::buildControls()
     auto *conversion = button(this, "cmdConversionChart", QStringLiteral("赋分对照图"));
     conversion->setToolTip(QStringLiteral("在图表分析中画所选科目（或第一个赋分科目）的原始分与赋分对照"));
     auto *totals = button(this, "cmdTotalsChart", QStringLiteral("类别总分分布图"));
+    auto *combinations = button(this, "cmdCombinationChart", QStringLiteral("组合人数图"));
+    for (QPushButton *b : {totals, combinations})
+        b->setToolTip(QStringLiteral("在图表分析中画全片的图，选了学校时画这所学校的"));
     auto *exit = button(this, "cmdExit", QStringLiteral("退 出"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_rows, 1);
     buttons->addWidget(exportButton);
     buttons->addWidget(conversion);
     buttons->addWidget(totals);
+    buttons->addWidget(combinations);
     buttons->addWidget(exit);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(filters);
@@ -129,8 +133,13 @@ void GaokaoWindow::buildControls()
     connect(m_tabs, &QTabWidget::currentChanged, this, &GaokaoWindow::onTabChanged);
     connect(exportButton, &QPushButton::clicked, this, &GaokaoWindow::exportTab);
     connect(conversion, &QPushButton::clicked, this, &GaokaoWindow::openConversionChart);
-    connect(totals, &QPushButton::clicked, this,
-            [this] { windows::openChartsShowing(m_ctx, categoryTotalsChartKind(), QString(), 0, QString()); });
+    // The region's chart, or the chosen school's (its second scope).
+    const auto openForSchool = [this](const QString &kind) {
+        const QString school = chosen(m_school);
+        windows::openChartsShowing(m_ctx, kind, QString(), school.isEmpty() ? 0 : 1, school);
+    };
+    connect(totals, &QPushButton::clicked, this, [openForSchool] { openForSchool(categoryTotalsChartKind()); });
+    connect(combinations, &QPushButton::clicked, this, [openForSchool] { openForSchool(QStringLiteral("组合人数")); });
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
 }
 
