@@ -9,6 +9,45 @@
 
 namespace tessarin {
 
+namespace {
+
+// A comparison of two 新高考 exams has a row per 类别's total (物理类总分 …)
+// beside 总分: the chart of the total then draws one series per 类别, for the
+// groups of the 总分 rows in their order.
+Status addCategoryProgress(Database &db, const ProgressRequest &request, const QString &measure, Comparison *chart)
+{
+    RecordSet rows;
+    const QString categoryRows = QStringLiteral("科目 LIKE '%类总分'");
+    const Status s =
+        request.classesOfSchool
+            ? db.query(QStringLiteral("SELECT 科目, 班级, %1, 本次排名 FROM Bjtb WHERE %2 AND 学校 = ? ORDER BY rowid")
+                           .arg(measure, categoryRows),
+                       {request.school}, &rows)
+            : db.query(QStringLiteral("SELECT 科目, 学校, %1, 本次排名 FROM Xjtb WHERE %2 ORDER BY rowid")
+                           .arg(measure, categoryRows),
+                       {}, &rows);
+    if (!s)
+        return s;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QString category = rows.text(r, 0).chopped(2); // 物理类总分 → 物理类
+        auto found = std::find_if(chart->categories.begin(), chart->categories.end(),
+                                  [&](const CategoryValues &c) { return c.category == category; });
+        if (found == chart->categories.end()) {
+            chart->categories.append(
+                {category, QList<double>(chart->names.size(), std::nan("")), QList<int>(chart->names.size(), 0)});
+            found = chart->categories.end() - 1;
+        }
+        const qsizetype at = chart->names.indexOf(rows.text(r, 1));
+        if (at < 0)
+            continue;
+        found->values[at] = rows.value(r, 2).isNull() ? std::nan("") : rows.value(r, 2).toDouble();
+        found->ranks[at] = rows.value(r, 3).toInt();
+    }
+    return Status::success();
+}
+
+} // namespace
+
 Status loadProgressChart(Database &db, const ProgressRequest &request, Comparison *out)
 {
     const QString table = request.classesOfSchool ? classChangeTable() : schoolChangeTable();
@@ -49,6 +88,10 @@ Status loadProgressChart(Database &db, const ProgressRequest &request, Compariso
         chart.names << rows.text(r, 0);
         chart.values << value(r);
         chart.ranks << rows.value(r, 2).toInt();
+    }
+    if (request.subject.isEmpty()) {
+        if (Status c = addCategoryProgress(db, request, measure, &chart); !c)
+            return c;
     }
     *out = chart;
     return Status::success();

@@ -3,6 +3,7 @@
 
 #include "compare/ExamArchive.h"
 #include "compare/ExamComparison.h"
+#include "compare/ProgressChart.h"
 #include "exchange/Workbook.h"
 #include "gaokao/GaokaoAnalysis.h"
 #include "gaokao/GaokaoSettings.h"
@@ -10,6 +11,8 @@
 #include "store/Database.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace tessarin;
 using namespace tessarin::test;
@@ -107,6 +110,15 @@ TEST_F(GaokaoComparison, TotalsProgressWithinTheCategory)
                            "二中|历史类总分|317.5|315|100|100|0|1|1|0|3|1|1|33.33"}));
     EXPECT_EQ(rowTexts(db, "SELECT 班级, 教师, 科目, 匹配人数 FROM Bjtb WHERE 科目 LIKE '%类总分' ORDER BY rowid"),
               QStringList({"1班|张老师|物理类总分|2", "1班|李老师|历史类总分|3"}));
+    // The chart 进退步 of the total: one series per 类别.
+    Comparison chart;
+    ASSERT_TRUE(loadProgressChart(db, {}, &chart).ok());
+    ASSERT_EQ(chart.categories.size(), 2);
+    EXPECT_EQ(chart.categories[0].category, "物理类");
+    EXPECT_EQ(chart.categories[0].values[chart.names.indexOf("一中")], 0);
+    EXPECT_TRUE(std::isnan(chart.categories[0].values[chart.names.indexOf("二中")]));
+    EXPECT_EQ(chart.categories[1].category, "历史类");
+    EXPECT_EQ(chart.categories[1].ranks[chart.names.indexOf("二中")], 1);
     EXPECT_EQ(summary.categoryChanged, QStringList({"戊（k05，物理类→历史类）"}));
     const QString message = comparisonMessage(summary);
     EXPECT_TRUE(message.contains("有 1 名学生两次考试的类别不同，总分名次只在类别内可比，没有计算他们的总分进退："
