@@ -75,8 +75,10 @@ void registerGaokao()
     static const bool registered = [] {
         registerRunItemOnce();
         registerExportAllWorkbook({workbookName(), 100, {}, gaokaoWorkbookJob});
-        // After the total's chapter: the 新高考 total is the one that counts.
-        registerReportChapter({QStringLiteral("gaokao"), 35, QString(), writeGaokaoChapter, {}});
+        // After the chapters every report has (the total and the lines, written
+        // per 类别, keep their numbers 三 and 四) and the paper analysis, before
+        // the comparisons with earlier exams.
+        registerReportChapter({QStringLiteral("gaokao"), 47, QString(), writeGaokaoChapter, {}});
         registerDemoAddition({QStringLiteral("gaokao"), 30, fillDemoGaokao});
         registerSubjectHeadCounts(markChosenSubjects);
         registerExamTotals(gaokaoExamTotals);

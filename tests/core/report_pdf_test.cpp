@@ -340,11 +340,12 @@ TEST_F(GaokaoReportPdf, RegionReportCarriesTheChapterWithTheStoredFigures)
 #endif
     const QString text = report("新高考.pdf");
     ASSERT_FALSE(text.isEmpty());
-    // In the contents after the total (and its sections per 类别), before the
-    // admission lines of today.
+    // In the contents after the chapters every report has: the total (with its
+    // sections per 类别) and the lines keep their numbers; the paper analysis
+    // comes between.
     EXPECT_TRUE(text.contains(
-        QRegularExpression("三、总分分析\\s+\\d+\\n(?:\\s*\\S+类总分\\s+\\d+\\n)*四、新高考分析\\s+\\d+\\n")));
-    EXPECT_TRUE(text.contains(QRegularExpression("五、上线与临界生\\s+\\d+\\n")));
+        QRegularExpression("三、总分分析\\s+\\d+\\n(?:\\s*\\S+类总分\\s+\\d+\\n)*四、上线与临界生\\s+\\d+\\n")));
+    EXPECT_TRUE(text.contains(QRegularExpression("六、新高考分析\\s+\\d+\\n")));
     for (const char *heading : {"1. 物理类：总分与上线", "2. 物理类：选科组合", "3. 历史类：总分与上线",
                                 "4. 历史类：选科组合", "5. 化学：赋分区间与等级人数", "8. 地理：赋分区间与等级人数"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(heading))) << heading;
@@ -421,7 +422,7 @@ TEST_F(GaokaoReportPdf, SchoolPackagesCarryTheChapter)
         SCOPED_TRACE(school.toStdString());
         const QString folder = QDir(out).filePath(school);
         const QString text = poppler("pdftotext", {"-layout", folder + "/" + school + "质量分析报告.pdf", "-"});
-        EXPECT_TRUE(text.contains(QRegularExpression("四、新高考分析\\s+\\d+\\n")));
+        EXPECT_TRUE(text.contains(QRegularExpression("六、新高考分析\\s+\\d+\\n")));
         EXPECT_TRUE(text.contains(school + "物理类各选科组合人数"));
         expectRows(text,
                    "SELECT coalesce(班级, 学校)||'|'||人数||'|'||printf('%.2f', 平均分) FROM Lbtjb WHERE 学校 = ?",
