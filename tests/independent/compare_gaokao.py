@@ -14,31 +14,20 @@ class's total, the 比均率 of the total against the mean 新高考 总分, and
 
     compare_gaokao.py TESSARIN_CLI
 """
-import io
 import shutil
 import subprocess
-import sys
 import tempfile
-from decimal import ROUND_HALF_UP, Decimal, getcontext
+from decimal import Decimal, getcontext
 from fractions import Fraction
 
 import pandas as pd
 
 getcontext().prec = 60
-CLI = sys.argv[1]
+# The program is run and its tables read as the 新高考 tables' check does.
+from gaokao_tables import cli, table  # noqa: E402
+
 KEY = "quorvida"
 PAGE_SIZE = 16384
-
-
-def cli(folder, *args):
-    done = subprocess.run([CLI, "--data-dir", folder, *args], capture_output=True, text=True)
-    if done.returncode != 0:
-        raise SystemExit(f"{' '.join(args)}: {done.stderr}")
-    return done.stdout
-
-
-def table(folder, name):
-    return pd.read_csv(io.StringIO(cli(folder, "dump", name)), dtype=str, keep_default_na=False)
 
 
 def sql(folder, statements):

@@ -16,9 +16,6 @@ Xkcjb itself is checked from its definitions by gaokao_tables.py.
 
     gaokao_totals.py TESSARIN_CLI
 """
-import io
-import subprocess
-import sys
 import tempfile
 from decimal import Decimal
 from fractions import Fraction
@@ -26,22 +23,8 @@ from math import floor
 
 import pandas as pd
 
-CLI = sys.argv[1]
-
-
-def cli(folder, *args):
-    done = subprocess.run([CLI, "--data-dir", folder, *args], capture_output=True, text=True)
-    if done.returncode != 0:
-        raise SystemExit(f"{' '.join(args)}: {done.stderr}")
-    return done.stdout
-
-
-def table(folder, name):
-    return pd.read_csv(io.StringIO(cli(folder, "dump", name)), dtype=str, keep_default_na=False)
-
-
-def tenths(text):
-    return None if text == "" else int((Decimal(text) * 10).to_integral_value())
+# The program is run and its tables read as the 新高考 tables' check does.
+from gaokao_tables import cli, table, tenths  # noqa: E402
 
 
 def half_up(fraction, places=2):

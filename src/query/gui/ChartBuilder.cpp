@@ -362,18 +362,7 @@ QChart *buildScatterChart(const Scatter &data)
 {
     QChart *chart = newChart(data.title);
     auto *layout = ReadableChartLayout::of(chart);
-    QValueAxis *x = valueAxis(data.xName, data.xLow, data.xHigh);
-    QValueAxis *y = valueAxis(data.yName, data.yLow, data.yHigh);
-    for (QValueAxis *axis : {x, y}) {
-        axis->setLabelFormat(QStringLiteral("%.1f"));
-        axis->setTickType(QValueAxis::TicksDynamic);
-        axis->setTickAnchor(0);
-        axis->setTickInterval(0.1);
-    }
-    x->setRange(data.xLow, data.xHigh);
-    y->setRange(data.yLow, data.yHigh);
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
+    const auto [x, y] = addPointAxes(chart, data.xName, data.xLow, data.xHigh, data.yName, data.yLow, data.yHigh, 0.1);
     for (const double g : data.xGuides)
         line(chart, QString(), {g, data.yLow}, {g, data.yHigh}, QColor(0x95a5a6), x, y);
     for (const double g : data.yGuides)

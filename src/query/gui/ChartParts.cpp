@@ -56,6 +56,24 @@ QValueAxis *valueAxis(const QString &title, double low, double high)
     return axis;
 }
 
+PointAxes addPointAxes(QChart *chart, const QString &xName, double xLow, double xHigh, const QString &yName,
+                       double yLow, double yHigh, double step)
+{
+    const PointAxes axes{valueAxis(xName, xLow, xHigh), valueAxis(yName, yLow, yHigh)};
+    for (QValueAxis *axis : {axes.x, axes.y}) {
+        axis->setLabelFormat(QStringLiteral("%.1f"));
+        axis->setTickType(QValueAxis::TicksDynamic);
+        axis->setTickAnchor(0);
+        axis->setTickInterval(step);
+    }
+    // Exactly the data's range: the nice numbers of valueAxis would widen it.
+    axes.x->setRange(xLow, xHigh);
+    axes.y->setRange(yLow, yHigh);
+    chart->addAxis(axes.x, Qt::AlignBottom);
+    chart->addAxis(axes.y, Qt::AlignLeft);
+    return axes;
+}
+
 // An axis across the plot area that carries the marker and reference lines;
 // it is hidden, the category axis labels the same width.
 QValueAxis *hiddenAxis(double low, double high)

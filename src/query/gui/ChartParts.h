@@ -29,6 +29,16 @@ QChart *newChart(const QString &title);
 QBarCategoryAxis *categoryAxis(const QStringList &categories);
 // A value axis from `low` to `high` on round numbers.
 QValueAxis *valueAxis(const QString &title, double low, double high);
+// The two value axes of a chart of points (standard scores and the like):
+// exactly `low` to `high`, one decimal, a tick every `step` from 0; added to
+// `chart` below and on the left.
+struct PointAxes
+{
+    QValueAxis *x = nullptr;
+    QValueAxis *y = nullptr;
+};
+PointAxes addPointAxes(QChart *chart, const QString &xName, double xLow, double xHigh, const QString &yName,
+                       double yLow, double yHigh, double step);
 // A hidden axis across the plot area for marker and reference lines.
 QValueAxis *hiddenAxis(double low, double high);
 // A dashed line from `from` to `to` over the two axes.

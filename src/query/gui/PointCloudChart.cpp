@@ -14,18 +14,7 @@ namespace tessarin::charts {
 QChart *buildPointCloudChart(const PointCloud &data)
 {
     QChart *chart = newChart(data.title);
-    QValueAxis *x = valueAxis(data.xName, data.xLow, data.xHigh);
-    QValueAxis *y = valueAxis(data.yName, data.yLow, data.yHigh);
-    for (QValueAxis *axis : {x, y}) {
-        axis->setLabelFormat(QStringLiteral("%.1f"));
-        axis->setTickType(QValueAxis::TicksDynamic);
-        axis->setTickAnchor(0);
-        axis->setTickInterval(0.5);
-    }
-    x->setRange(data.xLow, data.xHigh);
-    y->setRange(data.yLow, data.yHigh);
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
+    const auto [x, y] = addPointAxes(chart, data.xName, data.xLow, data.xHigh, data.yName, data.yLow, data.yHigh, 0.5);
 
     // One series per group: a marker per point costs a graphics item, so the
     // loaders thin large groups before they come here.
