@@ -1,10 +1,13 @@
 // Takes the README's pictures of the real windows on a data folder the demo
-// filled: the main window, the query window with a school's ranking, and the
-// paper analysis with its 难度–区分度 chart, each at a size that fits a
-// 1366×768 screen. Messages are printed instead of shown.
+// filled: the main window, the query window with a school's ranking, the
+// paper analysis with its 难度–区分度 chart and the value added of the
+// schools; with a second folder of a 新高考 demo, the 新高考 window's figures
+// per 类别. Each at a size that fits a 1366×768 screen. Messages are printed
+// instead of shown.
 //
-//   tessarin-screenshots DATA_DIR OUT_DIR
+//   tessarin-screenshots DATA_DIR OUT_DIR [GAOKAO_DATA_DIR]
 #include "app/gui/MainWindow.h"
+#include "gaokao/gui/GaokaoWindows.h"
 #include "items/gui/ItemWindows.h"
 #include "programs/Subsystems.h"
 #include "store/Session.h"
@@ -20,6 +23,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 
 #include <cstdio>
@@ -83,8 +87,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Tessarin"));
     QApplication::setFont(chineseFont(QApplication::font()));
     const QStringList args = app.arguments().mid(1);
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: tessarin-screenshots DATA_DIR OUT_DIR\n");
+    if (args.size() != 2 && args.size() != 3) {
+        std::fprintf(stderr, "usage: tessarin-screenshots DATA_DIR OUT_DIR [GAOKAO_DATA_DIR]\n");
         return 2;
     }
     const QDir out(args[1]);
@@ -121,6 +125,29 @@ int main(int argc, char **argv)
             if (auto *scatter = child<QPushButton>(paper, "cmdScatter"))
                 scatter->click();
             ok &= save(paper, {1100, 690}, out.filePath(QStringLiteral("paper-window.png")));
+        }
+
+        windows::openValueAdded(ctx);
+        if (QWidget *valueAdded = windows::findOpen(QStringLiteral("frmValueAdded")))
+            ok &= save(valueAdded, {1100, 640}, out.filePath(QStringLiteral("value-added-window.png")));
+        windows::closeAllTracked();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    if (args.size() == 3) {
+        Session gaokao(args[2]);
+        const AppContext gaokaoCtx{&gaokao, &dialogs};
+        if (Status s = gaokao.openConnection(); !s) {
+            std::fprintf(stderr, "%s\n", qPrintable(s.message()));
+            return 1;
+        }
+        gaokao.setUser(QStringLiteral("admin"), QStringLiteral("sys"));
+        windows::openGaokao(gaokaoCtx, nullptr);
+        if (QWidget *window = windows::findOpen(QStringLiteral("frmGaokao"))) {
+            if (auto *tabs = child<QTabWidget>(window, "tabResults"))
+                tabs->setCurrentIndex(2); // 类别统计
+            ok &= save(window, {1100, 640}, out.filePath(QStringLiteral("gaokao-window.png")));
+        } else {
+            ok = false;
         }
         windows::closeAllTracked();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
