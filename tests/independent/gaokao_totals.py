@@ -24,7 +24,7 @@ from math import floor
 import pandas as pd
 
 # The program is run and its tables read as the 新高考 tables' check does.
-from gaokao_tables import cli, table, tenths  # noqa: E402
+from gaokao_tables import cli, same, table, tenths  # noqa: E402
 
 
 def half_up(fraction, places=2):
@@ -114,17 +114,6 @@ def bands(frame, bjxxb, points):
             row.append(sum(1 for t in totals if low <= t and (t <= high if k == 0 else t < high)))
         out.append(row)
     return out
-
-
-def same(expected, stored):
-    if expected is None or expected == "":
-        return stored == ""
-    if isinstance(expected, str):
-        return stored == expected
-    try:
-        return Decimal(stored) == Decimal(expected)
-    except Exception:
-        return False
 
 
 def check(label, stored, rows):
