@@ -191,6 +191,20 @@ void fillRegion(Database &db, int students, bool gaokao, DemoRegionOptions *opti
         check(fillDemoGaokao(db, *options), "选科");
 }
 
+bool g_trace = false;
+
+// Prints every statement that takes more than 20 ms (with --trace).
+int traceSlowStatements(unsigned, void *, void *stmt, void *nanoseconds)
+{
+    const auto ns = *static_cast<sqlite3_int64 *>(nanoseconds);
+    if (ns > 20000000) {
+        char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt));
+        std::printf("    [%.3f s] %.300s\n", double(ns) / 1e9, sql ? sql : "?");
+        sqlite3_free(sql);
+    }
+    return 0;
+}
+
 // The same 3+1+2 region analysed as a 新高考 exam and as an ordinary one.
 void runGaokaoSize(int students)
 {
@@ -201,6 +215,8 @@ void runGaokaoSize(int students)
     Database &db = session.db();
     DemoRegionOptions options;
     const double fill = timed([&] { fillRegion(db, students, true, &options); });
+    if (g_trace)
+        sqlite3_trace_v2(db.handle(), SQLITE_TRACE_PROFILE, &traceSlowStatements, nullptr);
     const RunOptions run = everyItem();
     const auto fasterOfTwo = [&](QList<Timing> *timings) {
         analyseOnce(db, run, nullptr); // over its own results from here on
@@ -229,20 +245,6 @@ void runGaokaoSize(int students)
     std::printf("  %-16s %8.3f s %8.3f s\n", "whole run", gaokao, ordinary);
     std::printf("  %-16s %8.2f     (goal: at most 1.25)\n", "新高考 / ordinary", gaokao / ordinary);
     std::fflush(stdout);
-}
-
-bool g_trace = false;
-
-// Prints every statement that takes more than 20 ms (with --trace).
-int traceSlowStatements(unsigned, void *, void *stmt, void *nanoseconds)
-{
-    const auto ns = *static_cast<sqlite3_int64 *>(nanoseconds);
-    if (ns > 20000000) {
-        char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(stmt));
-        std::printf("    [%.3f s] %.300s\n", double(ns) / 1e9, sql ? sql : "?");
-        sqlite3_free(sql);
-    }
-    return 0;
 }
 
 void runSize(int students)

@@ -13,7 +13,7 @@
 
 namespace tessarin {
 
-Status readSubjectChoices(Database &db, const ExamImage &image, SubjectChoices *out)
+Status readSubjectChoices(Database &db, const ExamImage &image, const ExamNumberIndex &numbers, SubjectChoices *out)
 {
     out->assign(size_t(image.subjects().size()), std::nullopt);
     if (!isGaokaoExam(db))
@@ -38,7 +38,6 @@ Status readSubjectChoices(Database &db, const ExamImage &image, SubjectChoices *
     // that 考号; the 组合 of a region are few, each parsed once. A 组合 that
     // no longer parses chooses nothing known (kUnknown).
     constexpr int kNone = -1, kUnknown = -2;
-    const ExamNumberIndex numbers(image);
     std::vector<int> choiceOf(size_t(image.studentCount()), kNone);
     std::vector<std::string> texts;
     std::vector<std::vector<int>> chosen; // per parsed 组合: image indexes

@@ -11,6 +11,7 @@ namespace tessarin {
 
 class Database;
 class ExamImage;
+class ExamNumberIndex;
 
 // Whether a score row's student takes a subject only some students take.
 enum class SubjectChoice : quint8 {
@@ -21,8 +22,8 @@ enum class SubjectChoice : quint8 {
 
 // Per subject of the image: nothing for a subject every student takes (a 必考
 // subject, or every subject of an exam without 选科 settings), else per score
-// row of the image his choice of it, from Xkb by 考号.
+// row of the image his choice of it, from Xkb by 考号 (`numbers`: the image's).
 using SubjectChoices = std::vector<std::optional<std::vector<SubjectChoice>>>;
-Status readSubjectChoices(Database &db, const ExamImage &image, SubjectChoices *out);
+Status readSubjectChoices(Database &db, const ExamImage &image, const ExamNumberIndex &numbers, SubjectChoices *out);
 
 } // namespace tessarin

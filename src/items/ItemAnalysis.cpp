@@ -31,7 +31,7 @@ Status computeItemsFrom(ExamSource &source, QStringList *notices)
     const UnitOrder order(*image, classRecords);
     const ExamNumberIndex examNumbers(*image);
     SubjectChoices choices;
-    if (Status s = readSubjectChoices(db, *image, &choices); !s)
+    if (Status s = readSubjectChoices(db, *image, examNumbers, &choices); !s)
         return s;
 
     // The settings first: the unit rows are many, and growing them row by

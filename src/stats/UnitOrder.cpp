@@ -5,6 +5,7 @@
 #include "store/RowStream.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace tessarin {
 
@@ -106,13 +107,41 @@ ExamNumberIndex::ExamNumberIndex(const ExamImage &image)
     : m_image(image)
 {
     const qint64 rows = image.studentCount();
-    m_rowOf.reserve(size_t(rows));
+    size_t capacity = 16;
+    while (capacity < size_t(rows) * 2)
+        capacity *= 2;
+    m_slots.assign(capacity, -1);
+    m_mask = capacity - 1;
     m_first.resize(size_t(rows));
+    const std::hash<std::string_view> hash;
     for (qint64 i = 0; i < rows; ++i) {
         int size = 0;
         const char *bytes = image.examNumber(i, &size);
-        m_first[size_t(i)] = bytes ? m_rowOf.try_emplace(std::string_view(bytes, size_t(size)), i).first->second : i;
+        if (!bytes) {
+            m_first[size_t(i)] = i;
+            continue;
+        }
+        const std::string_view number(bytes, size_t(size));
+        qint64 &slot = m_slots[slotOf(number, hash(number))];
+        if (slot < 0)
+            slot = i;
+        m_first[size_t(i)] = slot;
     }
+}
+
+std::string_view ExamNumberIndex::numberOf(qint64 row) const
+{
+    int size = 0;
+    const char *bytes = m_image.examNumber(row, &size);
+    return std::string_view(bytes, size_t(size));
+}
+
+size_t ExamNumberIndex::slotOf(std::string_view number, size_t hash) const
+{
+    size_t at = hash & m_mask;
+    while (m_slots[at] >= 0 && numberOf(m_slots[at]) != number)
+        at = (at + 1) & m_mask;
+    return at;
 }
 
 qint64 ExamNumberIndex::find(std::string_view number, qint64 previous) const
@@ -124,8 +153,7 @@ qint64 ExamNumberIndex::find(std::string_view number, qint64 previous) const
         if (bytes && std::string_view(bytes, size_t(size)) == number)
             return next;
     }
-    const auto found = m_rowOf.find(number);
-    return found == m_rowOf.end() ? -1 : found->second;
+    return m_slots[slotOf(number, std::hash<std::string_view>()(number))];
 }
 
 Status readClassRecords(Database &db, std::vector<std::pair<std::string, std::string>> *out)

@@ -53,8 +53,17 @@ class ExamNumberIndex
     qint64 firstRowOf(qint64 row) const { return m_first[size_t(row)]; }
 
   private:
+    // The slot of `number`: the one holding its first score row, or the
+    // empty slot where it would go.
+    size_t slotOf(std::string_view number, size_t hash) const;
+    std::string_view numberOf(qint64 row) const;
+
     const ExamImage &m_image;
-    std::unordered_map<std::string_view, qint64> m_rowOf;
+    // Open addressing over the first score row of each 考号 (-1: empty), at
+    // most half full: no node per 考号 to make or free, which a run whose
+    // subsystems each index the score table would otherwise pay many times.
+    std::vector<qint64> m_slots;
+    size_t m_mask = 0;
     std::vector<qint64> m_first;
 };
 
