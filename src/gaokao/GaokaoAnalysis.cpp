@@ -6,7 +6,9 @@
 #include "gaokao/GaokaoTotals.h"
 #include "gaokao/UnitFigures.h"
 #include "stats/ExamImage.h"
+#include "stats/RunItemCatalogue.h"
 #include "stats/UnitOrder.h"
+#include "store/AsideTable.h"
 #include "store/Database.h"
 #include "store/ResultRows.h"
 #include "store/SqlIdentifier.h"
@@ -342,6 +344,32 @@ Status writeTable(TableReplacement &replacement, Database &db, const TableLayout
     return Status::success();
 }
 
+// The students of the run and Xkcjb's rows of them, written on another core
+// from the run's start.
+class GaokaoAhead : public RunItemAhead
+{
+  public:
+    GaokaoAhead(const GaokaoStudents &students, const GaokaoSettings &settings, const TableLayout &layout)
+        : students(students)
+        , rows(students, settings.grades)
+        , table(layout, rows, rows.checksFor(layout))
+    {
+    }
+    const GaokaoStudents &students;
+    const GaokaoScoreRows rows;
+    AsideTable table;
+};
+
+// The settings of an exam the item computes (a 新高考 exam with valid
+// grades); *skipped where it has none.
+Status loadComputedSettings(Database &db, GaokaoSettings *settings, bool *skipped)
+{
+    if (Status s = loadGaokaoSettings(db, settings); !s)
+        return s;
+    *skipped = settings->mode == GaokaoMode::Off;
+    return *skipped ? Status::success() : checkGaokaoGrades(*settings);
+}
+
 } // namespace
 
 QString gaokaoSkippedNotice()
@@ -349,19 +377,31 @@ QString gaokaoSkippedNotice()
     return QStringLiteral("本次考试没有选科设置（不分科），未作新高考赋分与类别排名。");
 }
 
-Status computeGaokaoFrom(ExamSource &source, QStringList *notices)
+std::unique_ptr<RunItemAhead> prepareGaokaoAhead(ExamSource &source)
+{
+    GaokaoSettings settings;
+    bool skipped = false;
+    if (!isGaokaoExam(source.db()) || !loadComputedSettings(source.db(), &settings, &skipped) || skipped)
+        return nullptr;
+    const GaokaoTotals *totals = nullptr;
+    if (!runGaokaoTotals(source, &totals) || !totals)
+        return nullptr;
+    const TableLayout layout = gaokaoScoreLayout(totals->students.image->subjects(), settings.convertedSubjects());
+    return std::make_unique<GaokaoAhead>(totals->students, settings, layout);
+}
+
+Status computeGaokaoFrom(ExamSource &source, QStringList *notices, RunItemAhead *ahead)
 {
     Database &db = source.db();
     GaokaoSettings settings;
-    if (Status s = loadGaokaoSettings(db, &settings); !s)
+    bool skipped = false;
+    if (Status s = loadComputedSettings(db, &settings, &skipped); !s)
         return s;
-    if (settings.mode == GaokaoMode::Off) {
+    if (skipped) {
         if (notices)
             *notices << gaokaoSkippedNotice();
         return Status::success();
     }
-    if (Status s = checkGaokaoGrades(settings); !s)
-        return s;
     const ExamImage *image = nullptr;
     if (Status s = source.image(&image); !s)
         return s;
@@ -383,33 +423,58 @@ Status computeGaokaoFrom(ExamSource &source, QStringList *notices)
 
     const QStringList converted = settings.convertedSubjects();
     const TableLayout scoreLayout = gaokaoScoreLayout(image->subjects(), converted);
-    const GaokaoScoreRows scoreRows(students, settings.grades);
-    Transaction tx(db);
-    if (!tx.status())
-        return tx.status();
-    TableReplacement replacement(db);
-    if (Status s = writeTable(replacement, db, scoreLayout, scoreRows, scoreRows.checksFor(scoreLayout)); !s)
-        return s;
-    const struct
-    {
-        TableLayout layout;
-        const ResultRows &rows;
-    } small[] = {
-        {gradeBandLayout(), tables.bands},
-        {categoryStatsLayout(), tables.categoryStats},
-        {categoryLineStatsLayout(), tables.lineStats},
-        {combinationStatsLayout(), tables.combinations},
-        {convertedSubjectLayout(), tables.subjectStats},
-        {gradeCountLayout(), tables.gradeCounts},
-        {selectionCheckLayout(), tables.checks},
-    };
-    for (const auto &table : small) {
-        if (Status s = writeTable(replacement, db, table.layout, table.rows, table.rows.checksFor(table.layout)); !s)
-            return s;
+    // Xkcjb's rows written ahead, when they are of these students and layout.
+    auto *written = dynamic_cast<GaokaoAhead *>(ahead);
+    AsideTable *aside =
+        written && &written->students == &students && written->table.layout().createSql() == scoreLayout.createSql()
+            ? &written->table
+            : nullptr;
+    if (aside) {
+        if (Status s = aside->attach(db); !s)
+            return Status::failure(QStringLiteral("写入表 %1 失败：%2").arg(scoreLayout.name, s.message()));
     }
-    if (Status s = replacement.finish(); !s)
-        return s;
-    return tx.commit();
+    const GaokaoScoreRows scoreRows(students, settings.grades);
+    Status done = [&] {
+        Transaction tx(db);
+        if (!tx.status())
+            return tx.status();
+        TableReplacement replacement(db);
+        if (aside) {
+            if (Status s = replacement.create(scoreLayout); !s)
+                return Status::failure(QStringLiteral("建立表 %1 失败：%2").arg(scoreLayout.name, s.message()));
+            if (Status s = aside->copyInto(db); !s)
+                return Status::failure(QStringLiteral("写入表 %1 失败：%2").arg(scoreLayout.name, s.message()));
+        } else if (Status s = writeTable(replacement, db, scoreLayout, scoreRows, scoreRows.checksFor(scoreLayout));
+                   !s) {
+            return s;
+        }
+        const struct
+        {
+            TableLayout layout;
+            const ResultRows &rows;
+        } small[] = {
+            {gradeBandLayout(), tables.bands},
+            {categoryStatsLayout(), tables.categoryStats},
+            {categoryLineStatsLayout(), tables.lineStats},
+            {combinationStatsLayout(), tables.combinations},
+            {convertedSubjectLayout(), tables.subjectStats},
+            {gradeCountLayout(), tables.gradeCounts},
+            {selectionCheckLayout(), tables.checks},
+        };
+        for (const auto &table : small) {
+            if (Status s = writeTable(replacement, db, table.layout, table.rows, table.rows.checksFor(table.layout));
+                !s)
+                return s;
+        }
+        if (Status s = replacement.finish(); !s)
+            return s;
+        return tx.commit();
+    }();
+    if (aside) {
+        if (Status s = aside->detach(db); !s && done)
+            done = s;
+    }
+    return done;
 }
 
 Status computeGaokao(Database &db, QStringList *notices)

@@ -29,8 +29,8 @@ RunItem registerRunItemOnce()
         QStringLiteral("新高考赋分与类别排名"),
         QStringLiteral("系统正在进行新高考赋分与类别排名，请稍候！......"),
         kLastOwnRunItemPosition + 30, // after the paper analysis
-        [](const RunItemTurn &turn) { return computeGaokaoFrom(turn.exam, turn.notices); },
-        {},
+        [](const RunItemTurn &turn) { return computeGaokaoFrom(turn.exam, turn.notices, turn.ahead); },
+        prepareGaokaoAhead,
         [](Database &db) { return isGaokaoExam(db) ? QString() : gaokaoSkippedNotice(); },
     });
     return item;

@@ -300,7 +300,9 @@ std::unique_ptr<Database> Database::openWithPageSize(const QString &path, const 
     const int flags = access | (mode == OpenMode::ReadOnly ? SQLITE_OPEN_NOMUTEX : SQLITE_OPEN_FULLMUTEX);
     // The engine takes file names in UTF-8 on every system (on Windows it opens
     // them through the wide-character calls), never in the local code page.
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, flags, nullptr);
+    // Addresses are understood so that a table written in memory on another
+    // core can be attached (openMemory); a file name never reads as one.
+    const int rc = sqlite3_open_v2(plainFileName(path).toUtf8().constData(), &raw, flags | SQLITE_OPEN_URI, nullptr);
     std::unique_ptr<Database> db(new Database(raw, path));
     if (rc != SQLITE_OK)
         return fail(QStringLiteral("无法打开数据库文件“%1”：%2").arg(QDir::toNativeSeparators(path), engineError(raw)));
@@ -346,6 +348,35 @@ std::unique_ptr<Database> Database::openWithPageSize(const QString &path, const 
 int Database::newFilePageSize()
 {
     return kPageSize;
+}
+
+QString Database::memoryDatabaseUri(const QString &name)
+{
+    return QStringLiteral("file:") + name + QStringLiteral("?vfs=memdb");
+}
+
+QString Database::plainFileName(const QString &path)
+{
+    return path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? QStringLiteral("./") + path : path;
+}
+
+std::unique_ptr<Database> Database::openMemory(const QString &name, Status *status)
+{
+    prepareEngine();
+    sqlite3 *raw = nullptr;
+    const int rc =
+        sqlite3_open_v2(memoryDatabaseUri(name).toUtf8().constData(), &raw,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX, nullptr);
+    std::unique_ptr<Database> db(new Database(raw, name));
+    if (rc != SQLITE_OK || registerRowStream(raw) != SQLITE_OK) {
+        *status = Status::failure(QStringLiteral("无法建立内存数据库：%1").arg(engineError(raw)));
+        return nullptr;
+    }
+    // The pages of the file it is copied into, no journal: it lives and dies
+    // with its tables.
+    *status = db->execScript(
+        QStringLiteral("PRAGMA page_size = %1; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;").arg(kPageSize));
+    return *status ? std::move(db) : nullptr;
 }
 
 void Database::setBusyTimeout(int milliseconds)

@@ -83,6 +83,17 @@ class Database
     // The page size of the files this program makes (files made with SQLCipher's
     // default 4 KB pages open as well).
     static int newFilePageSize();
+    // A private database in memory, not encrypted and never on disk, under a
+    // name (starting with '/') by which a connection of this process may
+    // attach it (memoryDatabaseUri) while this one stays open: for tables
+    // written on another core (AsideTable.h).
+    static std::unique_ptr<Database> openMemory(const QString &name, Status *status);
+    static QString memoryDatabaseUri(const QString &name);
+    // `path` as the engine must be given a file name: every connection takes
+    // names beginning with "file:" as addresses of other kinds of database
+    // (memory ones), so a file name that begins so is taken as a relative
+    // path instead.
+    static QString plainFileName(const QString &path);
 
     // How long a statement waits while another program holds the file (10 s
     // unless set); after that it fails with busyMessage() and changes nothing.

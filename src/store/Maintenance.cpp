@@ -64,7 +64,9 @@ Status exportTo(Database &db, const QString &file, const QByteArray &key)
     if (!empty.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return Status::failure(QStringLiteral("不能建立文件“%1”：%2").arg(native(file), empty.errorString()));
     empty.close();
-    if (Status s = db.exec(QStringLiteral("ATTACH DATABASE ? AS tessarin_copy KEY ?"), {file, key}); !s)
+    if (Status s =
+            db.exec(QStringLiteral("ATTACH DATABASE ? AS tessarin_copy KEY ?"), {Database::plainFileName(file), key});
+        !s)
         return Status::failure(QStringLiteral("不能建立文件“%1”：%2").arg(native(file), s.message()));
     // The copy takes the page size of new files, whatever the original's.
     Status exported =

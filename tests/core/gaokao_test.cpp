@@ -310,6 +310,13 @@ TEST_F(GaokaoRegion, TotalsRanksAndChecks)
     EXPECT_EQ(columnTexts(db(), "SELECT 选考人数||'|'||实考人数 FROM Ffkmtjb WHERE 科目 = '生物' AND 学校 = '全片'"),
               QStringList({"3|2"}));
     EXPECT_EQ(notices, QStringList({"选科核对表（Xkjcb）中有3条需要核对的记录。"}));
+
+    // A run writes Xkcjb's rows on another core from its start: the same table.
+    const QStringList direct = dump(db(), "Xkcjb");
+    SubjectList subjects;
+    ASSERT_TRUE(loadSubjects(db(), &subjects).ok());
+    ASSERT_TRUE(runAnalysis(db(), subjects, {HeadCountBasis::Evaluated, {gaokaoRunItem()}}, {}).ok());
+    EXPECT_EQ(dump(db(), "Xkcjb"), direct);
 }
 
 // Equal totals are listed by 考号 whatever the order of the score rows: k00

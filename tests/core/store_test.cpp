@@ -1,6 +1,7 @@
 #include "TestData.h"
 
 #include "app/Startup.h"
+#include "store/AsideTable.h"
 #include "store/BaseSchema.h"
 #include "store/Database.h"
 #include "store/PasswordHash.h"
@@ -12,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -320,6 +322,70 @@ TEST(Store, BlockedRowsAreWrittenWholeAndInOrder)
             << rows;
         EXPECT_EQ(source.firsts, firsts) << rows;
     }
+}
+
+// Rows written on another core into memory arrive as if written here, in one
+// transaction of the caller's; a refused value is reported before anything
+// is copied, and rows no one copies are let go.
+TEST(Store, RowsWrittenAsideArriveAsIfWrittenHere)
+{
+    TempStore store;
+    Database &db = store.db();
+    const TableLayout layout = TableLayout::parse("t", "a integer,b varchar(10),c decimal(4,1)");
+    ASSERT_TRUE(db.exec(layout.createSql()).ok());
+    const CountedBlocks source(7);
+    AsideTable aside(layout, source, RowChecks::ByEngine);
+    ASSERT_TRUE(aside.attach(db).ok());
+    {
+        Transaction tx(db);
+        ASSERT_TRUE(aside.copyInto(db).ok());
+        ASSERT_TRUE(tx.commit().ok());
+    }
+    ASSERT_TRUE(aside.detach(db).ok());
+    EXPECT_EQ(columnTexts(db, "SELECT a || '|' || b || '|' || coalesce(c, '-') FROM t ORDER BY rowid"),
+              (QStringList{"0|第0行|0", "1|第1行|0.1", "2|第2行|-", "3|第3行|0.3", "4|第4行|0.4", "5|第5行|-",
+                           "6|第6行|0.6"}));
+    EXPECT_EQ(columnTexts(db, "SELECT name FROM pragma_database_list ORDER BY seq"), (QStringList{"main"}));
+
+    // "第0行" is three characters: the table that holds two refuses it.
+    const TableLayout narrow = TableLayout::parse("n", "a integer,b varchar(2),c decimal(4,1)");
+    ASSERT_TRUE(db.exec(narrow.createSql()).ok());
+    AsideTable refused(narrow, source, RowChecks::ByEngine);
+    const Status attached = refused.attach(db);
+    EXPECT_FALSE(attached.ok());
+    EXPECT_TRUE(attached.message().contains("b")) << attached.message().toStdString();
+    EXPECT_FALSE(refused.copyInto(db).ok());
+    EXPECT_EQ(columnTexts(db, "SELECT count(*) FROM n"), QStringList{"0"});
+
+    {
+        const CountedBlocks many(200000);
+        const AsideTable unused(layout, many, RowChecks::ByEngine);
+    }
+    EXPECT_EQ(columnTexts(db, "SELECT count(*) FROM t"), QStringList{"7"});
+}
+
+// Every connection understands addresses ("file:…?vfs=memdb") so that memory
+// tables can be attached; a file name never reads as one.
+TEST(Store, FileNamesNeverReadAsAddresses)
+{
+    EXPECT_EQ(Database::plainFileName("file:x.dat?vfs=memdb"), "./file:x.dat?vfs=memdb");
+    EXPECT_EQ(Database::plainFileName("FILE:x.dat"), "./FILE:x.dat");
+    EXPECT_EQ(Database::plainFileName("/data/file:x.dat"), "/data/file:x.dat");
+    EXPECT_EQ(Database::plainFileName("data.dat"), "data.dat");
+#ifndef _WIN32 // a file name on Windows holds no colon
+    QTemporaryDir dir;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    Status status;
+    {
+        const auto db =
+            Database::open("file:copy.dat?vfs=memdb", QByteArrayLiteral("k"), &status, Database::OpenMode::CreateNew);
+        ASSERT_TRUE(db) << status.message().toStdString();
+        EXPECT_TRUE(db->exec("CREATE TABLE kept(x)").ok());
+    }
+    QDir::setCurrent(before);
+    EXPECT_TRUE(QFileInfo(dir.filePath("file:copy.dat?vfs=memdb")).size() > 0);
+#endif
 }
 
 TEST(Store, PasswordHashesFitTheColumnAndCompareExactly)
