@@ -17,7 +17,10 @@ struct TableLayout;
 // created under its name, and the old ones are dropped together by finish():
 // the new rows are written once, and the freed pages become the room the next
 // replacement writes into. The file keeps that room (about one set of the
-// replaced tables) between runs; compacting it gives the room back.
+// replaced tables) between runs; compacting it gives the room back. A small
+// old table (a few pages) is dropped at once instead: copying its pages to
+// the journal as they are written again costs less than the rename, for
+// which the engine reads the whole schema again.
 //
 // Without finish() the old tables stay renamed aside: the caller's rollback
 // on failure puts everything back as it was.

@@ -408,7 +408,13 @@ TEST_F(QualityFixture, AStoppedOrFailedRunKeepsThePreviousTables)
 
     // A view the engine cannot read makes it refuse to move a table aside:
     // the item before fails (the computation started ahead is abandoned), or
-    // the item itself while writing.
+    // the item itself while writing. Only a large table goes aside (a small
+    // one is dropped at once), so the ranking and the standard scores grow.
+    for (const char *table : {"Zfmcb", "Bzfb"}) {
+        for (int i = 0; i < 10; ++i)
+            ASSERT_TRUE(store.db().exec(QStringLiteral("INSERT INTO %1 SELECT * FROM %1").arg(table)).ok());
+    }
+    const QStringList grown = qualityDump(store.db());
     ASSERT_TRUE(store.db().exec("CREATE VIEW unreadable AS SELECT * FROM nowhere").ok());
     const struct
     {
@@ -419,7 +425,7 @@ TEST_F(QualityFixture, AStoppedOrFailedRunKeepsThePreviousTables)
         const Status failed = runAnalysis(store.db(), region.subjects(), f.run, {});
         EXPECT_TRUE(failed.message().startsWith("“" + itemName(f.failing) + "”没有完成"))
             << failed.message().toStdString();
-        EXPECT_EQ(qualityDump(store.db()), before);
+        EXPECT_EQ(qualityDump(store.db()), grown);
     }
 }
 

@@ -201,7 +201,7 @@ TEST(Store, ReplacedTablesNeverTakeTheOldRowsPages)
     Database &db = store.db();
     const TableLayout layout = TableLayout::parse("结果", "名称 varchar(6),分数 decimal(4,1)");
     const QString fill = "INSERT INTO 结果 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                         "WHERE i < 5000) SELECT '第' || i || '名', i / 10.0 + ? FROM n";
+                         "WHERE i < 9000) SELECT '第' || i || '名', i / 10.0 + ? FROM n";
     auto pages = [&](const char *pragma) { return scalar(db, QStringLiteral("PRAGMA ") + pragma).toLongLong(); };
     auto replace = [&](double offset, bool commit) {
         Transaction tx(db);
@@ -228,12 +228,23 @@ TEST(Store, ReplacedTablesNeverTakeTheOldRowsPages)
     const qint64 grown = pages("page_count");
     replace(2, true);
     EXPECT_EQ(pages("page_count"), grown);
-    EXPECT_EQ(scalar(db, "SELECT count(*) FROM 结果").toInt(), 5000);
+    EXPECT_EQ(scalar(db, "SELECT count(*) FROM 结果").toInt(), 9000);
 
     replace(3, false); // rolled back
     EXPECT_EQ(scalar(db, "SELECT min(分数) FROM 结果").toDouble(), 2.1);
     EXPECT_EQ(scalar(db, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'tessarin_replaced%'").toInt(), 0);
     EXPECT_EQ(scalar(db, "SELECT sql FROM sqlite_master WHERE name = '结果'").toString(), layout.createSql());
+
+    // A table of a few pages is dropped at once, and a rollback still gives it back.
+    ASSERT_TRUE(db.exec("DELETE FROM 结果 WHERE rowid > 100").ok());
+    {
+        Transaction tx(db);
+        TableReplacement replacement(db);
+        ASSERT_TRUE(replacement.create(layout).ok());
+        EXPECT_EQ(scalar(db, "SELECT count(*) FROM sqlite_master WHERE name LIKE 'tessarin_replaced%'").toInt(), 0);
+        EXPECT_EQ(scalar(db, "SELECT count(*) FROM 结果").toInt(), 0);
+    }
+    EXPECT_EQ(scalar(db, "SELECT count(*) FROM 结果").toInt(), 100);
 }
 
 // A whole-table read hands each row's values over in the order the table is
