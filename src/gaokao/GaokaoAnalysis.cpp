@@ -8,6 +8,7 @@
 #include "stats/ExamImage.h"
 #include "stats/RunItemCatalogue.h"
 #include "stats/UnitOrder.h"
+#include "stats/WorkAside.h"
 #include "store/AsideTable.h"
 #include "store/Database.h"
 #include "store/ResultRows.h"
@@ -344,20 +345,54 @@ Status writeTable(TableReplacement &replacement, Database &db, const TableLayout
     return Status::success();
 }
 
-// The students of the run and Xkcjb's rows of them, written on another core
-// from the run's start.
+// The seven small tables of the students, computed from memory alone.
+std::unique_ptr<Tables> buildTables(const GaokaoSettings &settings, const GaokaoStudents &students,
+                                    const std::vector<std::pair<std::string, std::string>> &classRecords)
+{
+    const UnitOrder order(*students.image, classRecords);
+    const UnitSlots unitSlots(*students.image, order);
+    auto tables = std::make_unique<Tables>();
+    TableBuilder(settings, students, unitSlots, *tables).build();
+    return tables;
+}
+
+// What a run begins at its start for the item: Xkcjb's rows of the run's
+// students, written on another core, and the small tables, computed on a
+// third while the items before this one write.
 class GaokaoAhead : public RunItemAhead
 {
   public:
-    GaokaoAhead(const GaokaoStudents &students, const GaokaoSettings &settings, const TableLayout &layout)
+    GaokaoAhead(const GaokaoStudents &students, GaokaoSettings settings, const TableLayout &layout,
+                std::vector<std::pair<std::string, std::string>> classRecords)
         : students(students)
-        , rows(students, settings.grades)
+        , settings(std::move(settings))
+        , classRecords(std::move(classRecords))
+        , rows(students, this->settings.grades)
         , table(layout, rows, rows.checksFor(layout))
+        , m_built(startAside([this] { m_tables = buildTables(this->settings, this->students, this->classRecords); }))
     {
     }
+    ~GaokaoAhead() override
+    {
+        if (m_built.valid())
+            m_built.wait();
+    }
+    std::unique_ptr<Tables> takeTables()
+    {
+        if (m_built.valid())
+            m_built.get();
+        return std::move(m_tables);
+    }
+
     const GaokaoStudents &students;
+    const GaokaoSettings settings;
+    const std::vector<std::pair<std::string, std::string>> classRecords;
     const GaokaoScoreRows rows;
     AsideTable table;
+
+  private:
+    std::unique_ptr<Tables> m_tables;
+    std::future<void> m_built;
 };
 
 // The settings of an exam the item computes (a 新高考 exam with valid
@@ -383,11 +418,19 @@ std::unique_ptr<RunItemAhead> prepareGaokaoAhead(ExamSource &source)
     bool skipped = false;
     if (!isGaokaoExam(source.db()) || !loadComputedSettings(source.db(), &settings, &skipped) || skipped)
         return nullptr;
+    // The image takes its teachers now, before other cores read it: the
+    // ranking asks for them later, and the image must not change meanwhile.
+    const ExamImage *image = nullptr;
+    if (!source.imageWithTeachers(&image))
+        return nullptr;
     const GaokaoTotals *totals = nullptr;
     if (!runGaokaoTotals(source, &totals) || !totals)
         return nullptr;
+    std::vector<std::pair<std::string, std::string>> classRecords;
+    if (!readClassRecords(source.db(), &classRecords))
+        return nullptr;
     const TableLayout layout = gaokaoScoreLayout(totals->students.image->subjects(), settings.convertedSubjects());
-    return std::make_unique<GaokaoAhead>(totals->students, settings, layout);
+    return std::make_unique<GaokaoAhead>(totals->students, std::move(settings), layout, std::move(classRecords));
 }
 
 Status computeGaokaoFrom(ExamSource &source, QStringList *notices, RunItemAhead *ahead)
@@ -411,24 +454,24 @@ Status computeGaokaoFrom(ExamSource &source, QStringList *notices, RunItemAhead 
     if (Status s = runGaokaoStudents(source, settings, &computed, &kept); !s)
         return s;
     const GaokaoStudents &students = *computed;
-    std::vector<std::pair<std::string, std::string>> classRecords;
-    if (Status s = readClassRecords(db, &classRecords); !s)
-        return s;
-    const UnitOrder order(*image, classRecords);
-    const UnitSlots unitSlots(*image, order);
-    Tables tables;
-    TableBuilder(settings, students, unitSlots, tables).build();
+    const QStringList converted = settings.convertedSubjects();
+    const TableLayout scoreLayout = gaokaoScoreLayout(image->subjects(), converted);
+    // What the run began ahead, when it is of these students and layout.
+    auto *begun = dynamic_cast<GaokaoAhead *>(ahead);
+    if (begun && (&begun->students != &students || begun->table.layout().createSql() != scoreLayout.createSql()))
+        begun = nullptr;
+    AsideTable *aside = begun ? &begun->table : nullptr;
+    std::unique_ptr<Tables> built = begun ? begun->takeTables() : nullptr;
+    if (!built) {
+        std::vector<std::pair<std::string, std::string>> classRecords;
+        if (Status s = readClassRecords(db, &classRecords); !s)
+            return s;
+        built = buildTables(settings, students, classRecords);
+    }
+    const Tables &tables = *built;
     if (notices && !students.problems.empty())
         *notices << QStringLiteral("选科核对表（Xkjcb）中有%1条需要核对的记录。").arg(students.problems.size());
 
-    const QStringList converted = settings.convertedSubjects();
-    const TableLayout scoreLayout = gaokaoScoreLayout(image->subjects(), converted);
-    // Xkcjb's rows written ahead, when they are of these students and layout.
-    auto *written = dynamic_cast<GaokaoAhead *>(ahead);
-    AsideTable *aside =
-        written && &written->students == &students && written->table.layout().createSql() == scoreLayout.createSql()
-            ? &written->table
-            : nullptr;
     if (aside) {
         if (Status s = aside->attach(db); !s)
             return Status::failure(QStringLiteral("写入表 %1 失败：%2").arg(scoreLayout.name, s.message()));
