@@ -1,12 +1,12 @@
 #include "items/ItemAnalysis.h"
 
-#include "gaokao/SubjectChoices.h"
 #include "items/ItemComputation.h"
 #include "items/ItemScoreImport.h"
 #include "items/ItemScoreRows.h"
 #include "items/ItemTables.h"
 #include "quality/QualitySettings.h"
 #include "stats/ExamImage.h"
+#include "stats/SubjectHeadCounts.h"
 #include "store/Database.h"
 #include "store/RowStream.h"
 #include "store/SqlIdentifier.h"
@@ -30,9 +30,17 @@ Status computeItemsFrom(ExamSource &source, QStringList *notices)
         return s;
     const UnitOrder order(*image, classRecords);
     const ExamNumberIndex examNumbers(*image);
-    SubjectChoices choices;
-    if (Status s = readSubjectChoices(db, *image, examNumbers, &choices); !s)
+    // A subject only some take lists none who chose others instead: a
+    // student marked for some such subject but not for this one. The marks
+    // stand on a 考号's first score row, the row its item rows belong to.
+    const SubjectChoosers *choosers = nullptr;
+    if (Status s = source.subjectChoosers(&choosers); !s)
         return s;
+    std::vector<std::uint8_t> chose(size_t(image->studentCount()), 0);
+    for (const auto &marks : *choosers) {
+        for (size_t i = 0; marks && i < marks->size(); ++i)
+            chose[i] |= (*marks)[i];
+    }
 
     // The settings first: the unit rows are many, and growing them row by
     // row would copy them again and again.
@@ -132,10 +140,10 @@ Status computeItemsFrom(ExamSource &source, QStringList *notices)
                     return s;
             }
         }
-        if (const auto &choice = choices[size_t(j)]) {
-            data.notChosen.resize(choice->size());
-            for (size_t i = 0; i < choice->size(); ++i)
-                data.notChosen[i] = (*choice)[i] == SubjectChoice::NotChosen;
+        if (const auto &marks = (*choosers)[size_t(j)]) {
+            data.notChosen.resize(marks->size());
+            for (size_t i = 0; i < marks->size(); ++i)
+                data.notChosen[i] = chose[i] && !(*marks)[i];
         }
         computeSubjectItems(*image, examNumbers, order, settings.groupPercent, data, &results);
     }
