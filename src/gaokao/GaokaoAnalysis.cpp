@@ -368,7 +368,7 @@ class GaokaoAhead : public RunItemAhead
         , settings(std::move(settings))
         , classRecords(std::move(classRecords))
         , rows(students, this->settings.grades)
-        , table(layout, rows, rows.checksFor(layout))
+        , table(layout, quoteIdentifiers(layout.columnNames()), rows, rows.checksFor(layout))
         , m_built(startAside([this] { m_tables = buildTables(this->settings, this->students, this->classRecords); }))
     {
     }

@@ -68,7 +68,7 @@ Status computeOwnItem(RunItem item, const RunItemTurn &turn)
         return turn.options.items.contains(RunItem::TotalRank) ? countTotalScoreBandsBeforeRankingFrom(exam)
                                                                : countTotalScoreBandsFrom(exam);
     case RunItem::TotalRank:
-        return computeTotalScoreRanksFrom(exam);
+        return computeTotalScoreRanksFrom(exam, turn.ahead);
     case RunItem::SubjectRank:
         return rankSubjectScoresFrom(exam);
     }
@@ -100,6 +100,15 @@ const OwnItemText ownItemTexts[] = {
      "系统正在分析单科排名，这项分析比较费时，要一科一科分析，请稍候！......"},
 };
 
+// The work an own item begins at the run's start: the ranking's rows, written
+// on another core while the items before it write.
+std::function<std::unique_ptr<RunItemAhead>(ExamSource &exam)> ownItemAhead(RunItem item)
+{
+    if (item == RunItem::TotalRank)
+        return prepareTotalScoreRanks;
+    return {};
+}
+
 // Registered items are numbered past the run's own.
 constexpr int kFirstRegisteredItem = 100;
 
@@ -117,7 +126,7 @@ class Catalogue
                                QString::fromUtf8(t.progress),
                                position,
                                [item](const RunItemTurn &turn) { return computeOwnItem(item, turn); },
-                               {}};
+                               ownItemAhead(item)};
             // The student tables commit item by item (see SharedCommit).
             const bool shares = item != RunItem::TotalRank && item != RunItem::SubjectRank;
             m_items.push_back({item, std::move(entry), shares});

@@ -192,29 +192,36 @@ Status insertSubjectRankRows(Database &db, const ExamImage &image, int j, const 
                       SubjectRankRows(image, j, ranks), checksFor(layout, written));
 }
 
-Status insertTotalScoreRows(Database &db, const ExamImage &image, const ExamTotals &totals, bool ranked,
-                            const TableLayout &layout)
+TotalScoreInsert totalScoreInsert(const ExamImage &image, const ExamTotals &totals, bool ranked,
+                                  const TableLayout &layout)
 {
     const ExamImage::TextLengths &longest = image.longestTexts();
-    const TotalScoreRows rows(image, totals, ranked);
+    auto rows = std::make_unique<TotalScoreRows>(image, totals, ranked);
     QList<Written> written = leadingValues(image);
     for (int j = 0; j < int(image.subjects().size()); ++j)
         written.append(tenthsOf(image.scores(j)));
-    written.append(tenthsOf(rows.shownTotals()));
+    written.append(tenthsOf(rows->shownTotals()));
     if (ranked)
         written << Written::whole() << Written::whole() << Written::whole() << Written::text(longest.headTeacher);
     else
         written << Written::whole() << Written::whole() << Written::whole() << Written::text();
     if (totals.hasCategories()) {
         Written category = Written::text();
-        for (const std::string &c : rows.categoryTexts())
+        for (const std::string &c : rows->categoryTexts())
             category.cover(c);
         written << category;
     }
     if (!ranked && !totals.hasCategories())
         written = written.mid(0, written.size() - 4); // the ranks and 班主任 stay empty
-    return insertRows(db, quoteIdentifier(layout.name), quotedColumns(layout, written.size()), rows,
-                      checksFor(layout, written));
+    const RowChecks checks = checksFor(layout, written);
+    return {std::move(rows), quotedColumns(layout, written.size()), checks};
+}
+
+Status insertTotalScoreRows(Database &db, const ExamImage &image, const ExamTotals &totals, bool ranked,
+                            const TableLayout &layout)
+{
+    const TotalScoreInsert insert = totalScoreInsert(image, totals, ranked, layout);
+    return insertRows(db, quoteIdentifier(layout.name), insert.columns, *insert.rows, insert.checks);
 }
 
 } // namespace tessarin

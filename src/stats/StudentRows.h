@@ -1,9 +1,13 @@
 #pragma once
 
+#include "store/RowStream.h"
 #include "store/Status.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 namespace tessarin {
 
@@ -34,5 +38,15 @@ QList<Written> leadingValues(const ExamImage &image);
 // 类别, the row's 类别 or empty.
 Status insertTotalScoreRows(Database &db, const ExamImage &image, const ExamTotals &totals, bool ranked,
                             const TableLayout &layout);
+// The same rows for another way of writing them (store/AsideTable.h): the
+// source, the quoted columns it fills and whether the engine checks them.
+struct TotalScoreInsert
+{
+    std::unique_ptr<RowSource> rows;
+    QStringList columns;
+    RowChecks checks;
+};
+TotalScoreInsert totalScoreInsert(const ExamImage &image, const ExamTotals &totals, bool ranked,
+                                  const TableLayout &layout);
 
 } // namespace tessarin

@@ -2,10 +2,12 @@
 
 #include "stats/ExamImage.h"
 #include "stats/ExamTotals.h"
+#include "stats/RunItemCatalogue.h"
 #include "stats/ScopeRanks.h"
 #include "stats/StudentRows.h"
 #include "stats/TotalScoreColumns.h"
 
+#include "store/AsideTable.h"
 #include "store/Database.h"
 #include "store/ListingIndexes.h"
 #include "store/PageCache.h"
@@ -38,8 +40,28 @@ TableLayout totalScoreLayout(const SubjectList &subjects, bool withCategories)
     return layout;
 }
 
-// Zfmcb from the exam image, with or without its ranks, in one transaction.
-Status writeTotalScoreTable(ExamSource &source, bool ranked)
+// The ranked Zfmcb's rows of a run, written on another core from its start
+// with the listing index, so that the item's turn copies whole records.
+class TotalScoreAhead : public RunItemAhead
+{
+  public:
+    TotalScoreAhead(const ExamImage &image, const ExamTotals &totals, const TableLayout &layout)
+        : image(image)
+        , totals(totals)
+        , insert(totalScoreInsert(image, totals, true, layout))
+        , table(layout, insert.columns, *insert.rows, insert.checks,
+                [name = layout.name](Database &memory) { return addListingIndex(memory, name); })
+    {
+    }
+    const ExamImage &image;
+    const ExamTotals &totals;
+    const TotalScoreInsert insert;
+    AsideTable table;
+};
+
+// Zfmcb from the exam image, with or without its ranks, in one transaction;
+// with the rows a run began aside when they are of this image and these totals.
+Status writeTotalScoreTable(ExamSource &source, bool ranked, RunItemAhead *ahead = nullptr)
 {
     Database &db = source.db();
     if (Status s = checkScoreColumns(db, source.subjects()); !s)
@@ -51,23 +73,42 @@ Status writeTotalScoreTable(ExamSource &source, bool ranked)
     const ExamTotals *totals = nullptr;
     if (Status s = source.examTotals(&totals); !s)
         return Status::failure(failed + s.message());
-    Transaction tx(db);
-    if (!tx.status())
-        return tx.status();
     const TableLayout layout = totalScoreLayout(image->subjects(), totals->hasCategories());
-    TableReplacement replacement(db);
-    if (Status s = replacement.create(layout); !s)
-        return Status::failure(QStringLiteral("建立总分表 Zfmcb 失败：") + s.message());
-    if (Status s = addListingIndex(db, layout.name); !s)
-        return Status::failure(failed + s.message());
-    {
-        const LargerPageCache cache(db, listingIndexCacheKib(image->studentCount()));
-        if (Status s = insertTotalScoreRows(db, *image, *totals, ranked, layout); !s)
+    auto *begun = dynamic_cast<TotalScoreAhead *>(ahead);
+    AsideTable *aside = begun && ranked && &begun->image == image && &begun->totals == totals &&
+                                begun->table.layout().createSql() == layout.createSql()
+                            ? &begun->table
+                            : nullptr;
+    if (aside) {
+        if (Status s = aside->attach(db); !s)
             return Status::failure(failed + s.message());
     }
-    if (Status s = replacement.finish(); !s)
-        return s;
-    return tx.commit();
+    Status done = [&] {
+        Transaction tx(db);
+        if (!tx.status())
+            return tx.status();
+        TableReplacement replacement(db);
+        if (Status s = replacement.create(layout); !s)
+            return Status::failure(QStringLiteral("建立总分表 Zfmcb 失败：") + s.message());
+        if (Status s = addListingIndex(db, layout.name); !s)
+            return Status::failure(failed + s.message());
+        if (aside) {
+            if (Status s = aside->copyInto(db); !s)
+                return Status::failure(failed + s.message());
+        } else {
+            const LargerPageCache cache(db, listingIndexCacheKib(image->studentCount()));
+            if (Status s = insertTotalScoreRows(db, *image, *totals, ranked, layout); !s)
+                return Status::failure(failed + s.message());
+        }
+        if (Status s = replacement.finish(); !s)
+            return s;
+        return tx.commit();
+    }();
+    if (aside) {
+        if (Status s = aside->detach(db); !s && done)
+            done = s;
+    }
+    return done;
 }
 
 Status withStoredSubjects(Database &db, bool ranked)
@@ -131,11 +172,23 @@ Status computeTotalScoreRanks(Database &db)
     return withStoredSubjects(db, true);
 }
 
-Status computeTotalScoreRanksFrom(ExamSource &source)
+Status computeTotalScoreRanksFrom(ExamSource &source, RunItemAhead *ahead)
 {
     // Ranked in memory and written once: the same result as building the
     // table and then ranking it.
-    return writeTotalScoreTable(source, true);
+    return writeTotalScoreTable(source, true, ahead);
+}
+
+std::unique_ptr<RunItemAhead> prepareTotalScoreRanks(ExamSource &source)
+{
+    // The image takes its teachers now, before another core reads it.
+    const ExamImage *image = nullptr;
+    const ExamTotals *totals = nullptr;
+    if (!checkScoreColumns(source.db(), source.subjects()) || !source.imageWithTeachers(&image) ||
+        !source.examTotals(&totals))
+        return nullptr;
+    return std::make_unique<TotalScoreAhead>(*image, *totals,
+                                             totalScoreLayout(image->subjects(), totals->hasCategories()));
 }
 
 } // namespace tessarin

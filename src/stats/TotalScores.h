@@ -2,10 +2,13 @@
 
 #include "store/Status.h"
 
+#include <memory>
+
 namespace tessarin {
 
 class Database;
 class ExamSource;
+class RunItemAhead;
 
 // Zfmcb: every row of Fszb with its scores, the exact total (one decimal; a
 // row with a missing score has no total), three ranks of the total and the
@@ -24,7 +27,11 @@ Status rankTotalScores(Database &db);
 // The run's ranking item: build and rank in one transaction, so that a failure
 // leaves the previous Zfmcb whole.
 Status computeTotalScoreRanks(Database &db);
-Status computeTotalScoreRanksFrom(ExamSource &source);
+Status computeTotalScoreRanksFrom(ExamSource &source, RunItemAhead *ahead = nullptr);
+// At a run's start: the ranked Zfmcb's rows begin on another core (the run's
+// totals, so they are computed now); null where they cannot (the item's turn
+// then reports why).
+std::unique_ptr<RunItemAhead> prepareTotalScoreRanks(ExamSource &source);
 
 // The run's total-score band item: rebuilds Zfmcb (totals only), then fills
 // Zffdfstjb per class and XZffdfstjb per school, in one transaction.

@@ -21,14 +21,18 @@ QString uniqueMemoryName()
 
 } // namespace
 
-AsideTable::AsideTable(TableLayout layout, const RowSource &rows, RowChecks checks)
+AsideTable::AsideTable(TableLayout layout, QStringList columns, const RowSource &rows, RowChecks checks,
+                       Prepare prepare)
     : m_layout(std::move(layout))
     , m_name(uniqueMemoryName())
 {
+    auto work = [this, columns = std::move(columns), &rows, checks, prepare = std::move(prepare)] {
+        write(columns, rows, checks, prepare);
+    };
     try {
-        m_done = std::async(std::launch::async, [this, &rows, checks] { write(rows, checks); });
+        m_done = std::async(std::launch::async, work);
     } catch (const std::system_error &) {
-        write(rows, checks);
+        work();
     }
 }
 
@@ -43,17 +47,20 @@ AsideTable::~AsideTable()
         (void)detach(*m_attachedTo);
 }
 
-void AsideTable::write(const RowSource &rows, RowChecks checks)
+void AsideTable::write(const QStringList &columns, const RowSource &rows, RowChecks checks, const Prepare &prepare)
 {
     std::unique_ptr<Database> memory = Database::openMemory(m_name, &m_written);
     if (!memory)
         return;
     if (m_written = memory->exec(m_layout.createSql()); !m_written)
         return;
+    if (prepare) {
+        if (m_written = prepare(*memory); !m_written)
+            return;
+    }
     m_writing = memory->handle();
     if (!m_stop && rows.rowCount() > 0)
-        m_written =
-            insertRows(*memory, quoteIdentifier(m_layout.name), quoteIdentifiers(m_layout.columnNames()), rows, checks);
+        m_written = insertRows(*memory, quoteIdentifier(m_layout.name), columns, rows, checks);
     m_writing = nullptr;
     if (m_stop)
         m_written = Status::failure(QStringLiteral("写入已停止。"));

@@ -5,6 +5,7 @@
 #include "store/TableLayout.h"
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -26,7 +27,14 @@ class Database;
 class AsideTable
 {
   public:
-    AsideTable(TableLayout layout, const RowSource &rows, RowChecks checks);
+    // Made with the database's indexes on it.
+    using Prepare = std::function<Status(Database &memory)>;
+
+    // `rows` fill `columns` (quoted, in their order) of a table of `layout`;
+    // `prepare`, when given, adds to the empty table in memory what the
+    // database's table has besides its layout (an index): the copy moves
+    // whole records only between tables alike in every part.
+    AsideTable(TableLayout layout, QStringList columns, const RowSource &rows, RowChecks checks, Prepare prepare = {});
     // Stops writing rows no one will copy, and waits for the other core.
     ~AsideTable();
     AsideTable(const AsideTable &) = delete;
@@ -44,7 +52,7 @@ class AsideTable
     Status detach(Database &db);
 
   private:
-    void write(const RowSource &rows, RowChecks checks);
+    void write(const QStringList &columns, const RowSource &rows, RowChecks checks, const Prepare &prepare);
 
     TableLayout m_layout;
     QString m_name; // of the memory database, unique in the process

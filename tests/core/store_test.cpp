@@ -345,7 +345,7 @@ TEST(Store, RowsWrittenAsideArriveAsIfWrittenHere)
     const TableLayout layout = TableLayout::parse("t", "a integer,b varchar(10),c decimal(4,1)");
     ASSERT_TRUE(db.exec(layout.createSql()).ok());
     const CountedBlocks source(7);
-    AsideTable aside(layout, source, RowChecks::ByEngine);
+    AsideTable aside(layout, quoteIdentifiers(layout.columnNames()), source, RowChecks::ByEngine);
     ASSERT_TRUE(aside.attach(db).ok());
     {
         Transaction tx(db);
@@ -361,7 +361,7 @@ TEST(Store, RowsWrittenAsideArriveAsIfWrittenHere)
     // "第0行" is three characters: the table that holds two refuses it.
     const TableLayout narrow = TableLayout::parse("n", "a integer,b varchar(2),c decimal(4,1)");
     ASSERT_TRUE(db.exec(narrow.createSql()).ok());
-    AsideTable refused(narrow, source, RowChecks::ByEngine);
+    AsideTable refused(narrow, quoteIdentifiers(narrow.columnNames()), source, RowChecks::ByEngine);
     const Status attached = refused.attach(db);
     EXPECT_FALSE(attached.ok());
     EXPECT_TRUE(attached.message().contains("b")) << attached.message().toStdString();
@@ -370,7 +370,7 @@ TEST(Store, RowsWrittenAsideArriveAsIfWrittenHere)
 
     {
         const CountedBlocks many(200000);
-        const AsideTable unused(layout, many, RowChecks::ByEngine);
+        const AsideTable unused(layout, quoteIdentifiers(layout.columnNames()), many, RowChecks::ByEngine);
     }
     EXPECT_EQ(columnTexts(db, "SELECT count(*) FROM t"), QStringList{"7"});
 }
