@@ -11,7 +11,7 @@ Status markChosenSubjects(Database &db, const ExamImage &image, SubjectChoosers 
 {
     if (!isGaokaoExam(db))
         return Status::success(); // every subject keeps the class counts
-    const ExamNumberIndex numbers(image);
+    const ExamNumberIndex &numbers = image.examNumberIndex();
     SubjectChoices choices;
     if (Status s = readSubjectChoices(db, image, numbers, &choices); !s)
         return s;

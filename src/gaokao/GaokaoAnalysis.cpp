@@ -5,6 +5,7 @@
 #include "gaokao/GaokaoTables.h"
 #include "gaokao/GaokaoTotals.h"
 #include "gaokao/UnitFigures.h"
+#include "platform/ThreadPriority.h"
 #include "stats/ExamImage.h"
 #include "stats/RunItemCatalogue.h"
 #include "stats/UnitOrder.h"
@@ -368,8 +369,11 @@ class GaokaoAhead : public RunItemAhead
         , settings(std::move(settings))
         , classRecords(std::move(classRecords))
         , rows(students, this->settings.grades)
-        , table(layout, quoteIdentifiers(layout.columnNames()), rows, rows.checksFor(layout))
-        , m_built(startAside([this] { m_tables = buildTables(this->settings, this->students, this->classRecords); }))
+        , table(layout, quoteIdentifiers(layout.columnNames()), rows, rows.checksFor(layout), AsideTable::Wanted::Last)
+        , m_built(startAside([this] {
+            platform::giveWayToOtherThreads(); // wanted last
+            m_tables = buildTables(this->settings, this->students, this->classRecords);
+        }))
     {
     }
     ~GaokaoAhead() override

@@ -122,7 +122,7 @@ Status computeGaokaoStudents(Database &db, const GaokaoSettings &settings, const
     // index of its 组合, kNone, or kNone − 1 − n for the n-th 类别 and 组合 that
     // the settings do not allow. Each distinct pair is parsed once.
     constexpr int kNone = -1;
-    auto numbers = std::make_unique<const ExamNumberIndex>(image);
+    const ExamNumberIndex *numbers = &image.examNumberIndex();
     std::vector<int> choiceOf(size_t(image.studentCount()), kNone);
     QStringList refused;
     std::unordered_map<std::string, int> combinationOf; // 类别 \x1f 组合 as stored
@@ -211,9 +211,6 @@ Status computeGaokaoStudents(Database &db, const GaokaoSettings &settings, const
         out->combination.push_back(choice);
     }
     const qint64 students = qint64(out->rows.size());
-    // At a million students the 考号 index is the largest thing held here: it
-    // goes before the conversions need their room.
-    numbers.reset();
     std::vector<int>().swap(choiceOf);
 
     // Grades and 赋分 of each converted subject among its takers.

@@ -29,7 +29,7 @@ Status computeItemsFrom(ExamSource &source, QStringList *notices)
     if (Status s = readClassRecords(db, &classRecords); !s)
         return s;
     const UnitOrder order(*image, classRecords);
-    const ExamNumberIndex examNumbers(*image);
+    const ExamNumberIndex &examNumbers = image->examNumberIndex();
     // A subject only some take lists none who chose others instead: a
     // student marked for some such subject but not for this one. The marks
     // stand on a 考号's first score row, the row its item rows belong to.

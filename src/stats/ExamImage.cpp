@@ -3,6 +3,7 @@
 #include "stats/BaseAggregates.h"
 #include "stats/ExamTotals.h"
 #include "stats/ScoreGroups.h"
+#include "stats/UnitOrder.h"
 #include "store/Database.h"
 #include "store/RowStream.h"
 #include "store/SqlIdentifier.h"
@@ -251,6 +252,12 @@ int ExamImage::findGroup(std::string_view school, std::string_view cls) const
         return -1;
     const auto group = m_groupIds.find(pairKey(s->second, c->second));
     return group == m_groupIds.end() ? -1 : group->second;
+}
+
+const ExamNumberIndex &ExamImage::examNumberIndex() const
+{
+    std::call_once(m_numberIndexMade, [this] { m_numberIndex = std::make_shared<const ExamNumberIndex>(*this); });
+    return *m_numberIndex;
 }
 
 Status ExamImage::readTeachers(Database &db)

@@ -7,6 +7,7 @@
 
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 namespace tessarin {
 
 class ClassSubjectBase;
+class ExamNumberIndex;
 class ExamTotals;
 class GroupSums;
 class Database;
@@ -51,6 +53,9 @@ class ExamImage
     const char *name(qint64 i, int *size) const { return field(m_name, i, size); }
     // Rows without an exam number (missing or empty) take no rank.
     bool hasExamNumber(qint64 i) const { return m_examNumber[size_t(i)].size > 0; }
+    // The rows by 考号 (UnitOrder.h), made on first need and kept: the
+    // subsystems that match other tables' rows to the scores share it.
+    const ExamNumberIndex &examNumberIndex() const;
     bool named(qint64 i) const { return m_name[size_t(i)].size >= 0; }
     qint32 score(int j, qint64 i) const { return m_scores[size_t(j)][size_t(i)]; }
     const std::vector<qint32> &scores(int j) const { return m_scores[size_t(j)]; }
@@ -128,6 +133,8 @@ class ExamImage
     std::unordered_map<qint64, int> m_groupIds;
     bool m_teachersRead = false;
     TextLengths m_longest;
+    mutable std::once_flag m_numberIndexMade;
+    mutable std::shared_ptr<const ExamNumberIndex> m_numberIndex;
 };
 
 // The image of one run: read on first need and kept for every item after it.

@@ -49,7 +49,7 @@ class TotalScoreAhead : public RunItemAhead
         : image(image)
         , totals(totals)
         , insert(totalScoreInsert(image, totals, true, layout))
-        , table(layout, insert.columns, *insert.rows, insert.checks,
+        , table(layout, insert.columns, *insert.rows, insert.checks, AsideTable::Wanted::Soon,
                 [name = layout.name](Database &memory) { return addListingIndex(memory, name); })
     {
     }

@@ -1,5 +1,6 @@
 #include "store/AsideTable.h"
 
+#include "platform/ThreadPriority.h"
 #include "store/Database.h"
 #include "store/SqlIdentifier.h"
 
@@ -21,7 +22,7 @@ QString uniqueMemoryName()
 
 } // namespace
 
-AsideTable::AsideTable(TableLayout layout, QStringList columns, const RowSource &rows, RowChecks checks,
+AsideTable::AsideTable(TableLayout layout, QStringList columns, const RowSource &rows, RowChecks checks, Wanted wanted,
                        Prepare prepare)
     : m_layout(std::move(layout))
     , m_name(uniqueMemoryName())
@@ -30,7 +31,11 @@ AsideTable::AsideTable(TableLayout layout, QStringList columns, const RowSource 
         write(columns, rows, checks, prepare);
     };
     try {
-        m_done = std::async(std::launch::async, work);
+        m_done = std::async(std::launch::async, [work, wanted] {
+            if (wanted == Wanted::Last)
+                platform::giveWayToOtherThreads();
+            work();
+        });
     } catch (const std::system_error &) {
         work();
     }

@@ -29,12 +29,16 @@ class AsideTable
   public:
     // Made with the database's indexes on it.
     using Prepare = std::function<Status(Database &memory)>;
+    // When the rows are wanted: soon (the other core writes them at once), or
+    // last (it gives way to the program's other threads meanwhile).
+    enum class Wanted { Soon, Last };
 
     // `rows` fill `columns` (quoted, in their order) of a table of `layout`;
     // `prepare`, when given, adds to the empty table in memory what the
     // database's table has besides its layout (an index): the copy moves
     // whole records only between tables alike in every part.
-    AsideTable(TableLayout layout, QStringList columns, const RowSource &rows, RowChecks checks, Prepare prepare = {});
+    AsideTable(TableLayout layout, QStringList columns, const RowSource &rows, RowChecks checks,
+               Wanted wanted = Wanted::Soon, Prepare prepare = {});
     // Stops writing rows no one will copy, and waits for the other core.
     ~AsideTable();
     AsideTable(const AsideTable &) = delete;
