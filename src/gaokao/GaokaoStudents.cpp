@@ -81,6 +81,57 @@ std::vector<qint64> examNumberPlaces(const ExamImage &image, const std::vector<q
     return places;
 }
 
+// The students by 类别, then a total before none, then the higher total
+// first, then their place in 考号 order. The totals (tenths) span a small
+// range: each student goes into the bucket of his 类别 and total, taken in
+// 考号 order, and the buckets are read in order; a wider range is sorted as
+// one whole-number key per student.
+template <typename CategoryOf>
+std::vector<qint64> listedOrder(const ExamImage &image, const GaokaoStudents &students, CategoryOf categoryOf)
+{
+    const std::vector<qint32> &total = students.total;
+    const size_t count = total.size();
+    const std::vector<qint64> numberPlaces = examNumberPlaces(image, students.rows);
+    qint64 lowest = 0, highest = -1;
+    for (const qint32 t : total) {
+        if (t == kNoScore)
+            continue;
+        if (highest < lowest)
+            lowest = highest = t;
+        lowest = std::min<qint64>(lowest, t);
+        highest = std::max<qint64>(highest, t);
+    }
+    const qint64 perCategory = highest - lowest + 2; // the last bucket: no total
+    const qint64 buckets = perCategory * qint64(students.categories.size());
+    std::vector<qint64> listed(count);
+    if (buckets <= 16 * qint64(count) + 4096) {
+        const auto bucketOf = [&](size_t s) {
+            const qint64 within = total[s] == kNoScore ? perCategory - 1 : highest - total[s];
+            return size_t(qint64(categoryOf(qint64(s))) * perCategory + within);
+        };
+        std::vector<qint64> start(size_t(buckets) + 1, 0);
+        for (size_t s = 0; s < count; ++s)
+            ++start[bucketOf(s) + 1];
+        for (size_t b = 1; b < start.size(); ++b)
+            start[b] += start[b - 1];
+        std::vector<qint64> byPlace(count);
+        for (size_t s = 0; s < count; ++s)
+            byPlace[size_t(numberPlaces[s])] = qint64(s);
+        for (const qint64 s : byPlace)
+            listed[size_t(start[bucketOf(size_t(s))]++)] = s;
+        return listed;
+    }
+    std::vector<ListedKey> keys(count);
+    for (size_t s = 0; s < count; ++s) {
+        const quint64 rest = total[s] == kNoScore ? 0xFFFFFFFFULL : quint64(0x7FFFFFFFLL - total[s]);
+        keys[s] = {(quint64(categoryOf(qint64(s))) << 33) | rest, numberPlaces[s], qint64(s)};
+    }
+    std::sort(keys.begin(), keys.end());
+    for (size_t p = 0; p < count; ++p)
+        listed[p] = keys[p].student;
+    return listed;
+}
+
 bool isUnitText(const ExamImage &image, int id)
 {
     return id >= 0 && !image.text(id).empty();
@@ -269,23 +320,9 @@ Status computeGaokaoStudents(Database &db, const GaokaoSettings &settings, const
         }
     }
 
-    // The listed order, which is also the order the ranks are found in: one
-    // whole-number key per student (类别, then a total before none, then the
-    // higher total first) and his place in 考号 order for equal keys.
+    // The listed order, which is also the order the ranks are found in.
     const auto categoryOf = [&](qint64 s) { return out->combinations[size_t(out->combination[size_t(s)])].category; };
-    std::vector<ListedKey> keys(static_cast<size_t>(students));
-    {
-        const std::vector<qint64> numberPlaces = examNumberPlaces(image, out->rows);
-        for (qint64 s = 0; s < students; ++s) {
-            const qint32 total = out->total[size_t(s)];
-            const quint64 rest = total == kNoScore ? 0xFFFFFFFFULL : quint64(0x7FFFFFFFLL - total);
-            keys[size_t(s)] = {(quint64(categoryOf(s)) << 33) | rest, numberPlaces[size_t(s)], s};
-        }
-    }
-    std::sort(keys.begin(), keys.end());
-    out->listed.resize(size_t(students));
-    for (qint64 p = 0; p < students; ++p)
-        out->listed[size_t(p)] = keys[size_t(p)].student;
+    out->listed = listedOrder(image, *out, categoryOf);
     out->regionRank.assign(size_t(students), 0);
     out->schoolRank.assign(size_t(students), 0);
     out->classRank.assign(size_t(students), 0);

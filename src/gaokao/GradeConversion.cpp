@@ -1,6 +1,7 @@
 #include "gaokao/GradeConversion.h"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 
 namespace tessarin {
@@ -25,22 +26,62 @@ SubjectConversion convertScores(const std::vector<qint32> &raw, const QList<Grad
     }
     bound[size_t(k - 1)] = n; // the last grade holds everyone left
 
-    std::vector<qint64> order(raw.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](qint64 a, qint64 b) { return raw[size_t(a)] > raw[size_t(b)]; });
+    // A taker's place is 1 + the number of takers above him, shared on equal
+    // scores, so each distinct score takes one grade: the scores are counted
+    // (tenths span a small range) and walked from the top.
+    const auto [lowestRaw, highestRaw] = std::minmax_element(raw.begin(), raw.end());
+    const qint64 low = *lowestRaw, span = qint64(*highestRaw) - low + 1;
+    std::vector<qint32> scores;      // the distinct scores, highest first
+    std::vector<qint64> takersAbove; // per distinct score: how many score higher
+    std::vector<int> gradeOfScore;   // per distinct score
+    if (span <= 4 * n + 4096) {
+        std::vector<qint64> count(static_cast<size_t>(span), 0);
+        for (const qint32 r : raw)
+            ++count[size_t(r - low)];
+        qint64 above = 0;
+        for (qint64 v = span - 1; v >= 0; --v) {
+            if (count[size_t(v)] == 0)
+                continue;
+            scores.push_back(qint32(low + v));
+            takersAbove.push_back(above);
+            above += count[size_t(v)];
+        }
+    } else {
+        std::vector<qint32> sorted = raw;
+        std::sort(sorted.begin(), sorted.end(), std::greater<>());
+        for (qint64 i = 0; i < n; ++i) {
+            if (i == 0 || sorted[size_t(i)] != sorted[size_t(i - 1)]) {
+                scores.push_back(sorted[size_t(i)]);
+                takersAbove.push_back(i);
+            }
+        }
+    }
     int g = 0;
-    qint64 position = 1;
-    for (qint64 i = 0; i < n; ++i) {
-        const qint64 taker = order[size_t(i)];
-        if (i > 0 && raw[size_t(taker)] != raw[size_t(order[size_t(i - 1)])])
-            position = i + 1;
-        while (position > bound[size_t(g)])
+    for (size_t d = 0; d < scores.size(); ++d) {
+        while (takersAbove[d] + 1 > bound[size_t(g)])
             ++g;
-        out.grade[size_t(taker)] = g;
-        GradeBand &band = out.bands[size_t(g)];
-        if (band.count == 0)
-            band.highest = raw[size_t(taker)];
-        band.lowest = raw[size_t(taker)];
+        gradeOfScore.push_back(g);
+    }
+    // The grade of a raw score: its place among the distinct ones.
+    const auto gradeOf = [&](qint32 r) {
+        const auto at = std::lower_bound(scores.begin(), scores.end(), r, std::greater<>());
+        return gradeOfScore[size_t(at - scores.begin())];
+    };
+    std::vector<int> gradeAt;
+    if (span <= 4 * n + 4096) {
+        gradeAt.assign(size_t(span), 0);
+        for (size_t d = 0; d < scores.size(); ++d)
+            gradeAt[size_t(scores[d] - low)] = gradeOfScore[d];
+    }
+    for (qint64 i = 0; i < n; ++i) {
+        const qint32 r = raw[size_t(i)];
+        const int grade = gradeAt.empty() ? gradeOf(r) : gradeAt[size_t(r - low)];
+        out.grade[size_t(i)] = grade;
+        GradeBand &band = out.bands[size_t(grade)];
+        if (band.count == 0 || r > band.highest)
+            band.highest = r;
+        if (band.count == 0 || r < band.lowest)
+            band.lowest = r;
         ++band.count;
     }
     for (qint64 i = 0; i < n; ++i) {

@@ -77,6 +77,12 @@ TEST(GradeConversion, HandComputedCases)
          tenths({95, 90, 90, 90, 80, 70, 60, 50, 40, 30}),
          {0, 0, 0, 0, 1, 2, 2, 2, 2, 3},
          {100, 86, 86, 86, 85, 70, 65, 61, 56, 55}},
+        // The same scores a thousand times apart: the same grades and 赋分.
+        {"scores far more spread than many",
+         preset("3+1+2"),
+         {950000, 900000, 900000, 900000, 800000, 700000, 600000, 500000, 400000, 300000},
+         {0, 0, 0, 0, 1, 2, 2, 2, 2, 3},
+         {100, 86, 86, 86, 85, 70, 65, 61, 56, 55}},
         // N_A = round(0.15) = 0, N_B = round(0.5) = 1.
         {"one taker", preset("3+1+2"), tenths({73}), {1}, {85}},
         // Everyone at position 1: A, and Y₁ = Y₂ gives T₂.
@@ -342,6 +348,27 @@ TEST_F(GaokaoRegion, EqualTotalsListedBy考号OutOfScoreTableOrder)
         columnTexts(db(), "SELECT 考号||'|'||总分||'|'||片名次||'|'||校名次||'|'||班名次 FROM Xkcjb ORDER BY rowid"),
         QStringList({"k00|410|1|1|1", "k01|410|1|1|1", "k04|410|1|1|1", "k02|250|4|2|2", "k05|230|5|3|3",
                      "k03|415|1|1|1", "k06|280|2|1|1"}));
+}
+
+// Totals far apart (a 语文 of 900 points) are listed and ranked as close
+// ones are: the same order, found another way.
+TEST_F(GaokaoRegion, TotalsFarApartListedAlike)
+{
+    region.addStudent("二中", "1班", "k07", "辛", {900, 90, {}, {}, {}, {}, {}});
+    int written = 0;
+    ASSERT_TRUE(importSelectionSheet(db(),
+                                     sheetOf({{"考号", "选科"},
+                                              {"k01", "物化生"},
+                                              {"k02", "物化生"},
+                                              {"k03", "史政地"},
+                                              {"k04", "物化生"},
+                                              {"k06", "史化地"},
+                                              {"k07", "物化生"}}),
+                                     &written)
+                    .ok());
+    ASSERT_TRUE(computeGaokao(db()).ok());
+    EXPECT_EQ(columnTexts(db(), "SELECT 考号||'|'||总分||'|'||片名次 FROM Xkcjb ORDER BY rowid"),
+              QStringList({"k07|990|1", "k01|410|2", "k04|410|2", "k02|230|4", "k03|415|1", "k06|270|2"}));
 }
 
 TEST_F(GaokaoRegion, InferAndTheRunItem)
