@@ -1,20 +1,26 @@
 #include "gaokao/ChosenHeadCounts.h"
 
 #include "gaokao/GaokaoSettings.h"
+#include "gaokao/GaokaoTotals.h"
 #include "gaokao/SubjectChoices.h"
 #include "stats/ExamImage.h"
 #include "stats/UnitOrder.h"
 
 namespace tessarin {
 
-Status markChosenSubjects(Database &db, const ExamImage &image, SubjectChoosers *out)
+Status markChosenSubjects(Database &db, const ExamImage &image, const ExamTotals *runTotals, SubjectChoosers *out)
 {
     if (!isGaokaoExam(db))
         return Status::success(); // every subject keeps the class counts
     const ExamNumberIndex &numbers = image.examNumberIndex();
-    SubjectChoices choices;
-    if (Status s = readSubjectChoices(db, image, numbers, &choices); !s)
-        return s;
+    SubjectChoices read;
+    const auto *gaokao = dynamic_cast<const GaokaoTotals *>(runTotals);
+    const bool readByTotals = gaokao && gaokao->students.image == &image;
+    if (!readByTotals) {
+        if (Status s = readSubjectChoices(db, image, numbers, &read); !s)
+            return s;
+    }
+    const SubjectChoices &choices = readByTotals ? gaokao->choices : read;
     out->assign(choices.size(), std::nullopt);
     for (size_t j = 0; j < choices.size(); ++j) {
         if (choices[j])

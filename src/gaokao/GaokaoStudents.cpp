@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -145,7 +146,8 @@ bool GaokaoStudents::chooses(qint64 student, int subject) const
     return std::find(chosen.begin(), chosen.end(), subject) != chosen.end();
 }
 
-Status computeGaokaoStudents(Database &db, const GaokaoSettings &settings, const ExamImage &image, GaokaoStudents *out)
+Status computeGaokaoStudents(Database &db, const GaokaoSettings &settings, const ExamImage &image, GaokaoStudents *out,
+                             SubjectChoices *choices)
 {
     *out = {};
     out->image = &image;
@@ -179,6 +181,9 @@ Status computeGaokaoStudents(Database &db, const GaokaoSettings &settings, const
     std::unordered_map<std::string, int> combinationOf; // 类别 \x1f 组合 as stored
     std::string key;
     qint64 previous = -1;
+    std::optional<SubjectChoiceReader> choiceReader;
+    if (choices)
+        choiceReader.emplace(settings, image, *numbers);
     if (db.tableExists(QStringLiteral("Xkb"))) {
         if (Status s = forEachRow(
                 db, QStringLiteral("考号, 类别, 组合"), QStringLiteral("FROM Xkb ORDER BY rowid"),
@@ -210,6 +215,9 @@ Status computeGaokaoStudents(Database &db, const GaokaoSettings &settings, const
                         found = combinationOf.emplace(key, index).first;
                     }
                     const qint64 at = numbers->find(row.utf8(0), previous);
+                    if (choiceReader)
+                        choiceReader->add(row.utf8(0), !row.isNull(2), row.isNull(2) ? std::string_view() : row.utf8(2),
+                                          at);
                     if (at < 0)
                         return Status::success(); // not in the score table
                     previous = at;
@@ -220,6 +228,8 @@ Status computeGaokaoStudents(Database &db, const GaokaoSettings &settings, const
             !s)
             return s;
     }
+    if (choiceReader)
+        choiceReader->finish(choices);
 
     // The students, and what the score rows show about their choices.
     const int subjectCount = int(subjects.size());

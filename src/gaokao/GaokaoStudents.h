@@ -2,6 +2,7 @@
 
 #include "gaokao/GaokaoSettings.h"
 #include "gaokao/GradeConversion.h"
+#include "gaokao/SubjectChoices.h"
 #include "stats/ExamImage.h"
 
 #include <QString>
@@ -60,7 +61,9 @@ struct GaokaoStudents
 };
 
 // Reads Xkb and computes every student's values. `settings` is a 新高考
-// exam's with valid grades.
-Status computeGaokaoStudents(Database &db, const GaokaoSettings &settings, const ExamImage &image, GaokaoStudents *out);
+// exam's with valid grades. With `choices`, the same pass over Xkb reads
+// them too (readSubjectChoices).
+Status computeGaokaoStudents(Database &db, const GaokaoSettings &settings, const ExamImage &image, GaokaoStudents *out,
+                             SubjectChoices *choices = nullptr);
 
 } // namespace tessarin

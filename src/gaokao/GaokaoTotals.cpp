@@ -26,7 +26,7 @@ Status gaokaoExamTotals(Database &db, const ExamImage &image, std::unique_ptr<Ex
     if (Status s = checkGaokaoGrades(totals->settings); !s)
         return s;
     const GaokaoStudents &students = totals->students;
-    if (Status s = computeGaokaoStudents(db, totals->settings, image, &totals->students); !s)
+    if (Status s = computeGaokaoStudents(db, totals->settings, image, &totals->students, &totals->choices); !s)
         return s;
     const size_t rows = size_t(image.studentCount());
     totals->categories = students.categories;

@@ -21,6 +21,8 @@ struct GaokaoTotals : ExamTotals
 {
     GaokaoSettings settings;
     GaokaoStudents students;
+    // Read in the same pass over Xkb, for the run's head counts.
+    SubjectChoices choices;
 };
 
 // The hook registered with stats: nothing (the ordinary rule) in an exam

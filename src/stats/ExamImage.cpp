@@ -355,7 +355,7 @@ Status ExamSource::subjectChoosers(const SubjectChoosers **out)
         if (Status s = this->image(&image); !s)
             return s;
         auto choosers = std::make_unique<SubjectChoosers>();
-        if (Status s = tessarin::subjectChoosers(m_db, *image, choosers.get()); !s)
+        if (Status s = tessarin::subjectChoosers(m_db, *image, m_totals.get(), choosers.get()); !s)
             return s;
         m_choosers = std::move(choosers);
     }

@@ -20,13 +20,13 @@ void registerSubjectHeadCounts(SubjectHeadCountsHook h)
         hook() = std::move(h);
 }
 
-Status subjectChoosers(Database &db, const ExamImage &image, SubjectChoosers *out)
+Status subjectChoosers(Database &db, const ExamImage &image, const ExamTotals *runTotals, SubjectChoosers *out)
 {
     const size_t subjects = size_t(image.subjects().size());
     out->assign(subjects, std::nullopt);
     if (!hook())
         return Status::success();
-    if (Status s = hook()(db, image, out); !s)
+    if (Status s = hook()(db, image, runTotals, out); !s)
         return s;
     out->resize(subjects);
     // A mask that does not cover every row would be read past its end.
@@ -40,7 +40,7 @@ Status subjectChoosers(Database &db, const ExamImage &image, SubjectChoosers *ou
 Status chosenSubjectCounts(Database &db, const ExamImage &image, ChosenSubjectCounts *out)
 {
     SubjectChoosers choosers;
-    if (Status s = subjectChoosers(db, image, &choosers); !s)
+    if (Status s = subjectChoosers(db, image, nullptr, &choosers); !s)
         return s;
     countChosenSubjects(image, choosers, out);
     return Status::success();

@@ -12,6 +12,7 @@ namespace tessarin {
 
 class Database;
 class ExamImage;
+class ExamTotals;
 
 // A subject that only some students take (a 新高考 exam's 首选 and 再选
 // subjects) counts among those who chose it. A subsystem above stats (the
@@ -32,15 +33,18 @@ class ExamImage;
 // subject everyone takes. A student with several score rows stands on one.
 using SubjectChoosers = std::vector<std::optional<std::vector<std::uint8_t>>>;
 
-// The hook. Registration happens once, at program start
-// (programs/Subsystems.h), before any run; a second registration keeps the
-// first.
-using SubjectHeadCountsHook = std::function<Status(Database &db, const ExamImage &image, SubjectChoosers *out)>;
+// The hook; `runTotals` are the run's totals of the image when the run has
+// computed them already (ExamSource::examTotals), else null: a registrant
+// that read the choices for them may take them from there. Registration
+// happens once, at program start (programs/Subsystems.h), before any run; a
+// second registration keeps the first.
+using SubjectHeadCountsHook =
+    std::function<Status(Database &db, const ExamImage &image, const ExamTotals *runTotals, SubjectChoosers *out)>;
 void registerSubjectHeadCounts(SubjectHeadCountsHook hook);
 
 // The registered choosers for the image's subjects (every one empty without
 // a hook).
-Status subjectChoosers(Database &db, const ExamImage &image, SubjectChoosers *out);
+Status subjectChoosers(Database &db, const ExamImage &image, const ExamTotals *runTotals, SubjectChoosers *out);
 
 // Per group of score rows (ExamImage::group): the students who chose the
 // subject, those of them with a score, and the sums of their scores.

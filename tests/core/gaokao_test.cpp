@@ -414,6 +414,15 @@ TEST_F(GaokaoRegion, SubjectRatesAmongChoosers)
     EXPECT_EQ(
         columnTexts(db(), "SELECT 学校||'|'||参评人数||'|'||平均分 FROM Xllyfb WHERE 科目 = '化学' ORDER BY rowid"),
         QStringList({"一中|2|70", "二中|2|75"}));
+
+    // With the ranking in the run the totals come first, and the choosers
+    // are taken from their pass over Xkb: the same tables.
+    const QStringList region = dump(db(), "Pllyfb"), schools = dump(db(), "Xllyfb");
+    ASSERT_TRUE(runAnalysis(db(), subjects,
+                            {HeadCountBasis::Evaluated, {RunItem::Region, RunItem::School, RunItem::TotalRank}}, {})
+                    .ok());
+    EXPECT_EQ(dump(db(), "Pllyfb"), region);
+    EXPECT_EQ(dump(db(), "Xllyfb"), schools);
 }
 
 // A chosen subject's band table counts its choosers' scores only, under
