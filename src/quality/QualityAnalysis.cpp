@@ -1,4 +1,5 @@
 #include "quality/QualityAnalysis.h"
+#include "platform/ThreadPriority.h"
 
 #include "quality/GaokaoBasis.h"
 #include "quality/QualityComputation.h"
@@ -172,7 +173,12 @@ QualityAhead::QualityAhead(ExamSource &source)
     if (!work->readInputs(source))
         return;
     Work *w = work.get();
-    w->done = startAside([w] { w->compute(&w->stop); });
+    // Wanted last of the run's items: the work begun ahead for the ones
+    // before it goes first where cores are few.
+    w->done = startAside([w] {
+        platform::giveWayToOtherThreads();
+        w->compute(&w->stop);
+    });
     m_work = std::move(work);
 }
 
