@@ -476,12 +476,8 @@ Status computeGaokaoFrom(ExamSource &source, QStringList *notices, RunItemAhead 
     if (notices && !students.problems.empty())
         *notices << QStringLiteral("选科核对表（Xkjcb）中有%1条需要核对的记录。").arg(students.problems.size());
 
-    if (aside) {
-        if (Status s = aside->attach(db); !s)
-            return Status::failure(QStringLiteral("写入表 %1 失败：%2").arg(scoreLayout.name, s.message()));
-    }
     const GaokaoScoreRows scoreRows(students, settings.grades);
-    Status done = [&] {
+    const auto write = [&] {
         Transaction tx(db);
         if (!tx.status())
             return tx.status();
@@ -516,12 +512,8 @@ Status computeGaokaoFrom(ExamSource &source, QStringList *notices, RunItemAhead 
         if (Status s = replacement.finish(); !s)
             return s;
         return tx.commit();
-    }();
-    if (aside) {
-        if (Status s = aside->detach(db); !s && done)
-            done = s;
-    }
-    return done;
+    };
+    return aside ? aside->attachedWhile(db, QStringLiteral("写入表 %1 失败：").arg(scoreLayout.name), write) : write();
 }
 
 Status computeGaokao(Database &db, QStringList *notices)

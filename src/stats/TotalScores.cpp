@@ -79,11 +79,7 @@ Status writeTotalScoreTable(ExamSource &source, bool ranked, RunItemAhead *ahead
                                 begun->table.layout().createSql() == layout.createSql()
                             ? &begun->table
                             : nullptr;
-    if (aside) {
-        if (Status s = aside->attach(db); !s)
-            return Status::failure(failed + s.message());
-    }
-    Status done = [&] {
+    const auto write = [&] {
         Transaction tx(db);
         if (!tx.status())
             return tx.status();
@@ -103,12 +99,8 @@ Status writeTotalScoreTable(ExamSource &source, bool ranked, RunItemAhead *ahead
         if (Status s = replacement.finish(); !s)
             return s;
         return tx.commit();
-    }();
-    if (aside) {
-        if (Status s = aside->detach(db); !s && done)
-            done = s;
-    }
-    return done;
+    };
+    return aside ? aside->attachedWhile(db, failed, write) : write();
 }
 
 Status withStoredSubjects(Database &db, bool ranked)

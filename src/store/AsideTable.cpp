@@ -96,6 +96,16 @@ Status AsideTable::copyInto(Database &db)
     return db.exec(QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1").arg(table, kSchema));
 }
 
+Status AsideTable::attachedWhile(Database &db, const QString &failed, const std::function<Status()> &write)
+{
+    if (Status s = attach(db); !s)
+        return Status::failure(failed + s.message());
+    const Status written = write();
+    if (Status s = detach(db); !s && written)
+        return Status::failure(failed + s.message());
+    return written;
+}
+
 Status AsideTable::detach(Database &db)
 {
     if (m_attachedTo != &db)

@@ -54,6 +54,10 @@ class AsideTable
     Status copyInto(Database &db);
     // After the caller's transaction: lets go of the rows.
     Status detach(Database &db);
+    // `write` (which begins, fills and commits a transaction of its own,
+    // copying the rows with copyInto) between attach and detach; `failed`
+    // begins the message of a failure of either, which `write`'s own keep.
+    Status attachedWhile(Database &db, const QString &failed, const std::function<Status()> &write);
 
   private:
     void write(const QStringList &columns, const RowSource &rows, RowChecks checks, const Prepare &prepare);
