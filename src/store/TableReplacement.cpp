@@ -30,28 +30,30 @@ Status isSmallTable(Database &db, const QString &table, bool *small)
 
 Status TableReplacement::create(const TableLayout &layout)
 {
-    bool small = false;
     if (m_db.tableExists(layout.name)) {
+        bool small = false;
         if (Status s = isSmallTable(m_db, layout.name, &small); !s)
             return s;
-    }
-    if (small) {
-        if (Status s = m_db.exec(QStringLiteral("DROP TABLE ") + quoteIdentifier(layout.name)); !s)
-            return s;
-    } else if (m_db.tableExists(layout.name)) {
-        QString aside;
-        for (int n = int(m_aside.size());; ++n) {
-            aside = QStringLiteral("tessarin_replaced_%1").arg(n);
-            if (!m_db.tableExists(aside))
-                break;
-        }
-        if (Status s =
-                m_db.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdentifier(layout.name), aside));
+        if (Status s = small ? m_db.exec(QStringLiteral("DROP TABLE ") + quoteIdentifier(layout.name))
+                             : moveAside(layout.name);
             !s)
             return s;
-        m_aside << aside;
     }
     return m_db.exec(layout.createSql());
+}
+
+Status TableReplacement::moveAside(const QString &table)
+{
+    QString aside;
+    for (int n = int(m_aside.size());; ++n) {
+        aside = QStringLiteral("tessarin_replaced_%1").arg(n);
+        if (!m_db.tableExists(aside))
+            break;
+    }
+    if (Status s = m_db.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdentifier(table), aside)); !s)
+        return s;
+    m_aside << aside;
+    return Status::success();
 }
 
 Status TableReplacement::finish()

@@ -38,6 +38,8 @@ class TableReplacement
     Status finish();
 
   private:
+    Status moveAside(const QString &table);
+
     Database &m_db;
     QStringList m_aside;
 };
